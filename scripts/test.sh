@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test: formatting and lint, the launcher's
+# C++ tests, the node unit tests and the browser tests against the real launcher.
+# Ends with one line "N passed, N failed" and a non-zero status on any failure.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/setup.sh || exit 1
+scripts/build.sh || { echo "0 passed, 1 failed"; exit 1; }
+
+passed=0
+failed=0
+mkdir -p build/test-results
+
+count() { # stage name, passed, failed
+  echo "== $1: $2 passed, $3 failed"
+  passed=$((passed + $2))
+  failed=$((failed + $3))
+}
+
+check() { # stage name, command...
+  local name=$1
+  shift
+  if "$@"; then count "$name" 1 0; else count "$name" 0 1; fi
+}
+
+# Formatting and lint.
+mapfile -t cpp_files < <(git ls-files -co --exclude-standard 'desktop/*.cc' 'desktop/*.h' 'desktop/*.cpp' 'desktop/*.hpp')
+if [ "${#cpp_files[@]}" -gt 0 ]; then
+  check "clang-format" clang-format --dry-run --Werror "${cpp_files[@]}"
+fi
+check "eslint" npx eslint .
+check "prettier" npx prettier --check --log-level warn .
+
+# Launcher units and executable tests.
+if [ -f build/desktop/CTestTestfile.cmake ]; then
+  (cd build/desktop && ctest --output-on-failure -j2) | tee build/test-results/ctest.txt
+  line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' build/test-results/ctest.txt | tail -1)
+  if [ -n "$line" ]; then
+    total=$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$line")
+    bad=$(sed -E 's/.* ([0-9]+) tests? failed.*/\1/' <<<"$line")
+    count "ctest" $((total - bad)) "$bad"
+  else
+    count "ctest" 0 1
+  fi
+fi
+
+run_node_tests() { # stage name, folder, extra node options...
+  local name=$1 dir=$2
+  shift 2
+  mapfile -t files < <(find "$dir" -name '*.test.js' | sort)
+  [ "${#files[@]}" -gt 0 ] || return 0
+  local tap="build/test-results/$name.tap"
+  node --test "$@" --test-reporter=spec --test-reporter-destination=stdout \
+    --test-reporter=tap --test-reporter-destination="$tap" "${files[@]}"
+  local status=$? p f
+  p=$(grep -E '^# pass [0-9]+' "$tap" | tail -1 | awk '{print $3}')
+  f=$(grep -E '^# fail [0-9]+' "$tap" | tail -1 | awk '{print $3}')
+  if [ -z "$p" ]; then count "$name" 0 1; return; fi
+  if [ "$status" -ne 0 ] && [ "${f:-0}" -eq 0 ]; then f=1; fi
+  count "$name" "$p" "${f:-0}"
+}
+
+run_node_tests unit tests/unit
+run_node_tests e2e tests/e2e --test-concurrency=1
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
