@@ -1,4 +1,5 @@
-// Builds the archive root (build/web/) from web/ and packs it as build/korvadelo-web.zip.
+// Builds the archive root (build/web/) from web/ and packs it as build/korvadelo-web.zip
+// (build/ is $KORVADELO_BUILD when set).
 //
 // Rules:
 // - web/index.html is the 3D page template; the bundle of web/src/main.js is inlined where the
@@ -20,8 +21,10 @@ process.env.TZ = "UTC"; // zip times are local DOS times; the launcher reads the
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..");
 const webDir = path.join(root, "web");
-const outDir = path.join(root, "build", "web");
-const zipPath = path.join(root, "build", "korvadelo-web.zip");
+// KORVADELO_BUILD moves every build output (several work trees or agents may build at once).
+const buildDir = path.resolve(root, process.env.KORVADELO_BUILD || "build");
+const outDir = path.join(buildDir, "web");
+const zipPath = path.join(buildDir, "korvadelo-web.zip");
 const production = process.env.KORVADELO_DEV !== "1";
 
 const BUNDLE_MARK = "<!-- KORVADELO_APP_BUNDLE -->";

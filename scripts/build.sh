@@ -3,16 +3,18 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
+# KORVADELO_BUILD moves every build output (default build/).
+B=$(realpath -m "${KORVADELO_BUILD:-build}")
 
 node scripts/build-web.mjs
 
-cmake -S desktop -B build/desktop -DCMAKE_BUILD_TYPE=Release \
-  -DKORVADELO_ARCHIVE="$PWD/build/korvadelo-web.zip" >/dev/null
-cmake --build build/desktop -j"$jobs"
+cmake -S desktop -B "$B/desktop" -DCMAKE_BUILD_TYPE=Release \
+  -DKORVADELO_ARCHIVE="$B/korvadelo-web.zip" >/dev/null
+cmake --build "$B/desktop" -j"$jobs"
 
 if command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1; then
-  cmake -S desktop -B build/desktop-windows -DCMAKE_BUILD_TYPE=Release \
+  cmake -S desktop -B "$B/desktop-windows" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$PWD/desktop/cmake/mingw-w64-x86_64.cmake" \
-    -DKORVADELO_ARCHIVE="$PWD/build/korvadelo-web.zip" -DKORVADELO_TESTS=OFF >/dev/null
-  cmake --build build/desktop-windows -j"$jobs"
+    -DKORVADELO_ARCHIVE="$B/korvadelo-web.zip" -DKORVADELO_TESTS=OFF >/dev/null
+  cmake --build "$B/desktop-windows" -j"$jobs"
 fi

@@ -6,6 +6,6 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 scripts/build.sh
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  exec build/desktop/korvadelo -serve-only "$@"
+  exec "${KORVADELO_BUILD:-build}/desktop/korvadelo" -serve-only "$@"
 fi
-exec build/desktop/korvadelo "$@"
+exec "${KORVADELO_BUILD:-build}/desktop/korvadelo" "$@"

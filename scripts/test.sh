@@ -8,9 +8,11 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh || exit 1
 scripts/build.sh || { echo "0 passed, 1 failed"; exit 1; }
 
+B=$(realpath -m "${KORVADELO_BUILD:-build}")
+export KORVADELO_BUILD="$B"
 passed=0
 failed=0
-mkdir -p build/test-results
+mkdir -p "$B/test-results"
 
 count() { # stage name, passed, failed
   echo "== $1: $2 passed, $3 failed"
@@ -33,9 +35,9 @@ check "eslint" npx eslint .
 check "prettier" npx prettier --check --log-level warn .
 
 # Launcher units and executable tests.
-if [ -f build/desktop/CTestTestfile.cmake ]; then
-  (cd build/desktop && ctest --output-on-failure -j2) | tee build/test-results/ctest.txt
-  line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' build/test-results/ctest.txt | tail -1)
+if [ -f "$B/desktop/CTestTestfile.cmake" ]; then
+  (cd "$B/desktop" && ctest --output-on-failure -j2) | tee "$B/test-results/ctest.txt"
+  line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$B/test-results/ctest.txt" | tail -1)
   if [ -n "$line" ]; then
     total=$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$line")
     bad=$(sed -E 's/.* ([0-9]+) tests? failed.*/\1/' <<<"$line")
@@ -50,7 +52,7 @@ run_node_tests() { # stage name, folder, extra node options...
   shift 2
   mapfile -t files < <(find "$dir" -name '*.test.js' | sort)
   [ "${#files[@]}" -gt 0 ] || return 0
-  local tap="build/test-results/$name.tap"
+  local tap="$B/test-results/$name.tap"
   node --test "$@" --test-reporter=spec --test-reporter-destination=stdout \
     --test-reporter=tap --test-reporter-destination="$tap" "${files[@]}"
   local status=$? p f

@@ -13,7 +13,8 @@ import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
-export const LAUNCHER = process.env.KORVADELO_LAUNCHER || path.join(root, "build/desktop/korvadelo");
+const buildDir = path.resolve(root, process.env.KORVADELO_BUILD || "build");
+export const LAUNCHER = process.env.KORVADELO_LAUNCHER || path.join(buildDir, "desktop/korvadelo");
 export const CHROMIUM = process.env.KORVADELO_CHROMIUM || "/usr/bin/chromium";
 
 export const CHROMIUM_ARGS = [
