@@ -1,0 +1,92 @@
+// Shorthand furniture made of boxes (the tree kind is the procedural plant). Sizes W × D × H come
+// from the object; every piece is given by its size and centre in the furniture's local frame.
+import { boxGeometry, addMesh } from "./pieces.js";
+import { renderMaterial } from "./materials.js";
+import { plantParts } from "./plants.js";
+import { meshGeometry } from "./mesh.js";
+
+/** Default sizes per kind (w × d × h, m), as the furniture tool offers them. */
+export const FURNITURE_SIZES = Object.freeze({
+  sofa: Object.freeze({ w: 2.2, d: 0.85, h: 0.8 }),
+  table: Object.freeze({ w: 1.6, d: 0.85, h: 0.75 }),
+  chair: Object.freeze({ w: 0.48, d: 0.5, h: 0.9 }),
+  bed: Object.freeze({ w: 1.6, d: 2, h: 0.5 }),
+  tree: Object.freeze({ w: 1.8, d: 1.8, h: 3.5 }),
+});
+
+const LEG = 0.055;
+
+function leg(x, y, height) {
+  return { size: [LEG, LEG, height], centre: [x, y, height / 2], material: "wood" };
+}
+
+/**
+ * The boxes of a furniture kind; `material` "own" is the object's material.
+ * @returns {{size: number[], centre: number[], material: string}[]}
+ */
+export function furnitureBoxes(kind, W, D, H) {
+  switch (kind) {
+    case "table": {
+      const lh = H - 0.07;
+      return [
+        { size: [W, D, 0.07], centre: [W / 2, D / 2, H - 0.035], material: "wood" },
+        leg(0.08, 0.08, lh),
+        leg(0.08, D - 0.08, lh),
+        leg(W - 0.08, 0.08, lh),
+        leg(W - 0.08, D - 0.08, lh),
+      ];
+    }
+    case "chair": {
+      const lh = 0.45 * H;
+      return [
+        { size: [W, D, 0.09], centre: [W / 2, D / 2, 0.47 * H], material: "own" },
+        { size: [W, 0.08, 0.5 * H], centre: [W / 2, D - 0.04, 0.75 * H], material: "own" },
+        leg(0.06, 0.06, lh),
+        leg(0.06, D - 0.06, lh),
+        leg(W - 0.06, 0.06, lh),
+        leg(W - 0.06, D - 0.06, lh),
+      ];
+    }
+    case "bed":
+      return [
+        { size: [W, D, 0.48 * H], centre: [W / 2, D / 2, 0.24 * H], material: "wood" },
+        { size: [W - 0.04, D - 0.04, 0.45 * H], centre: [W / 2, D / 2, 0.7 * H], material: "own" },
+        { size: [W, 0.08, 1.35 * H], centre: [W / 2, D - 0.04, 0.675 * H], material: "wood" },
+        { size: [0.4 * W, 0.18 * D, 0.15 * H], centre: [0.27 * W, 0.78 * D, H], material: "white" },
+        { size: [0.4 * W, 0.18 * D, 0.15 * H], centre: [0.73 * W, 0.78 * D, H], material: "white" },
+      ];
+    default: {
+      const lh = 0.2 * H;
+      return [
+        { size: [W, D, 0.4 * H], centre: [W / 2, D / 2, 0.35 * H], material: "own" },
+        { size: [W, 0.16, 0.65 * H], centre: [W / 2, D - 0.08, 0.675 * H], material: "own" },
+        { size: [0.18, D, 0.6 * H], centre: [0.09, D / 2, 0.5 * H], material: "own" },
+        { size: [0.18, D, 0.6 * H], centre: [W - 0.09, D / 2, 0.5 * H], material: "own" },
+        leg(0.15, 0.12, lh),
+        leg(0.15, D - 0.12, lh),
+        leg(W - 0.15, 0.12, lh),
+        leg(W - 0.15, D - 0.12, lh),
+      ];
+    }
+  }
+}
+
+export function buildFurniture(root, object, ownMaterial) {
+  const { kind, w, d, h } = object.params;
+  if (kind === "tree") {
+    for (const part of plantParts("tree", { w, d, h })) {
+      addMesh(
+        root,
+        meshGeometry(part.positions, part.indices),
+        renderMaterial({ material: "white", color: part.color }),
+      );
+    }
+    return;
+  }
+  for (const piece of furnitureBoxes(kind, w, d, h)) {
+    // A narrow piece (a bed narrower than its 4 cm mattress inset) would turn inside out: skip it.
+    if (!piece.size.every((v) => v > 0)) continue;
+    const own = piece.material === "own";
+    addMesh(root, boxGeometry(piece.size, piece.centre), own ? ownMaterial : renderMaterial(piece.material), { own });
+  }
+}
