@@ -18,3 +18,66 @@ export { OBJECT_TYPES, FURNITURE_KINDS, typeDisplayName, makeObject } from "./ob
 export { validateOpening, OPENING_FIT_TOLERANCE, OPENING_OVERLAP_TOLERANCE } from "./opening.js";
 export { normaliseProfile, signedArea } from "./profile.js";
 export { registerValidator, unregisterValidator, hasValidator, runValidator } from "./registry.js";
+export {
+  FORMAT_MARK,
+  FORMAT_VERSION,
+  MAX_TOP_LEVEL_OBJECTS,
+  MAX_LAYERS,
+  newDocument,
+  defaultSettings,
+  defaultLayer,
+  normaliseVisual,
+} from "./document.js";
+export { validate } from "./validate.js";
+export { MAX_DEPTH, MAX_OPENINGS } from "./validate-object.js";
+export { MAX_MESH_NUMBERS } from "./mesh-rules.js";
+export { migrateOpeningIds } from "./migration.js";
+export { ProjectModel, MAX_UNDO } from "./project-model.js";
+export { defaultLevels, validateLevels, MAX_LEVELS } from "./levels-rule.js";
+export { currentLevels, deriveLevelLink, relinkWalls, isUprightWall } from "./level-link.js";
+export { parseLevelsText, formatLevelsText, applyLevels } from "./levels.js";
+export { componentSnapshot, propagateComponents, mapParamIds } from "./components.js";
+export { CREATOR_FIGURE_NAME, makeCreatorFigure, considerCreatorFigure, restoreCreatorFigure } from "./creator.js";
+export {
+  COLLABORATION_LIMITS,
+  DECISION_STATUSES,
+  STROKE_KINDS,
+  newCollaboration,
+  ensureCollaboration,
+  validateCollaboration,
+} from "./collaboration/record.js";
+export {
+  NO_LEVEL,
+  elementIndex,
+  elementMap,
+  comparedProperties,
+  elementProperties,
+} from "./collaboration/element-index.js";
+export {
+  MAX_EVENTS,
+  MAX_EVENTS_TEXT,
+  LARGE_CHANGE_SUMMARY,
+  recordChange,
+  diffElements,
+  trimEvents,
+} from "./collaboration/diff.js";
+export {
+  GUARDED_ORIGINS,
+  CHANGE_ORIGINS,
+  isGuardedChange,
+  protectedIds,
+  protectedRecords,
+  checkProtection,
+} from "./collaboration/protection.js";
+export { projectFingerprint, proposalIdentity, requireCurrentProposal } from "./collaboration/fingerprint.js";
+export {
+  REPEAT_PROPERTIES,
+  REPEAT_MODES,
+  REPEAT_SCOPES,
+  readProperty,
+  previewRepeat,
+  applyRepeat,
+  repeatAppliedMessage,
+} from "./collaboration/repeat.js";
+export { previewOpening, applyOpening } from "./collaboration/opening-proposal.js";
+export { ProposalMemory, MAX_PENDING_PROPOSALS } from "./collaboration/proposal-memory.js";

@@ -1,0 +1,11 @@
+// Local-storage keys of the 3D editor. The browser keeps them per origin, which the launcher's
+// fixed port keeps stable from one start to the next.
+
+export const DOCUMENT_KEY = "korvadelo-pro-document";
+export const CAMERA_KEY = "korvadelo-pro-camera";
+export const PREVIOUS_KEY = "korvadelo-pro-previous";
+export const CHECKPOINTS_KEY = "korvadelo-pro-checkpoints-v1";
+export const ONBOARDED_KEY = "korvadelo-pro-onboarded";
+export const FAMILIES_KEY = "korvadelo-families41";
+export const OBJECT_SNAP_KEY = "korvadelo-object-snap39";
+export const ORTHO_KEY = "korvadelo-ortho40";
