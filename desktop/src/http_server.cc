@@ -1,0 +1,398 @@
+#include "http_server.h"
+
+#include <chrono>
+#include <ctime>
+#include <exception>
+#include <thread>
+
+namespace korvadelo {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A body left unread up to this size is drained so the connection can carry the next request;
+// a larger one ends the connection instead.
+constexpr std::uint64_t kMaxDrainBytes = 256 * 1024;
+
+bool isTokenChar(char c) {
+  if (c >= 'a' && c <= 'z') return true;
+  if (c >= 'A' && c <= 'Z') return true;
+  if (c >= '0' && c <= '9') return true;
+  return std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
+}
+
+bool isToken(std::string_view s) {
+  if (s.empty()) return false;
+  for (char c : s) {
+    if (!isTokenChar(c)) return false;
+  }
+  return true;
+}
+
+bool hasControl(std::string_view s, bool allowTab) {
+  for (char c : s) {
+    const auto u = static_cast<unsigned char>(c);
+    if ((u < 0x20 && !(allowTab && c == '\t')) || u == 0x7F) return true;
+  }
+  return false;
+}
+
+std::string_view trimSpace(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+std::string nowHttpDate() { return formatHttpDate(static_cast<std::int64_t>(std::time(nullptr))); }
+
+int msUntil(Clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+  return left.count() <= 0 ? 0 : static_cast<int>(left.count());
+}
+
+// How the body of a request is framed, decided before the handler runs.
+struct Framing {
+  int status = 0;  // non-zero: the request is refused and the connection closed
+  std::uint64_t contentLength = 0;
+  bool chunked = false;
+};
+
+Framing bodyFraming(const Request& request) {
+  Framing f;
+  std::optional<std::string> length;
+  for (const auto& h : request.headers) {
+    if (!equalsIgnoreCase(h.name, "Content-Length")) continue;
+    // Differing lengths would let two parsers disagree on where the next request starts.
+    if (length && *length != h.value) return {400};
+    length = h.value;
+  }
+  if (auto te = request.header("Transfer-Encoding")) {
+    if (length || request.version != "HTTP/1.1") return {400};
+    if (!equalsIgnoreCase(trimSpace(*te), "chunked")) return {501};
+    f.chunked = true;
+    return f;
+  }
+  if (length) {
+    if (length->empty() || length->size() > 18) return {400};
+    for (char c : *length) {
+      if (c < '0' || c > '9') return {400};
+    }
+    f.contentLength = std::stoull(*length);
+  }
+  return f;
+}
+
+bool wantsKeepAlive(const Request& request) {
+  bool close = false, keep = false;
+  for (const auto& h : request.headers) {
+    if (!equalsIgnoreCase(h.name, "Connection")) continue;
+    close = close || headerHasToken(h.value, "close");
+    keep = keep || headerHasToken(h.value, "keep-alive");
+  }
+  if (request.version == "HTTP/1.1") return !close;
+  return keep && !close;
+}
+
+class Connection {
+ public:
+  Connection(net::Socket s, const Handler& handler, const ServerSettings& settings)
+      : s_(s), handler_(handler), settings_(settings) {}
+
+  void run() {
+    auto deadline = Clock::now() + std::chrono::milliseconds(settings_.headerTimeoutMs);
+    bool first = true;
+    while (true) {
+      if (!first) {
+        if (buffer_.empty()) {
+          if (net::waitReadable(s_, settings_.idleTimeoutMs) != net::Wait::kReady) return;
+          if (!fill(0)) return;
+        }
+        deadline = Clock::now() + std::chrono::milliseconds(settings_.headerTimeoutMs);
+      }
+      first = false;
+      std::string head;
+      const int headStatus = readHead(deadline, head);
+      if (headStatus < 0) return;
+      Request request;
+      int status = headStatus != 0 ? headStatus : parseRequestHead(head, request);
+      Framing framing;
+      if (status == 0) {
+        framing = bodyFraming(request);
+        status = framing.status;
+      }
+      if (status != 0) {
+        Response refusal = plainTextError(status, reasonPhrase(status));
+        write(request, refusal, false);
+        closeGracefully();
+        return;
+      }
+      Response response;
+      try {
+        response = handler_(request);
+      } catch (const std::exception&) {
+        response = plainTextError(500, "error interno del servidor");
+      }
+      const bool keepAlive =
+          wantsKeepAlive(request) && !framing.chunked && framing.contentLength <= kMaxDrainBytes;
+      if (!write(request, response, keepAlive)) return;
+      if (!keepAlive) {
+        closeGracefully();
+        return;
+      }
+      if (!discard(framing.contentLength)) return;
+    }
+  }
+
+ private:
+  // Appends what arrives within timeoutMs (0: what is there now, after a wait that succeeded).
+  bool fill(int timeoutMs) {
+    if (timeoutMs > 0 && net::waitReadable(s_, timeoutMs) != net::Wait::kReady) return false;
+    char chunk[16 * 1024];
+    const long n = net::receive(s_, chunk, sizeof chunk);
+    if (n <= 0) return false;
+    buffer_.append(chunk, static_cast<std::size_t>(n));
+    return true;
+  }
+
+  // Takes the request line and header lines out of the buffer. Returns 0, a status to refuse the
+  // request with, or -1 when the connection is to be dropped silently (timeout, peer gone).
+  int readHead(Clock::time_point deadline, std::string& head) {
+    std::size_t scanned = 0;
+    while (true) {
+      // Blank lines before a request line are tolerated, as older clients send them.
+      std::size_t skip = 0;
+      while (skip < buffer_.size() && (buffer_[skip] == '\r' || buffer_[skip] == '\n')) ++skip;
+      if (skip > 0) {
+        buffer_.erase(0, skip);
+        scanned = 0;
+      }
+      const std::size_t from = scanned > 3 ? scanned - 3 : 0;
+      const std::size_t lf = buffer_.find("\n\n", from);
+      const std::size_t crlf = buffer_.find("\n\r\n", from);
+      const std::size_t end = std::min(lf == std::string::npos ? lf : lf + 2,
+                                       crlf == std::string::npos ? crlf : crlf + 3);
+      if (end != std::string::npos && end <= settings_.maxHeaderBytes) {
+        head = buffer_.substr(0, end);
+        buffer_.erase(0, end);
+        return 0;
+      }
+      if (buffer_.size() > settings_.maxHeaderBytes) return 431;
+      scanned = buffer_.size();
+      const int left = msUntil(deadline);
+      if (left <= 0 || !fill(left)) return -1;
+    }
+  }
+
+  bool write(const Request& request, const Response& response, bool keepAlive) {
+    std::string out = "HTTP/1.1 " + std::to_string(response.status) + " " +
+                      reasonPhrase(response.status) + "\r\n";
+    for (const auto& h : response.headers) {
+      if (hasControl(h.value, true) || !isToken(h.name)) continue;  // never split a header
+      out += h.name + ": " + h.value + "\r\n";
+    }
+    out += "Date: " + nowHttpDate() + "\r\n";
+    const bool bodyless = response.status == 204 || response.status == 304 ||
+                          (response.status >= 100 && response.status < 200);
+    if (!bodyless) out += "Content-Length: " + std::to_string(response.bodyLength()) + "\r\n";
+    if (!keepAlive) {
+      out += "Connection: close\r\n";
+    } else if (request.version == "HTTP/1.0") {
+      out += "Connection: keep-alive\r\n";
+    }
+    out += "\r\n";
+    const bool sendBody = !bodyless && request.method != "HEAD";
+    if (sendBody && !response.stream) out += response.body;
+    if (!net::sendAll(s_, out.data(), out.size())) return false;
+    if (sendBody && response.stream) {
+      std::uint64_t sent = 0;
+      const bool done = response.stream([&](const char* data, std::size_t size) {
+        sent += size;
+        return net::sendAll(s_, data, size);
+      });
+      if (!done || sent != response.streamLength) return false;
+    }
+    return true;
+  }
+
+  bool discard(std::uint64_t count) {
+    while (count > 0) {
+      if (buffer_.empty() && !fill(settings_.idleTimeoutMs)) return false;
+      const std::size_t n =
+          static_cast<std::size_t>(std::min<std::uint64_t>(count, buffer_.size()));
+      buffer_.erase(0, n);
+      count -= n;
+    }
+    return true;
+  }
+
+  // Sends the end of stream first and reads what the client still had in flight, so the answer
+  // is not lost to a reset caused by unread data.
+  void closeGracefully() {
+    net::shutdownSend(s_);
+    const auto until = Clock::now() + std::chrono::milliseconds(500);
+    char chunk[4096];
+    while (msUntil(until) > 0 && net::waitReadable(s_, msUntil(until)) == net::Wait::kReady) {
+      if (net::receive(s_, chunk, sizeof chunk) <= 0) break;
+    }
+  }
+
+  net::Socket s_;
+  const Handler& handler_;
+  const ServerSettings& settings_;
+  std::string buffer_;
+};
+
+}  // namespace
+
+int parseRequestHead(std::string_view head, Request& request) {
+  std::vector<std::string_view> lines;
+  while (!head.empty()) {
+    std::size_t nl = head.find('\n');
+    std::string_view line = head.substr(0, nl);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (!line.empty()) lines.push_back(line);
+    if (nl == std::string_view::npos) break;
+    head.remove_prefix(nl + 1);
+  }
+  if (lines.empty()) return 400;
+  const std::string_view line = lines[0];
+  const std::size_t sp1 = line.find(' ');
+  const std::size_t sp2 = sp1 == std::string_view::npos ? sp1 : line.find(' ', sp1 + 1);
+  if (sp2 == std::string_view::npos || line.find(' ', sp2 + 1) != std::string_view::npos) {
+    return 400;
+  }
+  const std::string_view method = line.substr(0, sp1);
+  std::string_view target = line.substr(sp1 + 1, sp2 - sp1 - 1);
+  const std::string_view version = line.substr(sp2 + 1);
+  if (!isToken(method) || target.empty() || hasControl(target, false)) return 400;
+  if (version.size() != 8 || version.substr(0, 5) != "HTTP/" || version[6] != '.') return 400;
+  if (version != "HTTP/1.1" && version != "HTTP/1.0") return 505;
+  request.method = method;
+  request.version = version;
+
+  int hostCount = 0;
+  std::string hostValue;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const std::string_view h = lines[i];
+    if (h.front() == ' ' || h.front() == '\t') return 400;  // folded lines are obsolete
+    const std::size_t colon = h.find(':');
+    if (colon == std::string_view::npos || !isToken(h.substr(0, colon))) return 400;
+    const std::string_view value = trimSpace(h.substr(colon + 1));
+    if (hasControl(value, true)) return 400;
+    request.headers.push_back({std::string(h.substr(0, colon)), std::string(value)});
+    if (equalsIgnoreCase(h.substr(0, colon), "Host")) {
+      ++hostCount;
+      hostValue = value;
+    }
+  }
+  if (hostCount == 1) request.host = hostValue;
+
+  // An absolute-form target names the authority itself, which then stands for the Host.
+  for (std::string_view scheme : {"http://", "https://"}) {
+    if (target.size() < scheme.size() ||
+        !equalsIgnoreCase(target.substr(0, scheme.size()), scheme)) {
+      continue;
+    }
+    target.remove_prefix(scheme.size());
+    const std::size_t slash = target.find_first_of("/?");
+    request.host = std::string(target.substr(0, slash));
+    target = slash == std::string_view::npos ? std::string_view("/") : target.substr(slash);
+    break;
+  }
+  request.target = target;
+  if (!request.target.empty() && request.target[0] == '?') request.target.insert(0, "/");
+  return 0;
+}
+
+HttpServer::HttpServer(net::Socket listener, Handler handler, ServerSettings settings)
+    : listener_(listener), handler_(std::move(handler)), settings_(settings) {}
+
+HttpServer::~HttpServer() {
+  close();
+  std::unique_lock lock(mutex_);
+  idle_.wait(lock, [this] { return active_ == 0 && !serving_; });
+  releaseListenerLocked();
+}
+
+void HttpServer::releaseListenerLocked() {
+  if (listenerReleased_) return;
+  listenerReleased_ = true;
+  if (!(closed_ && net::kInterruptCloses)) net::closeSocket(listener_);
+}
+
+void HttpServer::close() {
+  std::lock_guard lock(mutex_);
+  if (closed_) return;
+  closed_ = true;
+  if (!listenerReleased_) net::interruptSocket(listener_);
+  for (net::Socket s : connections_) net::interruptSocket(s);
+}
+
+bool HttpServer::registerConnection(net::Socket s) {
+  std::lock_guard lock(mutex_);
+  if (closed_) return false;
+  connections_.insert(s);
+  ++active_;
+  return true;
+}
+
+void HttpServer::unregisterConnection(net::Socket s) {
+  std::lock_guard lock(mutex_);
+  connections_.erase(s);
+  if (!(closed_ && net::kInterruptCloses)) net::closeSocket(s);
+  --active_;
+  idle_.notify_all();
+}
+
+void HttpServer::handleConnection(net::Socket s) {
+  Connection(s, handler_, settings_).run();
+  unregisterConnection(s);
+}
+
+HttpServer::ServeEnd HttpServer::serve() {
+  {
+    std::lock_guard lock(mutex_);
+    if (closed_ || serving_ || listenerReleased_) return {true, "http: el servidor está cerrado"};
+    serving_ = true;
+  }
+  ServeEnd end;
+  int backoffMs = 5;
+  while (true) {
+    net::Socket s = net::kInvalidSocket;
+    std::string error;
+    const auto status = net::acceptConnection(listener_, s, error);
+    if (status != net::AcceptStatus::kAccepted) {
+      std::lock_guard lock(mutex_);
+      if (closed_) {
+        end = {true, "http: el servidor está cerrado"};
+        break;
+      }
+      if (status == net::AcceptStatus::kFailed) {
+        end = {false, error};
+        break;
+      }
+    }
+    if (status == net::AcceptStatus::kRetry) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(backoffMs));
+      backoffMs = std::min(backoffMs * 2, 1000);
+      continue;
+    }
+    backoffMs = 5;
+    if (!registerConnection(s)) {
+      net::closeSocket(s);
+      continue;
+    }
+    try {
+      std::thread([this, s] { handleConnection(s); }).detach();
+    } catch (const std::exception&) {
+      unregisterConnection(s);  // no thread to spare: the client sees the connection close
+    }
+  }
+  std::lock_guard lock(mutex_);
+  releaseListenerLocked();
+  serving_ = false;
+  idle_.notify_all();
+  return end;
+}
+
+}  // namespace korvadelo
