@@ -3,7 +3,7 @@
 import * as THREE from "three";
 import { lineMaterial, isHexColour } from "./materials.js";
 import { partName, markPiece } from "./pieces.js";
-import { formatLength } from "../model/measure.js";
+import { formatLength } from "../model/index.js";
 
 export const LINE_COLOUR = "#334b6c";
 export const DIMENSION_COLOUR = "#185be8";

@@ -5,15 +5,6 @@ import { renderMaterial } from "./materials.js";
 import { plantParts } from "./plants.js";
 import { meshGeometry } from "./mesh.js";
 
-/** Default sizes per kind (w × d × h, m), as the furniture tool offers them. */
-export const FURNITURE_SIZES = Object.freeze({
-  sofa: Object.freeze({ w: 2.2, d: 0.85, h: 0.8 }),
-  table: Object.freeze({ w: 1.6, d: 0.85, h: 0.75 }),
-  chair: Object.freeze({ w: 0.48, d: 0.5, h: 0.9 }),
-  bed: Object.freeze({ w: 1.6, d: 2, h: 0.5 }),
-  tree: Object.freeze({ w: 1.8, d: 1.8, h: 3.5 }),
-});
-
 const LEG = 0.055;
 
 function leg(x, y, height) {

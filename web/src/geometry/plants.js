@@ -2,6 +2,7 @@
 // same kind and size always give the same leaves. Parts are gathered by colour into one mesh each
 // and the whole is scaled to fill exactly w × d × h, centred in plan, standing on z = 0.
 import * as THREE from "three";
+import { makeObject } from "../model/index.js";
 
 export const PLANT_KINDS = Object.freeze(["tree", "tree-small", "pine", "shrub", "planter"]);
 
@@ -245,4 +246,18 @@ export function plantParts(kind, { w, d, h }) {
     parts.push({ color: colour, positions, indices: bucket.indices });
   }
   return parts;
+}
+
+/**
+ * The plant as `mesh` objects, one per colour, named kind · colour, in material `white` tinted by
+ * the colour.
+ */
+export function entourageMeshes(kind, size) {
+  return plantParts(kind, size).map((part) =>
+    makeObject(
+      "mesh",
+      { positions: part.positions, indices: part.indices, colors: [] },
+      { name: `${kind} · ${part.color}`, material: "white", color: part.color },
+    ),
+  );
 }

@@ -3,7 +3,7 @@
 import * as THREE from "three";
 import { spanBoxGeometry, addMesh } from "./pieces.js";
 import { renderMaterial } from "./materials.js";
-import { normaliseContour } from "./contour.js";
+import { normaliseProfile as normaliseContour } from "../model/index.js";
 
 /** Thinnest box that is still built: a box of height 0 stays pickable and visible. */
 export const MIN_BOX_HEIGHT = 0.0001;
