@@ -188,6 +188,9 @@ function checkWall(object, ids) {
   requireMeasure(params.thickness);
   if (!Array.isArray(params.openings) || params.openings.length > MAX_OPENINGS) fail("Aberturas inválidas.");
   for (const opening of params.openings) {
+    // An opening repeating an object's id is the document-wide fault; one repeating another
+    // opening is an opening fault.
+    if (isRecord(opening) && ids.get(opening.id) === "object") fail("Identificadores duplicados o inválidos.");
     const ok =
       isRecord(opening) &&
       typeof opening.id === "string" &&
@@ -195,7 +198,7 @@ function checkWall(object, ids) {
       !ids.has(opening.id) &&
       (opening.kind === "door" || opening.kind === "window");
     if (!ok) fail("Identificador o tipo de abertura inválido.");
-    ids.add(opening.id);
+    ids.set(opening.id, "opening");
     validateOpening(params, opening, opening.id);
   }
 }
@@ -223,8 +226,8 @@ function checkDimensionGeometry(object) {
 }
 
 /**
- * Validates `object` (a private copy, normalised in place). `context.ids` is the document's id
- * space of objects and openings seen so far; `context.depth` counts the top level as 1.
+ * Validates `object` (a private copy, normalised in place). `context.ids` maps every id seen so far
+ * (objects and openings) to "object" or "opening"; `context.depth` counts the top level as 1.
  */
 export function validateObject(object, context) {
   const { depth, ids } = context;
@@ -233,7 +236,7 @@ export function validateObject(object, context) {
   }
   if (typeof object.id !== "string" || !object.id || ids.has(object.id))
     fail("Identificadores duplicados o inválidos.");
-  ids.add(object.id);
+  ids.set(object.id, "object");
   if (![object.pos, object.rot, object.scale].every((v) => isVector3(v, MAX_COORDINATE))) {
     fail("Transformación inválida.");
   }

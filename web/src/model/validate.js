@@ -48,7 +48,7 @@ export function validate(input) {
   const doc = deepCopy(input);
   validateCollaboration(doc);
   migrateOpeningIds(doc);
-  const context = { document: doc, ids: new Set(), depth: 1 };
+  const context = { document: doc, ids: new Map(), depth: 1 };
   for (const object of doc.objects) validateObject(object, context);
   doc.units = normaliseUnit(doc.units);
   doc.layers = normaliseLayers(doc.layers);

@@ -13,11 +13,12 @@ function propertyChanges(before, after) {
   const properties = {};
   const names = new Set([...Object.keys(before ?? {}), ...Object.keys(after ?? {})]);
   for (const name of names) {
-    const b = before?.[name] ?? null;
-    const a = after?.[name] ?? null;
-    if (JSON.stringify(b) === JSON.stringify(a)) continue;
-    const pair = { before: b, after: a };
-    properties[name] = JSON.stringify(pair).length >= LARGE_PAIR_TEXT ? { summary: LARGE_CHANGE_SUMMARY } : pair;
+    const b = before?.[name] ?? "null";
+    const a = after?.[name] ?? "null";
+    if (b === a) continue;
+    const pairText = '{"before":' + b + ',"after":' + a + "}";
+    properties[name] =
+      pairText.length >= LARGE_PAIR_TEXT ? { summary: LARGE_CHANGE_SUMMARY } : { before: JSON.parse(b), after: JSON.parse(a) };
   }
   return properties;
 }
@@ -33,7 +34,7 @@ export function diffElements(beforeMap, afterMap) {
     const a = afterMap.get(id);
     if (b && a && b.text === a.text) return;
     const kind = !b ? "added" : !a ? "removed" : "modified";
-    changes.push({ id, kind, properties: propertyChanges(b?.props, a?.props) });
+    changes.push({ id, kind, properties: propertyChanges(b?.parts, a?.parts) });
   };
   for (const id of beforeMap.keys()) consider(id);
   for (const id of afterMap.keys()) consider(id);

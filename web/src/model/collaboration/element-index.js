@@ -93,12 +93,22 @@ export function comparedProperties(entry) {
   return props;
 }
 
-/** Map from element id to `{ props, text }` (the compared properties and their JSON text). */
+/**
+ * Map from element id to `{ parts, text }`: the JSON text of each compared property and of all of
+ * them together. Texts, not values, so the map stays a true record of the moment it was built even
+ * when the live document changes afterwards.
+ */
 export function elementProperties(doc) {
   const map = new Map();
   for (const entry of elementIndex(doc)) {
     const props = comparedProperties(entry);
-    map.set(entry.id, { props, text: JSON.stringify(props) });
+    const parts = {};
+    let text = "";
+    for (const key of Object.keys(props)) {
+      parts[key] = JSON.stringify(props[key]);
+      text += key + ":" + parts[key] + ";";
+    }
+    map.set(entry.id, { parts, text });
   }
   return map;
 }
