@@ -18,7 +18,9 @@ function propertyChanges(before, after) {
     if (b === a) continue;
     const pairText = '{"before":' + b + ',"after":' + a + "}";
     properties[name] =
-      pairText.length >= LARGE_PAIR_TEXT ? { summary: LARGE_CHANGE_SUMMARY } : { before: JSON.parse(b), after: JSON.parse(a) };
+      pairText.length >= LARGE_PAIR_TEXT
+        ? { summary: LARGE_CHANGE_SUMMARY }
+        : { before: JSON.parse(b), after: JSON.parse(a) };
   }
   return properties;
 }
