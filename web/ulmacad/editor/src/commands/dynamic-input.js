@@ -1,0 +1,195 @@
+// The dynamic input panel beside the cursor: which mode applies, what its two fields show, how
+// typed values lock the rubber band, and what Enter does with them. The DOM panel only mirrors
+// `describeDynamic` and forwards keys to `typeIntoDynamic` / `setDynamicField`.
+import { parseNumber, requireInputRange } from "./typed-input.js";
+import { dist, pt } from "../snap/geometry.js";
+import { roundPoint } from "../snap/rounding.js";
+import { clearDynamic } from "./tool-state.js";
+import { createRectangleFromSides } from "../tools/two-point.js";
+
+const FIELD_KEYS = /^[0-9.+-]$/;
+const COORD_HINT = " · Tab / ;: cambiar campo · Enter: fijar";
+const fixed3 = (v) => (v + 0).toFixed(3);
+
+/** The dynamic panel's mode: offset, coordinates, polar, rectangle, length, or null (hidden). */
+export function dynamicMode(s) {
+  const st = s.state;
+  if (!st.dynamicInputOn || s.paperSpace()) return null;
+  const custom = s.tool().dynamic?.(s);
+  if (custom) return custom;
+  const lineLike = st.tool === "line" || st.tool === "poly";
+  const anchor = s.anchor();
+  if (lineLike && (st.lineCoordinateMode !== "polar" || s.mapCoordinates())) return "coordinates";
+  if (lineLike && !anchor) return "polar";
+  if (st.tool === "rect" && st.start) return "rectangle";
+  if ((s.tool().twoPoint || lineLike) && anchor && st.cursor) return "length";
+  return null;
+}
+
+/** True when a typed digit on the canvas goes into the panel's first field. */
+export function dynamicTakesKeys(s) {
+  const mode = dynamicMode(s);
+  return mode === "offset" || mode === "coordinates" || mode === "polar" || mode === "rectangle";
+}
+
+function liveValues(s, mode) {
+  const st = s.state;
+  const cursor = st.cursor;
+  const anchor = s.anchor();
+  if (mode === "coordinates" && cursor) {
+    if (s.mapCoordinates()) {
+      const m = s.hooks.topo()?.fromModel?.(cursor);
+      return m ? [fixed3(m.east ?? m.x), fixed3(m.north ?? m.y)] : ["", ""];
+    }
+    const base = st.lineCoordinateMode === "relative" ? anchor || pt(0, 0) : pt(0, 0);
+    return [fixed3(cursor.x - base.x), fixed3(cursor.y - base.y)];
+  }
+  if (mode === "rectangle" && cursor)
+    return [fixed3(Math.abs(cursor.x - st.start.x)), fixed3(Math.abs(cursor.y - st.start.y))];
+  if (mode === "length" && cursor && anchor) {
+    const angle = (Math.atan2(cursor.y - anchor.y, cursor.x - anchor.x) * 180) / Math.PI;
+    return [fixed3(dist(anchor, cursor)), ((angle + 360) % 360).toFixed(1)];
+  }
+  if (mode === "offset") return [String(st.offsetDistance), ""];
+  return ["", ""];
+}
+
+/** Everything the panel shows: mode, field labels, field texts, which are typed, and the hint. */
+export function describeDynamic(s) {
+  const mode = dynamicMode(s);
+  if (!mode) return null;
+  const u = s.units();
+  const st = s.state;
+  const anchor = s.anchor();
+  let labels;
+  let hint = "";
+  if (mode === "offset") labels = [`OFFSET (${u})`, null];
+  else if (mode === "coordinates") {
+    if (s.mapCoordinates()) labels = ["E (UTM m)", "N (UTM m)"];
+    else if (st.lineCoordinateMode === "relative") labels = [`ΔX (${u})`, `ΔY (${u})`];
+    else labels = [`X (${u})`, `Y (${u})`];
+    hint = (anchor ? "Extremo" : "Primer punto") + COORD_HINT;
+    if (anchor && st.cursor) hint += ` · L ${fixed3(dist(anchor, st.cursor))} ${u}`;
+  } else if (mode === "rectangle") {
+    labels = [`ANCHO (${u})`, `ALTO (${u})`];
+    hint = "Tab / ; / ,: cambiar medida · Enter: crear";
+  } else labels = [`LONGITUD (${u})`, "ÁNGULO"];
+  const live = liveValues(s, mode);
+  const values = st.dyn.values.map((v, i) => (st.dyn.typed[i] ? v : live[i]));
+  return { mode, labels, values, typed: [...st.dyn.typed], field: st.dyn.field, hint };
+}
+
+/** Applies the typed texts as locks on the rubber band (coordinate axes, rectangle sides). */
+function applyLocks(s, mode) {
+  const st = s.state;
+  const val = (i) =>
+    st.dyn.typed[i] && Number.isFinite(parseNumber(st.dyn.values[i])) ? parseNumber(st.dyn.values[i]) : null;
+  if (mode === "coordinates" && !s.mapCoordinates()) st.lineCoordinates = { x: val(0), y: val(1) };
+  if (mode === "rectangle") st.rectangleDimensions = { width: val(0), height: val(1) };
+}
+
+/** Sets a field's text (as typed into the DOM field); an empty text unlocks it. */
+export function setDynamicField(s, index, text) {
+  const mode = dynamicMode(s);
+  if (!mode) return;
+  const st = s.state;
+  st.dyn.values[index] = String(text ?? "");
+  st.dyn.typed[index] = st.dyn.values[index].trim() !== "";
+  st.dyn.field = index;
+  applyLocks(s, mode);
+  s.refreshPointer();
+}
+
+/**
+ * One key typed while the panel takes the keys: digits, ".", "+", "-" append to the current field;
+ * Backspace removes; Tab, ";" and "," switch field (only "," when the mode has two number fields).
+ * Returns true when the key was used.
+ */
+export function typeIntoDynamic(s, key) {
+  const mode = dynamicMode(s);
+  if (!mode) return false;
+  const st = s.state;
+  const field = st.dyn.field;
+  const twoFields = mode !== "offset";
+  if (key === "Tab" || key === ";" || (key === "," && twoFields && mode !== "length")) {
+    if (twoFields) st.dyn.field = 1 - field;
+    return true;
+  }
+  if (key === "Backspace") {
+    if (!st.dyn.typed[field]) return false;
+    setDynamicField(s, field, st.dyn.values[field].slice(0, -1));
+    st.dyn.field = field;
+    return true;
+  }
+  if (FIELD_KEYS.test(key) || key === ",") {
+    const current = st.dyn.typed[field] ? st.dyn.values[field] : "";
+    setDynamicField(s, field, current + key);
+    return true;
+  }
+  return false;
+}
+
+/** True when the panel holds a typed value that Enter should use. */
+export function dynamicHasInput(s) {
+  return Boolean(dynamicMode(s)) && s.state.dyn.typed.some(Boolean);
+}
+
+/**
+ * Enter on the panel: fixes the point (coordinates, polar, length), creates the rectangle from its
+ * sides, or hands the offset distance to the offset tool. Throws the panel's messages.
+ */
+export function acceptDynamic(s) {
+  const mode = dynamicMode(s);
+  const st = s.state;
+  if (!mode) return false;
+  const text = (i) => (st.dyn.typed[i] ? st.dyn.values[i] : null);
+  if (mode === "offset") return Boolean(s.tool().acceptDistance?.(s, st.dyn.values[0]));
+  if (mode === "rectangle") {
+    // An untyped side comes from the cursor and already carries its sign.
+    const side = (i, fromCursor) => (text(i) !== null ? parseNumber(text(i)) : st.cursor ? fromCursor() : NaN);
+    const width = side(0, () => st.cursor.x - st.start.x);
+    const height = side(1, () => st.cursor.y - st.start.y);
+    if (!Number.isFinite(width) || !Number.isFinite(height) || width === 0 || height === 0) {
+      throw new Error("Rectángulo: ancho y alto deben ser distintos de cero");
+    }
+    clearDynamic(st);
+    createRectangleFromSides(s, width, height);
+    return true;
+  }
+  const point = dynamicPoint(s, mode, text);
+  clearDynamic(st);
+  s.acceptPoint(point, "dynamic");
+  return true;
+}
+
+function dynamicPoint(s, mode, text) {
+  const st = s.state;
+  const anchor = s.anchor();
+  const cursor = st.cursor;
+  const ppu = s.pixelsPerUnit();
+  if (mode === "coordinates") {
+    const live = liveValues(s, mode);
+    const a = parseNumber(text(0) ?? live[0]);
+    const b = parseNumber(text(1) ?? live[1]);
+    if (s.mapCoordinates()) {
+      const p = Number.isFinite(a) && Number.isFinite(b) ? s.hooks.topo()?.toModel?.(a, b) : null;
+      if (!p || !Number.isFinite(p.x) || !Number.isFinite(p.y)) throw new Error("Ingresa Este y Norte UTM válidos");
+      return requireInputRange(roundPoint(p, ppu), s.units());
+    }
+    if (!Number.isFinite(a) || !Number.isFinite(b)) throw new Error("Ingresa X e Y válidos");
+    const base = st.lineCoordinateMode === "relative" ? anchor || pt(0, 0) : pt(0, 0);
+    return requireInputRange(roundPoint(pt(base.x + a, base.y + b), ppu), s.units());
+  }
+  // Polar before the first point (from the origin) and length/angle after it.
+  const from = anchor || pt(0, 0);
+  const liveAngle = cursor && anchor ? (Math.atan2(cursor.y - anchor.y, cursor.x - anchor.x) * 180) / Math.PI : 0;
+  const length = parseNumber(text(0) ?? (cursor && anchor ? String(dist(anchor, cursor)) : ""));
+  const angle = text(1) === null ? liveAngle : parseNumber(text(1));
+  if (!Number.isFinite(length) || !Number.isFinite(angle)) throw new Error("Ingresa longitud y ángulo válidos");
+  if (length < 0) throw new Error("La longitud no puede ser negativa");
+  const rad = (angle * Math.PI) / 180;
+  return requireInputRange(
+    roundPoint(pt(from.x + length * Math.cos(rad), from.y + length * Math.sin(rad)), ppu),
+    s.units(),
+  );
+}
