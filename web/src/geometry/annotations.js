@@ -120,7 +120,7 @@ function makeLabel(text, style) {
   return node;
 }
 
-export function buildDimension(root, object, options) {
+export function buildDimension(root, object, _own, options) {
   const style = dimensionStyle(object);
   const layout = dimensionLayout(object.params);
   const geometry = new THREE.BufferGeometry().setFromPoints(layout.segments.flat());
