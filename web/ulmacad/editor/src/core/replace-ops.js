@@ -1,0 +1,198 @@
+// Operations that replace the whole drawing (new drawing, erase everything, recover the previous
+// copy, restore a progress point) and the recovery-point services around them. Each runs the
+// replacement guard first and then pushes a replacement undo step, so Undo brings the former
+// entities back (not their layouts or units).
+import { isCadUnit } from "../../../../common/cad-units.js";
+import { createAutosave } from "./autosave.js";
+import { MODEL_SPACE, createDefaultLayout, ensurePaperLayout, paperLayouts, validActiveLayout } from "./layouts.js";
+import { RECOVERY_KEYS } from "./recovery-store.js";
+import { protectDrawingBeforeReplacement } from "./replacement.js";
+import { acceptSnapshot, makeSnapshot, newerBackup } from "./snapshots.js";
+import { STORAGE_KEYS, readStored } from "./storage.js";
+import { fitBox } from "../view/view.js";
+
+export const REPLACE_MESSAGES = Object.freeze({
+  confirmNew: "¿Crear un dibujo nuevo? Primero se conservará una copia recuperable del dibujo actual.",
+  newDone: "Dibujo nuevo creado · plano anterior respaldado",
+  newUnsaved: "Dibujo nuevo creado · comprueba el almacenamiento antes de salir",
+  newCancelled: "Nuevo dibujo cancelado: el plano original no se modificó",
+  confirmErase: "¿Borrar todo el dibujo? Primero se guardará una copia recuperable.",
+  eraseDone: "Dibujo borrado · usa Deshacer para recuperarlo",
+  eraseCancelled: "Borrado cancelado: el plano original no se modificó",
+  noPrevious: "No hay una copia anterior disponible en el navegador.",
+  confirmRecover: "¿Recuperar la copia anterior? Se protegerá primero el dibujo que tienes abierto.",
+  recovered: "Copia anterior recuperada",
+  recoveredUnsaved: "Copia recuperada · almacenamiento local pendiente",
+  recoverCancelled: "Recuperación cancelada: el plano original no se modificó",
+  badSlot: "Punto de recuperación inválido.",
+  noProgress: "No hay copias automáticas para recuperar.",
+  guardFailed: "No se pudo respaldar el plano actual.",
+});
+
+const unavailableStore = {
+  get: () => Promise.reject(new Error("IndexedDB no disponible")),
+  put: () => Promise.reject(new Error("IndexedDB no disponible")),
+};
+
+/** Adds the replacement and recovery operations to `core`. */
+export function installReplaceOps(core) {
+  const env = core.env;
+  const store = () => env.store || unavailableStore;
+  const now = () => (env.now ? env.now() : Date.now());
+
+  core.cadRecoverySnapshot = () => makeSnapshot(core.doc, now());
+
+  core.autosave = createAutosave({
+    snapshot: core.cadRecoverySnapshot,
+    store: { get: (k) => store().get(k), put: (k, v) => store().put(k, v) },
+    now,
+    timers: env.timers,
+    log: env.log,
+    onWritten: (time) => core.emit("progress", time),
+  });
+  core.persistCadProgress = (force = false) => core.autosave.persist(force);
+
+  core.protectDrawingBeforeReplacement = () =>
+    protectDrawingBeforeReplacement({
+      doc: core.doc,
+      snapshot: core.cadRecoverySnapshot,
+      storage: env.storage,
+      store: store(),
+      download: (name, text, type) => (env.download ? env.download(name, text, type) : false),
+      confirm: core.confirm,
+      alert: core.alert,
+      setStatus: core.setStatus,
+      date: () => new Date(now()),
+    });
+
+  /** Newest of the two "previous" copies (local storage and recovery store), or null. */
+  core.cadReadLastBackup = async () => {
+    const local = readStored(env.storage, STORAGE_KEYS.previous);
+    let stored = null;
+    try {
+      stored = await store().get(RECOVERY_KEYS.previous);
+    } catch (err) {
+      (env.log || console.warn)(`Copia anterior no leída: ${err.message}`);
+    }
+    return newerBackup(local, stored);
+  };
+
+  function afterReplacement() {
+    core.clearSelection();
+    core.markChanged();
+    core.emit("documentreplaced");
+    core.requestRedraw();
+  }
+
+  /** Copies a snapshot's entities, valid units, layouts, viewports and active space. */
+  function applySnapshot(snapshot) {
+    core.pushReplacementUndo();
+    const d = core.doc;
+    d.objects = JSON.parse(JSON.stringify(snapshot.shapes));
+    if (isCadUnit(snapshot.units)) d.units = snapshot.units;
+    if (Array.isArray(snapshot.layouts)) d.layouts = paperLayouts(JSON.parse(JSON.stringify(snapshot.layouts)));
+    if (Array.isArray(snapshot.viewports)) d.layoutViewportRecords = JSON.parse(JSON.stringify(snapshot.viewports));
+    ensurePaperLayout(d);
+    d.activeLayout = validActiveLayout(d, snapshot.activeLayout);
+    afterReplacement();
+    const saved = core.save();
+    core.saveLayoutState();
+    return saved;
+  }
+
+  /** "Nuevo" (Ctrl+N). */
+  core.newDrawing = async () => {
+    const d = core.doc;
+    if (d.objects.length && !core.confirm(REPLACE_MESSAGES.confirmNew)) {
+      core.setStatus(REPLACE_MESSAGES.newCancelled);
+      return false;
+    }
+    if (!(await core.protectDrawingBeforeReplacement())) {
+      core.setStatus(REPLACE_MESSAGES.newCancelled);
+      return false;
+    }
+    core.pushReplacementUndo();
+    d.objects = [];
+    d.layouts = [createDefaultLayout()];
+    d.layoutViewportRecords = [];
+    d.activeLayout = MODEL_SPACE;
+    d.hideModelAnnotations = false;
+    d.geolocation = null;
+    const geo = globalThis.UlmaCadGeolocation;
+    if (geo && typeof geo.clear === "function") geo.clear();
+    fitBox(core.view, null);
+    afterReplacement();
+    core.emit("importreportclear");
+    core.setTool(core.toolState.tool);
+    const saved = core.save();
+    core.saveLayoutState();
+    core.setStatus(saved ? REPLACE_MESSAGES.newDone : REPLACE_MESSAGES.newUnsaved);
+    return true;
+  };
+
+  /** "Eliminar" with an empty selection. */
+  core.eraseAll = async () => {
+    if (!core.doc.objects.length) {
+      core.setStatus("El dibujo ya está vacío");
+      return false;
+    }
+    if (!core.confirm(REPLACE_MESSAGES.confirmErase)) return false;
+    if (!(await core.protectDrawingBeforeReplacement())) {
+      core.setStatus(REPLACE_MESSAGES.eraseCancelled);
+      return false;
+    }
+    core.pushReplacementUndo();
+    core.doc.objects = [];
+    afterReplacement();
+    const saved = core.save();
+    core.setStatus(saved ? REPLACE_MESSAGES.eraseDone : `${REPLACE_MESSAGES.eraseDone} · guardado local pendiente`);
+    return true;
+  };
+
+  /** "Recuperar anterior". */
+  core.recoverPrevious = async () => {
+    const backup = await core.cadReadLastBackup();
+    if (!backup) {
+      core.alert(REPLACE_MESSAGES.noPrevious);
+      return false;
+    }
+    if (!core.confirm(REPLACE_MESSAGES.confirmRecover)) return false;
+    if (!(await core.protectDrawingBeforeReplacement())) {
+      core.setStatus(REPLACE_MESSAGES.recoverCancelled);
+      return false;
+    }
+    const saved = applySnapshot(backup);
+    core.setStatus(saved ? REPLACE_MESSAGES.recovered : REPLACE_MESSAGES.recoveredUnsaved);
+    return true;
+  };
+
+  /** Restores an automatic recovery point ("autosave-latest" or "autosave-previous"). */
+  core.restoreProgress = async (slot) => {
+    if (slot !== RECOVERY_KEYS.latest && slot !== RECOVERY_KEYS.older) throw new Error(REPLACE_MESSAGES.badSlot);
+    const snapshot = acceptSnapshot(await store().get(slot));
+    if (!snapshot || !snapshot.shapes.length) throw new Error(REPLACE_MESSAGES.noProgress);
+    if (!(await core.protectDrawingBeforeReplacement())) throw new Error(REPLACE_MESSAGES.guardFailed);
+    applySnapshot(snapshot);
+    return { count: snapshot.shapes.length, date: snapshot.savedAt || null };
+  };
+
+  /** savedAt of both automatic points, each or null. */
+  core.getProgressDates = async () => {
+    const read = async (key) => {
+      try {
+        const s = acceptSnapshot(await store().get(key));
+        return s && Number.isFinite(s.savedAt) && s.savedAt > 0 ? s.savedAt : null;
+      } catch {
+        return null;
+      }
+    };
+    return { latest: await read(RECOVERY_KEYS.latest), previous: await read(RECOVERY_KEYS.older) };
+  };
+
+  /** Local save plus a forced recovery point. */
+  core.saveLocal = async () => {
+    const saved = core.save();
+    await core.persistCadProgress(true);
+    return saved;
+  };
+}

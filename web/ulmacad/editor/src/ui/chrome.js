@@ -1,0 +1,116 @@
+// Page chrome around the stage: undo and redo buttons, status line, prompt, the command bar's
+// field and button, the progress notice and the folding of ribbon and bars on touch screens.
+// What a typed command does belongs to the command line (`core.runCommand`, replaced by it);
+// this module only hands the text over.
+
+const TIME_FORMAT = { hour: "2-digit", minute: "2-digit" };
+
+export function installChrome(core, doc = document, win = window) {
+  const $ = (id) => doc.getElementById(id);
+  const undo = $("cad-undo");
+  const redo = $("cad-redo");
+  const status = $("cad-status");
+  const prompt = $("cad-prompt");
+  const command = $("cad-command");
+  const run = $("cad-run");
+  const progress = $("cad-progress");
+
+  const refreshHistory = () => {
+    undo.disabled = core.history.undo.length === 0;
+    redo.disabled = core.history.redo.length === 0;
+  };
+  undo.addEventListener("click", () => core.undo());
+  redo.addEventListener("click", () => core.redo());
+  core.on("saved", refreshHistory);
+  core.on("documentreplaced", refreshHistory);
+  core.on("redraw", refreshHistory);
+  refreshHistory();
+
+  core.on("status", (text) => {
+    status.textContent = text;
+    status.title = text;
+  });
+  core.on("prompt", (text) => {
+    prompt.textContent = text;
+  });
+
+  if (!core.runCommand) {
+    core.runCommand = (text) => {
+      const word = String(text || "")
+        .trim()
+        .split(/\s+/)[0];
+      if (word) core.setStatus(`Comando no reconocido: ${word.toUpperCase()}`);
+    };
+  }
+  const submit = () => {
+    const text = command.value;
+    command.value = "";
+    core.runCommand(text);
+  };
+  run.addEventListener("click", submit);
+  command.addEventListener("keydown", (event) => {
+    if (event.key === "Enter" && !core.commandLineOwnsEnter) {
+      event.preventDefault();
+      submit();
+    }
+  });
+  core.commandField = command;
+
+  // Progress notice: the time of the last recovery point while no file name is known.
+  core.on("progress", (time) => {
+    const ui = win.UlmaCadSaveUI;
+    if (ui && typeof ui.updateProgress === "function") {
+      ui.updateProgress(time);
+      return;
+    }
+    if (!core.currentFileName) {
+      progress.textContent = `Autoguardado ${new Date(time).toLocaleTimeString("es-EC", TIME_FORMAT)}`;
+    }
+  });
+
+  installTouchFolding(core, doc, win);
+}
+
+function installTouchFolding(core, doc, win) {
+  const coarse = win.matchMedia("(pointer: coarse) and (max-width: 1400px)");
+  const body = doc.body;
+  const show = doc.getElementById("cad-ribbon-show");
+  const hide = doc.getElementById("cad-ribbon-hide");
+  const barsShow = doc.getElementById("cad-bars-show");
+  const barsHide = doc.getElementById("cad-bars-hide");
+  const update = () => {
+    const touch = coarse.matches;
+    const folded = body.classList.contains("cad-ribbon-folded");
+    show.hidden = !touch || !folded;
+    hide.hidden = !touch || folded;
+    const small = win.matchMedia("(pointer: coarse) and (orientation: landscape) and (max-height: 520px)").matches;
+    const open = body.classList.contains("cad-bars-open");
+    barsShow.hidden = !small || open;
+    barsHide.hidden = !small || !open;
+  };
+  show.addEventListener("click", () => {
+    body.classList.remove("cad-ribbon-folded");
+    update();
+  });
+  hide.addEventListener("click", () => {
+    body.classList.add("cad-ribbon-folded");
+    update();
+  });
+  barsShow.addEventListener("click", () => {
+    body.classList.add("cad-bars-open");
+    update();
+  });
+  barsHide.addEventListener("click", () => {
+    body.classList.remove("cad-bars-open");
+    update();
+  });
+  core.foldRibbonAfterTool = () => {
+    if (coarse.matches) {
+      body.classList.add("cad-ribbon-folded");
+      update();
+    }
+  };
+  coarse.addEventListener?.("change", update);
+  win.addEventListener("resize", update);
+  update();
+}

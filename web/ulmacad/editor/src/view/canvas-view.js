@@ -1,0 +1,247 @@
+// The canvas stage: two stacked canvases, the drawing below and the overlays (previews, snap
+// markers, crosshair) above, so moving the pointer repaints only the overlay. Frames are painted
+// at most once per animation frame and only when something asked for it.
+//
+// While the view moves over a drawing whose full frame is slow, the drawing canvas is shifted
+// and scaled by a CSS transform (a compositor operation, no repaint) and repainted exactly once
+// the movement pauses; fast drawings are repainted at every step.
+import { CANVAS_THEMES, DEFAULT_THEME, isLightBackground } from "../render/colors.js";
+import { createRenderContext, paintEntity } from "../render/paint.js";
+import { createEntityIndex, indexExtents, paintModelEntities, refreshIndex } from "../render/frame.js";
+import { fitBox, toDrawing, toScreen, viewMatrix, visibleRect } from "./view.js";
+import { STORAGE_KEYS, readStored, writeConfirmed } from "../core/storage.js";
+
+const SLOW_FRAME_MS = 14;
+const SETTLE_MS = 110;
+const CULL_MARGIN_PX = 24;
+const MEASURE_CACHE_LIMIT = 50000;
+
+/** Text measure backed by a canvas, caching widths per font. */
+export function createCanvasMeasure(doc = document) {
+  const ctx = doc.createElement("canvas").getContext("2d");
+  const cache = new Map();
+  let size = 0;
+  return (text, font) => {
+    let perFont = cache.get(font);
+    if (!perFont) cache.set(font, (perFont = new Map()));
+    let w = perFont.get(text);
+    if (w === undefined) {
+      if (size > MEASURE_CACHE_LIMIT) {
+        cache.clear();
+        size = 0;
+        cache.set(font, (perFont = new Map()));
+      }
+      ctx.font = font;
+      w = ctx.measureText(text).width;
+      perFont.set(text, w);
+      size++;
+    }
+    return w;
+  };
+}
+
+export function createCanvasView(core, { stage, canvas, overlay, measure, win = window }) {
+  const ctx = canvas.getContext("2d", { alpha: false });
+  const octx = overlay.getContext("2d");
+  const index = createEntityIndex();
+  const view = core.view;
+  let dpr = win.devicePixelRatio || 1;
+  let theme = readStored(core.env.storage, STORAGE_KEYS.canvasTheme);
+  if (!Object.hasOwn(CANVAS_THEMES, theme)) theme = DEFAULT_THEME;
+  let pending = { full: false, overlay: false };
+  let raf = 0;
+  let settleTimer = 0;
+  let lastFullMs = 0;
+  let painted = null; // view of the drawing canvas's pixels: {zoom, ox, oy}
+  const stats = { frames: 0, lastFullMs: 0, lastOverlayMs: 0, painted: 0 };
+
+  const background = () => CANVAS_THEMES[theme];
+  const light = () => isLightBackground(background());
+
+  function renderContext(target) {
+    return createRenderContext(target, {
+      m: viewMatrix(view),
+      scale: view.zoom,
+      light: light(),
+      layerColors: core.layers.colors,
+      units: core.doc.units,
+      measure,
+      width: view.width,
+      height: view.height,
+    });
+  }
+
+  function frameInfo(target) {
+    return {
+      ctx: target,
+      view,
+      light: light(),
+      background: background(),
+      core,
+      rc: renderContext(target),
+      toScreen: (x, y) => toScreen(view, x, y),
+      toDrawing: (x, y) => toDrawing(view, x, y),
+    };
+  }
+
+  function paintFull() {
+    const t0 = performance.now();
+    refreshIndex(index, core.doc.objects, core.revision, measure);
+    ctx.setTransform(dpr, 0, 0, dpr, 0, 0);
+    ctx.globalAlpha = 1;
+    ctx.fillStyle = background();
+    ctx.fillRect(0, 0, view.width, view.height);
+    const frame = frameInfo(ctx);
+    const geo = win.UlmaCadGeolocation;
+    let mapShown = false;
+    if (geo && typeof geo.draw === "function") {
+      try {
+        geo.draw(ctx, {
+          world: frame.toDrawing,
+          screen: frame.toScreen,
+          width: view.width,
+          height: view.height,
+          units: core.doc.units,
+        });
+        mapShown = typeof geo.isVisible === "function" && !!geo.isVisible();
+      } catch (err) {
+        console.warn("UlmaCadGeolocation.draw:", err);
+      }
+    }
+    frame.mapShown = mapShown;
+    for (const { paint } of core.underlays) {
+      ctx.save();
+      paint(ctx, frame);
+      ctx.restore();
+    }
+    stats.painted = paintModelEntities(frame.rc, core.doc.objects, index, {
+      rect: visibleRect(view, CULL_MARGIN_PX),
+      hiddenLayers: core.layers.hiddenLayers,
+      selected: new Set(core.selectedItems()),
+      hideTexts: !!core.doc.hideModelAnnotations,
+    });
+    canvas.style.transform = "";
+    painted = { zoom: view.zoom, ox: view.offset.x, oy: view.offset.y };
+    lastFullMs = performance.now() - t0;
+    stats.lastFullMs = lastFullMs;
+    stats.frames++;
+  }
+
+  function paintOverlay() {
+    const t0 = performance.now();
+    octx.setTransform(1, 0, 0, 1, 0, 0);
+    octx.clearRect(0, 0, overlay.width, overlay.height);
+    octx.setTransform(dpr, 0, 0, dpr, 0, 0);
+    if (core.overlays.length) {
+      const frame = frameInfo(octx);
+      for (const { paint } of core.overlays) {
+        octx.save();
+        paint(octx, frame);
+        octx.restore();
+      }
+    }
+    stats.lastOverlayMs = performance.now() - t0;
+  }
+
+  /** CSS transform that carries the painted pixels to the current view. */
+  function interimTransform() {
+    if (!painted) return;
+    const k = view.zoom / painted.zoom;
+    const cx = view.width / 2;
+    const cy = view.height / 2;
+    const tx = cx + view.offset.x - k * (cx + painted.ox);
+    const ty = cy + view.offset.y - k * (cy + painted.oy);
+    canvas.style.transform = `translate(${tx}px, ${ty}px) scale(${k})`;
+  }
+
+  function run() {
+    raf = 0;
+    const p = pending;
+    pending = { full: false, overlay: false };
+    if (p.full) paintFull();
+    if (p.full || p.overlay) paintOverlay();
+  }
+
+  function schedule(kind) {
+    pending[kind] = true;
+    if (!raf) raf = win.requestAnimationFrame(run);
+  }
+
+  /** A view change: repaint now when frames are cheap, else move the pixels and repaint on pause. */
+  function viewChanged() {
+    if (lastFullMs < SLOW_FRAME_MS || !painted) {
+      schedule("full");
+      return;
+    }
+    interimTransform();
+    schedule("overlay");
+    win.clearTimeout(settleTimer);
+    settleTimer = win.setTimeout(() => schedule("full"), SETTLE_MS);
+  }
+
+  function resize() {
+    const rect = stage.getBoundingClientRect();
+    dpr = win.devicePixelRatio || 1;
+    view.width = Math.max(1, rect.width);
+    view.height = Math.max(1, rect.height);
+    for (const c of [canvas, overlay]) {
+      c.width = Math.max(1, Math.round(view.width * dpr));
+      c.height = Math.max(1, Math.round(view.height * dpr));
+    }
+    painted = null;
+    pending = { full: true, overlay: true };
+    run();
+  }
+
+  function setTheme(name) {
+    const key = String(name || "").toLowerCase();
+    if (!Object.hasOwn(CANVAS_THEMES, key)) return false;
+    theme = key;
+    writeConfirmed(core.env.storage, STORAGE_KEYS.canvasTheme, key);
+    stage.style.background = background();
+    schedule("full");
+    core.emit("themechange", key);
+    return true;
+  }
+
+  core.on("redraw", () => schedule("full"));
+  core.on("overlay", () => schedule("overlay"));
+  core.on("viewchange", viewChanged);
+
+  stage.style.background = background();
+  const observer = new win.ResizeObserver(() => resize());
+  observer.observe(stage);
+  resize();
+
+  return {
+    index,
+    stats,
+    resize,
+    setTheme,
+    get theme() {
+      return theme;
+    },
+    isLight: light,
+    background,
+    /** Paints one entity with the current view on `target` (previews of tools). */
+    paintEntity(target, entity, opts) {
+      paintEntity(renderContext(target), entity, opts);
+    },
+    /** Box of the visible model entities, or null. */
+    extents() {
+      refreshIndex(index, core.doc.objects, core.revision, measure);
+      return indexExtents(index, (i) => core.isVisible(core.doc.objects[i]));
+    },
+    zoomExtents() {
+      fitBox(view, this.extents());
+      schedule("full");
+    },
+    /** Paints now (tests and benchmarks). */
+    flush() {
+      win.cancelAnimationFrame(raf);
+      raf = 0;
+      pending = { full: true, overlay: true };
+      run();
+    },
+  };
+}

@@ -1,0 +1,181 @@
+// Pointer input of the stage: wheel zoom about the pointer, two-finger pinch, panning with the
+// middle button (the tool is kept) or with the pan tool, the coordinate read-out, and the
+// dispatch of everything else to the core's listeners and then to the active tool.
+import { MODEL_SPACE } from "../core/layouts.js";
+import { WHEEL_ZOOM_IN, WHEEL_ZOOM_OUT, clampZoom, panBy, toDrawing, zoomAt } from "./view.js";
+
+/** Read-out text "X … m · Y … m · Z 0.000" (6 decimals above 500 pixels per unit). */
+export function coordinateText(point, units, zoom) {
+  const d = zoom > 500 ? 6 : 3;
+  return `X ${point.x.toFixed(d)} ${units} · Y ${point.y.toFixed(d)} ${units} · Z ${(0).toFixed(3)}`;
+}
+
+export function installNavigation(core, { target, readout, win = window }) {
+  const view = core.view;
+  const touches = new Map(); // pointerId → {x, y}
+  let pinch = null;
+  let drag = null; // {id, x, y, temporary}
+
+  const local = (event) => {
+    const rect = target.getBoundingClientRect();
+    return { sx: event.clientX - rect.left, sy: event.clientY - rect.top };
+  };
+  const inModel = () => (core.doc.activeLayout || MODEL_SPACE) === MODEL_SPACE;
+
+  function cadEvent(event) {
+    const { sx, sy } = local(event);
+    const p = toDrawing(view, sx, sy);
+    return {
+      sx,
+      sy,
+      x: p.x,
+      y: p.y,
+      button: event.button,
+      buttons: event.buttons,
+      shiftKey: event.shiftKey,
+      ctrlKey: event.ctrlKey,
+      altKey: event.altKey,
+      metaKey: event.metaKey,
+      pointerType: event.pointerType || "mouse",
+      detail: event.detail,
+      original: event,
+    };
+  }
+
+  function toTool(method, ev) {
+    const tool = core.tools.get(core.toolState.tool);
+    if (tool && typeof tool[method] === "function") tool[method](ev);
+  }
+
+  function updateReadout(ev) {
+    if (!readout) return;
+    let text = coordinateText(ev, core.doc.units, view.zoom);
+    const geo = win.UlmaCadGeolocation;
+    if (geo && typeof geo.formatCoordinate === "function") {
+      try {
+        const extra = geo.formatCoordinate({ x: ev.x, y: ev.y }, core.doc.units);
+        if (extra) text += ` ${extra}`;
+      } catch (err) {
+        console.warn("UlmaCadGeolocation.formatCoordinate:", err);
+      }
+    }
+    readout.textContent = text;
+  }
+
+  function startPan(event, temporary) {
+    drag = { id: event.pointerId, x: event.clientX, y: event.clientY, temporary };
+    target.setPointerCapture?.(event.pointerId);
+    if (temporary) core.setStatus("PAN temporal · arrastra con la rueda presionada");
+  }
+
+  function pinchState() {
+    const [a, b] = [...touches.values()];
+    const mid = { sx: (a.sx + b.sx) / 2, sy: (a.sy + b.sy) / 2 };
+    return { dist: Math.hypot(a.sx - b.sx, a.sy - b.sy) || 1, mid };
+  }
+
+  target.addEventListener("pointerdown", (event) => {
+    if (!inModel()) return;
+    target.focus({ preventScroll: true });
+    if (event.pointerType === "touch") {
+      touches.set(event.pointerId, local(event));
+      if (touches.size === 2) {
+        const s = pinchState();
+        pinch = { zoom: view.zoom, dist: s.dist, anchor: toDrawing(view, s.mid.sx, s.mid.sy) };
+        drag = null;
+        return;
+      }
+      if (touches.size > 2) return;
+    }
+    if (event.button === 1) {
+      event.preventDefault();
+      startPan(event, true);
+      return;
+    }
+    if (event.button === 0 && core.toolState.tool === "pan") {
+      startPan(event, false);
+      return;
+    }
+    const ev = cadEvent(event);
+    if (core.emit("pointerdown", ev)) return;
+    toTool("pointerDown", ev);
+  });
+
+  target.addEventListener("pointermove", (event) => {
+    const ev = cadEvent(event);
+    updateReadout(ev);
+    if (event.pointerType === "touch" && touches.has(event.pointerId)) {
+      touches.set(event.pointerId, local(event));
+      if (pinch && touches.size === 2) {
+        const s = pinchState();
+        view.zoom = clampZoom((pinch.zoom * s.dist) / pinch.dist);
+        // keep the drawing point first under the fingers' midpoint under the current midpoint
+        view.offset.x = s.mid.sx - view.width / 2 - pinch.anchor.x * view.zoom;
+        view.offset.y = s.mid.sy - view.height / 2 + pinch.anchor.y * view.zoom;
+        core.emit("viewchange");
+        return;
+      }
+    }
+    if (drag && drag.id === event.pointerId) {
+      panBy(view, event.clientX - drag.x, event.clientY - drag.y);
+      drag.x = event.clientX;
+      drag.y = event.clientY;
+      core.emit("viewchange");
+      return;
+    }
+    if (!inModel()) return;
+    if (core.emit("pointermove", ev)) return;
+    toTool("pointerMove", ev);
+  });
+
+  const end = (event) => {
+    if (event.pointerType === "touch") {
+      touches.delete(event.pointerId);
+      if (touches.size < 2) pinch = null;
+    }
+    if (drag && drag.id === event.pointerId) {
+      if (drag.temporary) core.setStatus("PAN finalizado · herramienta anterior conservada");
+      drag = null;
+      core.emit("viewchange");
+      return;
+    }
+    if (event.type === "pointercancel" || !inModel()) return;
+    const ev = cadEvent(event);
+    if (core.emit("pointerup", ev)) return;
+    toTool("pointerUp", ev);
+  };
+  target.addEventListener("pointerup", end);
+  target.addEventListener("pointercancel", end);
+
+  target.addEventListener("pointerleave", () => core.emit("pointerleave"));
+
+  target.addEventListener(
+    "wheel",
+    (event) => {
+      event.preventDefault();
+      if (!inModel() || event.deltaY === 0) return;
+      const { sx, sy } = local(event);
+      zoomAt(view, sx, sy, event.deltaY < 0 ? WHEEL_ZOOM_IN : WHEEL_ZOOM_OUT);
+      core.emit("viewchange");
+      core.emit("pointermove", cadEvent(event));
+    },
+    { passive: false },
+  );
+
+  target.addEventListener("dblclick", (event) => {
+    if (!inModel()) return;
+    const ev = cadEvent(event);
+    if (core.emit("dblclick", ev)) return;
+    toTool("doubleClick", ev);
+  });
+
+  target.addEventListener("contextmenu", (event) => {
+    event.preventDefault();
+    core.emit("contextmenu", cadEvent(event));
+  });
+
+  // the middle button must not start the browser's autoscroll
+  target.addEventListener("mousedown", (event) => {
+    if (event.button === 1) event.preventDefault();
+  });
+}
