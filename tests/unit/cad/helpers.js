@@ -1,0 +1,111 @@
+// Test doubles for the 2D core: a local storage with an optional quota, an in-memory recovery
+// store that can be switched off, manual timers, and a core wired to them.
+import { createCadCore } from "../../../web/ulmacad/editor/src/core/core.js";
+import { installLayerOps } from "../../../web/ulmacad/editor/src/core/layer-ops.js";
+import { installReplaceOps } from "../../../web/ulmacad/editor/src/core/replace-ops.js";
+
+/** Storage whose total text may not exceed `quota` characters (Infinity: unlimited). */
+export function memoryStorage(quota = Infinity) {
+  const data = new Map();
+  const used = () => [...data.values()].reduce((n, v) => n + v.length, 0);
+  return {
+    data,
+    getItem: (k) => (data.has(k) ? data.get(k) : null),
+    setItem(k, v) {
+      const value = String(v);
+      const before = data.get(k);
+      if (used() - (before ? before.length : 0) + value.length > quota) {
+        const err = new Error("QuotaExceededError");
+        err.name = "QuotaExceededError";
+        throw err;
+      }
+      data.set(k, value);
+    },
+    removeItem: (k) => data.delete(k),
+  };
+}
+
+/** Recovery store in memory; `available = false` makes every call fail like a missing database. */
+export function memoryStore({ available = true } = {}) {
+  const data = new Map();
+  return {
+    data,
+    available,
+    async get(key) {
+      if (!this.available) throw new Error("IndexedDB no disponible");
+      return data.has(key) ? structuredClone(data.get(key)) : undefined;
+    },
+    async put(key, value) {
+      if (!this.available) throw new Error("IndexedDB no disponible");
+      data.set(key, structuredClone(value));
+      return true;
+    },
+  };
+}
+
+/** Timers advanced by hand. */
+export function manualTimers() {
+  let now = 0;
+  let next = 1;
+  const tasks = new Map();
+  const add = (fn, ms, every) => {
+    const id = next++;
+    tasks.set(id, { fn, at: now + ms, every });
+    return id;
+  };
+  return {
+    now: () => now,
+    setTimeout: (fn, ms) => add(fn, ms, 0),
+    setInterval: (fn, ms) => add(fn, ms, ms),
+    clearTimeout: (id) => tasks.delete(id),
+    clearInterval: (id) => tasks.delete(id),
+    /** Advances the clock, running what falls due in time order. */
+    advance(ms) {
+      const end = now + ms;
+      for (;;) {
+        const due = [...tasks.entries()].filter(([, t]) => t.at <= end).sort((a, b) => a[1].at - b[1].at)[0];
+        if (!due) break;
+        const [id, task] = due;
+        now = task.at;
+        if (task.every) task.at += task.every;
+        else tasks.delete(id);
+        task.fn();
+      }
+      now = end;
+    },
+  };
+}
+
+/** A core on test doubles; `log` collects alerts, confirmations, downloads and statuses. */
+export function testCore({ storage = memoryStorage(), store = memoryStore(), confirm = () => true, download } = {}) {
+  const timers = manualTimers();
+  const log = { alerts: [], confirms: [], downloads: [], warnings: [] };
+  const core = createCadCore({
+    storage,
+    store,
+    timers,
+    now: () => 1_700_000_000_000 + timers.now(),
+    alert: (m) => log.alerts.push(m),
+    confirm: (m) => {
+      log.confirms.push(m);
+      return confirm(m);
+    },
+    download:
+      download ||
+      ((name, text, type) => {
+        log.downloads.push({ name, text, type });
+        return true;
+      }),
+    log: (m) => log.warnings.push(m),
+  });
+  installLayerOps(core);
+  installReplaceOps(core);
+  return { core, storage, store, timers, log };
+}
+
+export const line = (x1, y1, x2, y2, extra = {}) => ({
+  type: "line",
+  a: { x: x1, y: y1 },
+  b: { x: x2, y: y2 },
+  ...extra,
+});

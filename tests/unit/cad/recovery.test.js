@@ -1,0 +1,256 @@
+import assert from "node:assert/strict";
+import { test } from "node:test";
+import { acceptSnapshot, backupFileName, newerBackup } from "../../../web/ulmacad/editor/src/core/snapshots.js";
+import { GUARD_MESSAGES } from "../../../web/ulmacad/editor/src/core/replacement.js";
+import { line, memoryStorage, memoryStore, testCore } from "./helpers.js";
+
+test("stored values accepted as snapshots", () => {
+  const shapes = [line(0, 0, 1, 1)];
+  const cases = [
+    [
+      { version: 3, savedAt: 5, shapes },
+      { savedAt: 5, count: 1 },
+    ],
+    [shapes, { savedAt: 0, count: 1 }],
+    [JSON.stringify(shapes), { savedAt: 0, count: 1 }],
+    [JSON.stringify({ shapes: [] }), { savedAt: undefined, count: 0 }],
+    [{ shapes: "no" }, null],
+    ["{roto", null],
+    [null, null],
+    [42, null],
+  ];
+  for (const [value, expected] of cases) {
+    const s = acceptSnapshot(value);
+    assert.deepEqual(s && { savedAt: s.savedAt, count: s.shapes.length }, expected, JSON.stringify(value));
+  }
+});
+
+test("the newer of the two previous copies wins; the local one wins a tie", () => {
+  const local = { savedAt: 10, shapes: [line(0, 0, 1, 0)] };
+  const stored = { savedAt: 10, shapes: [line(0, 0, 2, 0), line(0, 0, 3, 0)] };
+  assert.equal(newerBackup(JSON.stringify(local), stored).shapes.length, 1);
+  assert.equal(newerBackup(JSON.stringify(local), { ...stored, savedAt: 11 }).shapes.length, 2);
+  assert.equal(newerBackup(null, stored).shapes.length, 2);
+  assert.equal(newerBackup("[]", { shapes: [], savedAt: undefined }).savedAt, 0, "missing savedAt counts as 0");
+  assert.equal(newerBackup(null, undefined), null);
+});
+
+test("cadReadLastBackup reads both copies, a bare stored array counting as saved at 0", async () => {
+  const storage = memoryStorage();
+  const store = memoryStore();
+  storage.setItem("ulmacad-drawing-previous", JSON.stringify([line(0, 0, 1, 0)]));
+  store.data.set("previous", { version: 3, savedAt: 0, shapes: [line(0, 0, 2, 0), line(0, 0, 3, 0)] });
+  const { core } = testCore({ storage, store });
+  const backup = await core.cadReadLastBackup();
+  assert.equal(backup.savedAt, 0);
+  assert.equal(backup.shapes.length, 1, "equal savedAt: the local copy");
+  store.available = false;
+  assert.equal((await core.cadReadLastBackup()).shapes.length, 1);
+});
+
+test("backup file name: ISO time with ':' and '.' replaced", () => {
+  assert.equal(
+    backupFileName(new Date(Date.UTC(2025, 0, 2, 3, 4, 5, 678))),
+    "ulmacad-respaldo-2025-01-02T03-04-05-678Z.json",
+  );
+});
+
+test("replacement guard: store unavailable and storage full → download, then the user's answer", async () => {
+  for (const answer of [true, false]) {
+    const storage = memoryStorage(600);
+    const store = memoryStore({ available: false });
+    const confirmations = [];
+    const { core, log } = testCore({
+      storage,
+      store,
+      confirm: (m) => {
+        confirmations.push(m);
+        return m === GUARD_MESSAGES.confirmDownload ? answer : true;
+      },
+    });
+    for (let i = 0; i < 8; i++) core.doc.objects.push(line(i, 0, i, 10, { layer: "Muros" }));
+    core.doc.layouts = [{ name: "Presentación 1" }];
+    const before = JSON.stringify(core.doc);
+    const done = await core.newDrawing();
+    assert.equal(done, answer);
+    assert.equal(log.downloads.length, 1);
+    assert.match(log.downloads[0].name, /^ulmacad-respaldo-.*\.json$/);
+    assert.equal(log.downloads[0].type, "application/json");
+    assert.equal(JSON.parse(log.downloads[0].text).shapes.length, 8, "the download carries the whole drawing");
+    assert.ok(confirmations.includes(GUARD_MESSAGES.confirmDownload));
+    if (answer) {
+      assert.equal(core.doc.objects.length, 0);
+    } else {
+      assert.equal(JSON.stringify(core.doc), before, "refusing leaves the drawing untouched");
+      assert.equal(core.history.undo.length, 0);
+      assert.equal(core.status, "Nuevo dibujo cancelado: el plano original no se modificó");
+    }
+  }
+});
+
+test("replacement guard answers by the copies it could make", async () => {
+  const cases = [
+    {
+      name: "store available",
+      quota: Infinity,
+      available: true,
+      download: true,
+      expect: true,
+      status: GUARD_MESSAGES.stored,
+    },
+    { name: "only local storage", quota: Infinity, available: false, download: true, expect: true, downloads: 0 },
+    {
+      name: "download refused",
+      quota: 50,
+      available: false,
+      download: false,
+      expect: false,
+      alert: GUARD_MESSAGES.downloadRefused,
+    },
+  ];
+  for (const c of cases) {
+    const downloads = [];
+    const { core, log } = testCore({
+      storage: memoryStorage(c.quota),
+      store: memoryStore({ available: c.available }),
+      download: (name) => (downloads.push(name), c.download),
+    });
+    core.doc.objects.push(line(0, 0, 5, 5));
+    assert.equal(await core.protectDrawingBeforeReplacement(), c.expect, c.name);
+    if (c.status) assert.equal(core.status, c.status, c.name);
+    if (c.downloads !== undefined) assert.equal(downloads.length, c.downloads, c.name);
+    if (c.alert) assert.deepEqual(log.alerts.slice(-1), [c.alert], c.name);
+  }
+  const { core } = testCore({ store: memoryStore({ available: false }), storage: memoryStorage(0) });
+  assert.equal(await core.protectDrawingBeforeReplacement(), true, "an empty drawing needs no copy");
+});
+
+test("Recuperar anterior restores the newest backup and can itself be undone", async () => {
+  const { core, log, store } = testCore();
+  core.addEntity(line(0, 0, 1, 0));
+  core.addEntity(line(0, 0, 2, 0));
+  store.data.set("previous", {
+    version: 3,
+    savedAt: Date.now() + 1e12,
+    shapes: [line(9, 9, 8, 8)],
+    units: "cm",
+    layouts: [{ name: "Lámina" }],
+    viewports: [],
+    activeLayout: "Lámina",
+  });
+  assert.equal(await core.recoverPrevious(), true);
+  assert.deepEqual(core.doc.objects, [line(9, 9, 8, 8)]);
+  assert.equal(core.doc.units, "cm");
+  assert.equal(core.doc.activeLayout, "Lámina");
+  assert.equal(core.status, "Copia anterior recuperada");
+  assert.equal(store.data.get("previous").shapes.length, 2, "the displaced drawing is the new previous copy");
+  core.undo();
+  assert.equal(core.doc.objects.length, 2);
+
+  const empty = testCore();
+  assert.equal(await empty.core.recoverPrevious(), false);
+  assert.deepEqual(empty.log.alerts, ["No hay una copia anterior disponible en el navegador."]);
+  assert.equal(log.alerts.length, 0);
+});
+
+test("erase everything asks first and is undone in one step", async () => {
+  let answer = false;
+  const { core, log } = testCore({ confirm: () => answer });
+  core.addEntity(line(0, 0, 1, 0));
+  assert.equal(await core.eraseAll(), false);
+  assert.deepEqual(log.confirms, ["¿Borrar todo el dibujo? Primero se guardará una copia recuperable."]);
+  assert.equal(core.doc.objects.length, 1);
+  answer = true;
+  assert.equal(await core.eraseAll(), true);
+  assert.equal(core.doc.objects.length, 0);
+  core.undo();
+  assert.equal(core.doc.objects.length, 1);
+});
+
+test("automatic recovery points: 6.5 s debounce, rotation after 3 minutes, forced every 60 s", async () => {
+  const { core, store, timers } = testCore();
+  const settle = () => new Promise((r) => setImmediate(r));
+  core.autosave.start();
+  core.addEntity(line(0, 0, 1, 0));
+  timers.advance(6000);
+  await settle();
+  assert.equal(store.data.has("autosave-latest"), false, "still inside the debounce");
+  core.addEntity(line(0, 0, 2, 0)); // restarts the timer
+  timers.advance(6000);
+  await settle();
+  assert.equal(store.data.has("autosave-latest"), false);
+  timers.advance(600);
+  for (let i = 0; i < 5; i++) await settle();
+  assert.equal(store.data.get("autosave-latest").shapes.length, 2);
+  assert.equal(store.data.has("autosave-previous"), false, "first point: nothing older to keep");
+  assert.equal(core.autosave.pending, false);
+
+  // within three minutes the latest point is overwritten without rotation
+  core.addEntity(line(0, 0, 3, 0));
+  timers.advance(7000);
+  for (let i = 0; i < 5; i++) await settle();
+  assert.equal(store.data.get("autosave-latest").shapes.length, 3);
+  assert.equal(store.data.has("autosave-previous"), false);
+
+  // past three minutes the latest moves to previous first
+  timers.advance(180000);
+  core.addEntity(line(0, 0, 4, 0));
+  timers.advance(7000);
+  for (let i = 0; i < 5; i++) await settle();
+  assert.equal(store.data.get("autosave-previous").shapes.length, 3);
+  assert.equal(store.data.get("autosave-latest").shapes.length, 4);
+
+  // the 60-second forced point fires only while changes are pending
+  store.data.delete("autosave-latest");
+  timers.advance(60000);
+  for (let i = 0; i < 5; i++) await settle();
+  assert.equal(store.data.has("autosave-latest"), false);
+  // changes every 5 s keep restarting the debounce: only the forced point can write
+  for (let k = 0; k < 12 && !store.data.has("autosave-latest"); k++) {
+    core.doc.objects.push(line(0, 0, 5 + k, 0));
+    core.autosave.noteChange();
+    timers.advance(5000);
+    for (let i = 0; i < 5; i++) await settle();
+  }
+  assert.ok(store.data.get("autosave-latest").shapes.length >= 5);
+  core.autosave.stop();
+});
+
+test("a change made while a recovery point is written stays pending", async () => {
+  const { core, store } = testCore();
+  let release;
+  const gate = new Promise((r) => (release = r));
+  const put = store.put.bind(store);
+  store.put = async (k, v) => {
+    await gate;
+    return put(k, v);
+  };
+  core.addEntity(line(0, 0, 1, 0));
+  const writing = core.persistCadProgress(true);
+  assert.equal(await core.persistCadProgress(true), false, "one write at a time");
+  core.addEntity(line(0, 0, 2, 0));
+  release();
+  assert.equal(await writing, true);
+  assert.equal(core.autosave.pending, true);
+});
+
+test("recovery-store failures are reported as false and never interrupt editing", async () => {
+  const { core, log, store } = testCore();
+  store.available = false;
+  core.addEntity(line(0, 0, 1, 0));
+  assert.equal(await core.persistCadProgress(true), false);
+  assert.match(log.warnings.at(-1), /IndexedDB no disponible/);
+  core.addEntity(line(0, 0, 2, 0));
+  assert.equal(core.doc.objects.length, 2);
+});
+
+test("restoreProgress checks the slot, the point and the guard", async () => {
+  const { core, store } = testCore();
+  await assert.rejects(core.restoreProgress("otro"), /Punto de recuperación inválido\./);
+  await assert.rejects(core.restoreProgress("autosave-latest"), /No hay copias automáticas para recuperar\./);
+  store.data.set("autosave-previous", { version: 3, savedAt: 123, shapes: [line(1, 1, 2, 2)], units: "mm" });
+  core.addEntity(line(0, 0, 1, 0));
+  assert.deepEqual(await core.restoreProgress("autosave-previous"), { count: 1, date: 123 });
+  assert.equal(core.doc.units, "mm");
+  assert.deepEqual(await core.getProgressDates(), { latest: null, previous: 123 });
+});
