@@ -128,8 +128,11 @@ export class CadSession {
     const target = layer || this.currentLayer();
     if (this.isLayerLocked(target)) throw new Error(`La capa ${target} está bloqueada`);
     const style = this.host.currentStyle(target) || { layer: target };
+    const before = this.host.revision?.();
+    const indexed = before !== undefined && before === this.index.revision && !this.index.dirty;
     this.host.addEntities([{ ...record, ...style, layer: target }], status);
-    this.index.invalidate();
+    if (indexed) this.index.append(this.host.getObjects(), this.host.revision());
+    else this.index.invalidate();
   }
 
   // ---- tool switching ----

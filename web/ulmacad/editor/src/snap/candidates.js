@@ -293,23 +293,23 @@ export function tangentPoints(curve, s) {
 /** Projection on the prolongation of a line beyond one of its ends. */
 function extensionCandidate(p, ctx, usable, offer) {
   const { lineIndex, lineCoords } = ctx.index;
-  for (let k = 0; k < lineIndex.length; k++) {
-    const o = 4 * k;
+  const capture = ctx.prefs.snapRadius / ctx.pixelsPerUnit;
+  const px = p.x;
+  const py = p.y;
+  // Squared-distance tests only: this loop visits every line of the drawing.
+  for (let k = 0, o = 0; k < lineIndex.length; k++, o += 4) {
     const ax = lineCoords[o];
     const ay = lineCoords[o + 1];
     const dx = lineCoords[o + 2] - ax;
     const dy = lineCoords[o + 3] - ay;
     const len2 = dx * dx + dy * dy;
-    if (!(len2 > 1e-18)) continue;
-    const t = ((p.x - ax) * dx + (p.y - ay) * dy) / len2;
+    const cross = (px - ax) * dy - (py - ay) * dx;
+    if (cross * cross >= capture * capture * len2 || !(len2 > 1e-18)) continue;
+    const t = ((px - ax) * dx + (py - ay) * dy) / len2;
     if (t >= 0 && t <= 1) continue;
-    const qx = ax + t * dx;
-    const qy = ay + t * dy;
-    // Cheap distance test first; the list and visibility checks only for lines that can win.
-    if (Math.hypot(p.x - qx, p.y - qy) >= ctx.prefs.snapRadius / ctx.pixelsPerUnit) continue;
     const i = lineIndex[k];
     if (!usable(i)) continue;
-    offer(pt(qx, qy), SNAP_TYPE.extension, t < 0 ? pt(ax, ay) : pt(ax + dx, ay + dy));
+    offer(pt(ax + t * dx, ay + t * dy), SNAP_TYPE.extension, t < 0 ? pt(ax, ay) : pt(ax + dx, ay + dy));
   }
 }
 

@@ -152,6 +152,7 @@ export function entitySegments(e) {
 
 /** Axis-aligned bounds [minX, minY, maxX, maxY] of everything an entity can snap to, or null. */
 export function entityBounds(e) {
+  if (!e || typeof e !== "object") return null;
   const b = [Infinity, Infinity, -Infinity, -Infinity];
   const add = (p) => {
     if (!isPoint(p)) return;
@@ -160,17 +161,18 @@ export function entityBounds(e) {
     if (p.x > b[2]) b[2] = p.x;
     if (p.y > b[3]) b[3] = p.y;
   };
-  if (!e || typeof e !== "object") return null;
-  if ((e.type === "circle" || e.type === "ellipse") && isPoint(e.a) && isPoint(e.b)) {
-    const rx = e.type === "circle" ? dist(e.a, e.b) : Math.abs(e.b.x - e.a.x);
-    const ry = e.type === "circle" ? rx : Math.abs(e.b.y - e.a.y);
+  const t = e.type;
+  if ((t === "circle" || t === "ellipse") && isPoint(e.a) && isPoint(e.b)) {
+    const rx = t === "circle" ? dist(e.a, e.b) : Math.abs(e.b.x - e.a.x);
+    const ry = t === "circle" ? rx : Math.abs(e.b.y - e.a.y);
     add(pt(e.a.x - rx, e.a.y - ry));
     add(pt(e.a.x + rx, e.a.y + ry));
-  } else if (e.type === "arc") {
+  } else if (t === "arc") {
     const arc = arcCircle(e.pts);
     if (arc) {
       // The exact arc reaches an axis extreme wherever one lies on its sweep.
       for (const p of e.pts.slice(0, 3)) add(p);
+      add(arc.c);
       for (let k = 0; k < 4; k++) {
         const a = (k * Math.PI) / 2;
         if (angleOnArc(arc, a)) add(pt(arc.c.x + arc.r * Math.cos(a), arc.c.y + arc.r * Math.sin(a)));
@@ -178,11 +180,14 @@ export function entityBounds(e) {
     } else for (const p of arcPoints(e)) add(p);
   } else {
     add(e.a);
-    if (e.type !== "text" && e.type !== "point") add(e.b);
+    if (t !== "text" && t !== "point") add(e.b);
     if (Array.isArray(e.pts)) for (const p of e.pts) add(p);
-    for (const [p, q] of entitySegments(e)) {
-      add(p);
-      add(q);
+    // Only dimensions (moved dimension line) and hatch loops reach beyond their own points.
+    if (t === "dim" || t === "dimaligned" || Array.isArray(e.hatchLoops)) {
+      for (const [p, q] of entitySegments(e)) {
+        add(p);
+        add(q);
+      }
     }
   }
   return b[0] <= b[2] && b[1] <= b[3] ? b : null;

@@ -10,7 +10,6 @@ import { entityBounds, isPoint } from "./geometry.js";
 
 /** Entities spanning more cells than this along an axis are kept in a list checked every query. */
 const MAX_SPAN_CELLS = 64;
-const AXIS_CELLS_LIMIT = 1 << 25;
 
 export class SnapIndex {
   constructor() {
@@ -22,6 +21,50 @@ export class SnapIndex {
 
   invalidate() {
     this.dirty = true;
+  }
+
+  /**
+   * Takes entities appended at the end of the indexed list without a rebuild (the usual drawing
+   * step); they are checked at every query until the next rebuild. The caller vouches that nothing
+   * else changed since the last `sync`.
+   */
+  append(objects, revision) {
+    if (this.dirty || objects !== this.objects || objects.length < this.length || this.extra.length > 256) {
+      this.dirty = true;
+      return;
+    }
+    const n = objects.length;
+    const grow = (arr, size) => {
+      const next = new arr.constructor(size);
+      next.set(arr.subarray(0, Math.min(arr.length, size)));
+      return next;
+    };
+    this.bounds = grow(this.bounds, 4 * n);
+    this.hasBounds = grow(this.hasBounds, n);
+    this.stamp = grow(this.stamp, n);
+    this.hits = new Int32Array(n);
+    const lines = [];
+    for (let i = this.length; i < n; i++) {
+      const e = objects[i];
+      const b = entityBounds(e);
+      if (!b) continue;
+      this.bounds.set(b, 4 * i);
+      this.hasBounds[i] = 2;
+      this.extra.push(i);
+      if (e.type === "line" && isPoint(e.a) && isPoint(e.b)) lines.push(i);
+    }
+    if (lines.length) {
+      const k0 = this.lineIndex.length;
+      this.lineIndex = grow(this.lineIndex, k0 + lines.length);
+      this.lineCoords = grow(this.lineCoords, 4 * (k0 + lines.length));
+      lines.forEach((i, k) => {
+        const e = objects[i];
+        this.lineIndex[k0 + k] = i;
+        this.lineCoords.set([e.a.x, e.a.y, e.b.x, e.b.y], 4 * (k0 + k));
+      });
+    }
+    this.length = n;
+    this.revision = revision;
   }
 
   /** Rebuilds when the list, its length or the caller's revision changed, or after `invalidate`. */
@@ -36,8 +79,10 @@ export class SnapIndex {
     this.objects = objects;
     this.length = n;
     this.dirty = false;
-    this.bounds = new Float64Array(4 * n);
-    this.hasBounds = new Uint8Array(n);
+    const bounds = new Float64Array(4 * n);
+    const hasBounds = new Uint8Array(n);
+    this.bounds = bounds;
+    this.hasBounds = hasBounds;
     this.stamp = new Uint32Array(n);
     this.stampValue = 0;
     this.hits = new Int32Array(n);
@@ -52,8 +97,8 @@ export class SnapIndex {
       const e = objects[i];
       const b = entityBounds(e);
       if (!b) continue;
-      this.hasBounds[i] = 1;
-      this.bounds.set(b, 4 * i);
+      hasBounds[i] = 1;
+      bounds.set(b, 4 * i);
       if (b[0] < minX) minX = b[0];
       if (b[1] < minY) minY = b[1];
       if (b[2] > maxX) maxX = b[2];
@@ -64,48 +109,64 @@ export class SnapIndex {
 
     this.lineIndex = Int32Array.from(lineIdx);
     this.lineCoords = new Float64Array(4 * lineIdx.length);
-    lineIdx.forEach((i, k) => {
-      const e = objects[i];
-      this.lineCoords.set([e.a.x, e.a.y, e.b.x, e.b.y], 4 * k);
-    });
-
-    this.cells = new Map();
-    this.large = [];
-    if (!(minX <= maxX)) {
-      this.cell = 1;
-      this.originX = 0;
-      this.originY = 0;
-      return;
+    for (let k = 0; k < lineIdx.length; k++) {
+      const e = objects[lineIdx[k]];
+      this.lineCoords[4 * k] = e.a.x;
+      this.lineCoords[4 * k + 1] = e.a.y;
+      this.lineCoords[4 * k + 2] = e.b.x;
+      this.lineCoords[4 * k + 3] = e.b.y;
     }
-    // A cell about the size of a typical entity, but never so small that the occupied area needs
-    // far more cells than there are entities.
+
+    this.large = [];
+    this.extra = [];
+    this.gx = 0;
+    this.gy = 0;
+    if (!(minX <= maxX)) return;
+    // A cell about the size of a typical entity, but never so small that the grid holds many
+    // more cells than there are entities.
     sizes.sort((a, b) => a - b);
     const typical = sizes[sizes.length >> 1] || 0;
-    const spread = Math.max(maxX - minX, maxY - minY, 1e-9);
-    const cell = Math.max(typical, spread / Math.max(1, Math.sqrt(n) * 2), spread / AXIS_CELLS_LIMIT, 1e-9);
-    this.cell = cell;
-    this.originX = minX;
-    this.originY = minY;
+    const w = Math.max(maxX - minX, 1e-9);
+    const h = Math.max(maxY - minY, 1e-9);
+    let cell = Math.max(typical, Math.sqrt((w * h) / Math.max(1, n)), Math.max(w, h) / 4096, 1e-9);
+    while (Math.ceil(w / cell) * Math.ceil(h / cell) > 4 * n + 16) cell *= 1.5;
+    const gx = Math.max(1, Math.ceil(w / cell));
+    const gy = Math.max(1, Math.ceil(h / cell));
+    Object.assign(this, { cell, originX: minX, originY: minY, gx, gy });
+
+    // Two passes into one flat array: count per cell, then fill (cell c owns start[c]..start[c+1]).
+    const start = new Int32Array(gx * gy + 1);
+    const spans = new Int32Array(4 * n);
     for (let i = 0; i < n; i++) {
-      if (!this.hasBounds[i]) continue;
+      if (!hasBounds[i]) continue;
       const o = 4 * i;
-      const x0 = Math.floor((this.bounds[o] - minX) / cell);
-      const y0 = Math.floor((this.bounds[o + 1] - minY) / cell);
-      const x1 = Math.floor((this.bounds[o + 2] - minX) / cell);
-      const y1 = Math.floor((this.bounds[o + 3] - minY) / cell);
+      const x0 = Math.min(gx - 1, Math.floor((bounds[o] - minX) / cell));
+      const y0 = Math.min(gy - 1, Math.floor((bounds[o + 1] - minY) / cell));
+      const x1 = Math.min(gx - 1, Math.floor((bounds[o + 2] - minX) / cell));
+      const y1 = Math.min(gy - 1, Math.floor((bounds[o + 3] - minY) / cell));
       if (x1 - x0 > MAX_SPAN_CELLS || y1 - y0 > MAX_SPAN_CELLS) {
         this.large.push(i);
+        hasBounds[i] = 2;
         continue;
       }
-      for (let x = x0; x <= x1; x++) {
-        for (let y = y0; y <= y1; y++) {
-          const key = x * AXIS_CELLS_LIMIT + y;
-          const list = this.cells.get(key);
-          if (list) list.push(i);
-          else this.cells.set(key, [i]);
-        }
+      spans[o] = x0;
+      spans[o + 1] = y0;
+      spans[o + 2] = x1;
+      spans[o + 3] = y1;
+      for (let x = x0; x <= x1; x++) for (let y = y0; y <= y1; y++) start[x * gy + y + 1]++;
+    }
+    for (let c = 0; c < gx * gy; c++) start[c + 1] += start[c];
+    const fill = start.slice(0, gx * gy);
+    const items = new Int32Array(start[gx * gy]);
+    for (let i = 0; i < n; i++) {
+      if (hasBounds[i] !== 1) continue;
+      const o = 4 * i;
+      for (let x = spans[o]; x <= spans[o + 2]; x++) {
+        for (let y = spans[o + 1]; y <= spans[o + 3]; y++) items[fill[x * gy + y]++] = i;
       }
     }
+    this.cellStart = start;
+    this.items = items;
   }
 
   /**
@@ -121,10 +182,8 @@ export class SnapIndex {
       this.stamp.fill(0);
       this.stampValue = 1;
     }
-    const stamp = this.stamp;
+    const { stamp, bounds, hits, hasBounds, cell, gx, gy, cellStart, items } = this;
     const mark = this.stampValue;
-    const bounds = this.bounds;
-    const hits = this.hits;
     const take = (i) => {
       if (stamp[i] === mark) return;
       stamp[i] = mark;
@@ -138,25 +197,26 @@ export class SnapIndex {
         hits[count++] = i;
       }
     };
-    const cell = this.cell;
-    const x0 = Math.floor((x - radius - this.originX) / cell);
-    const x1 = Math.floor((x + radius - this.originX) / cell);
-    const y0 = Math.floor((y - radius - this.originY) / cell);
-    const y1 = Math.floor((y + radius - this.originY) / cell);
-    const cellCount = (x1 - x0 + 1) * (y1 - y0 + 1);
-    if (cellCount > Math.max(64, n / 4)) {
+    if (!gx) {
+      for (let k = 0; k < this.extra.length; k++) take(this.extra[k]);
+      return hits.subarray(0, count).sort();
+    }
+    const x0 = Math.max(0, Math.floor((x - radius - this.originX) / cell));
+    const x1 = Math.min(gx - 1, Math.floor((x + radius - this.originX) / cell));
+    const y0 = Math.max(0, Math.floor((y - radius - this.originY) / cell));
+    const y1 = Math.min(gy - 1, Math.floor((y + radius - this.originY) / cell));
+    if ((x1 - x0 + 1) * (y1 - y0 + 1) > Math.max(64, n / 4)) {
       // Zoomed far out: the radius covers most of the drawing, a straight pass is cheaper.
-      for (let i = 0; i < n; i++) if (this.hasBounds[i]) take(i);
+      for (let i = 0; i < n; i++) if (hasBounds[i]) take(i);
     } else {
       for (let cx = x0; cx <= x1; cx++) {
-        if (cx < 0 || cx >= AXIS_CELLS_LIMIT) continue;
         for (let cy = y0; cy <= y1; cy++) {
-          if (cy < 0 || cy >= AXIS_CELLS_LIMIT) continue;
-          const list = this.cells.get(cx * AXIS_CELLS_LIMIT + cy);
-          if (list) for (let k = 0; k < list.length; k++) take(list[k]);
+          const c = cx * gy + cy;
+          for (let k = cellStart[c]; k < cellStart[c + 1]; k++) take(items[k]);
         }
       }
       for (let k = 0; k < this.large.length; k++) take(this.large[k]);
+      for (let k = 0; k < this.extra.length; k++) take(this.extra[k]);
     }
     return hits.subarray(0, count).sort();
   }

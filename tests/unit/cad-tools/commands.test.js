@@ -1,0 +1,259 @@
+import assert from "node:assert/strict";
+import { afterEach, test } from "node:test";
+import { createDriver } from "../../../web/ulmacad/editor/src/commands/headless.js";
+import { remembersCommand, readMousePreferences } from "../../../web/ulmacad/editor/src/commands/preferences.js";
+import { rightClickAction } from "../../../web/ulmacad/editor/src/commands/tool-state.js";
+import { registerCommand } from "../../../web/ulmacad/editor/src/commands/command-table.js";
+
+afterEach(() => {
+  delete globalThis.UlmaCadCivilCommands;
+  delete globalThis.UlmaCadMep;
+});
+
+test("cada alias elige su herramienta", () => {
+  const rows = {
+    line: ["L", "LINE", "l"],
+    poly: ["PL", "PLINE", "POLYLINE"],
+    rect: ["REC", "RECT", "RECTANG", "RECTANGLE"],
+    circle: ["C", "CIRCLE"],
+    arc: ["A", "ARC"],
+    ellipse: ["EL", "ELLIPSE"],
+    polygon: ["POL", "POLYGON"],
+    measure: ["DI", "DIST", "DISTANCE"],
+    text: ["T", "TEXT", "MTEXT"],
+    leader: ["LEADER", "QLEADER"],
+    dim: ["D", "DIM", "DLI", "DIMLINEAR"],
+    dimaligned: ["DAL", "DIMALIGNED"],
+    pan: ["P", "PAN"],
+    select: ["V", "SELECT"],
+  };
+  for (const [tool, words] of Object.entries(rows)) {
+    for (const word of words) {
+      const d = createDriver();
+      d.type("V").type(word);
+      assert.equal(d.state.tool, tool, word);
+    }
+  }
+});
+
+test("qué se recuerda como último comando", () => {
+  const rows = [
+    ["L", true],
+    ["  circle  ", true],
+    ["Z E", true],
+    ["F12", true],
+    ["5", false],
+    ["-3,4", false],
+    ["+2", false],
+    [".5,1", false],
+    [",5", false],
+    ["@3,4", false],
+    ["GRID", false],
+    ["ortho", false],
+    ["F3", false],
+    ["F10", false],
+    ["DS", false],
+    ["HP", false],
+    ["DRAFTINGSETTINGS", false],
+    ["OSNAPSETTINGS", true],
+    ["", false],
+  ];
+  for (const [text, expected] of rows) assert.equal(remembersCommand(text), expected, text);
+});
+
+test("Enter sin nada activo repite el último comando; tras GRID repite el anterior", () => {
+  const d = createDriver();
+  d.run(["C", "ESC", "GRID"]);
+  assert.equal(d.state.lastCommand, "C");
+  assert.equal(d.host.storage.getItem("ulmacad-last-command"), "C");
+  d.run(["ENTER"]);
+  assert.equal(d.state.tool, "circle");
+
+  const fresh = createDriver();
+  fresh.host.storage.setItem("ulmacad-last-command", "REC");
+  const again = createDriver();
+  again.session.storage = fresh.host.storage;
+  again.session.readPreferences();
+  again.run(["ESC", "ENTER"]);
+  assert.equal(again.state.tool, "rect", "el último comando guardado sobrevive a la recarga");
+
+  const none = createDriver();
+  none.run(["V", "ENTER"]);
+  assert.equal(none.state.tool, "select");
+  none.session.state.lastCommand = "";
+  none.run(["ENTER"]);
+  assert.equal(none.status, "Modo SELECCIÓN");
+  none.session.repeatLast();
+  assert.equal(none.status, "Todavía no hay un comando anterior");
+});
+
+test("pasos de la acción Enter", () => {
+  const d = createDriver();
+  d.run(["L", [0, 0], "ENTER"]);
+  assert.equal(d.status, "Línea terminada · Enter o espacio para repetir LÍNEA");
+  assert.equal(d.state.tool, "select");
+  assert.equal(d.objects.length, 0);
+
+  d.run(["C", [0, 0], { move: [0, 3] }, "ENTER"]);
+  assert.equal(d.status, "Círculo creado", "Enter con punto inicial toma el extremo de la goma");
+  assert.deepEqual(d.objects[0].b, { x: 0, y: 3 });
+
+  d.run(["ESC", "EL", [0, 0], "ENTER"]);
+  assert.equal(d.status, "Indica el punto final o introduce longitud y ángulo");
+
+  d.run(["ESC", "EL", "ENTER"]);
+  assert.equal(d.status, "Comando terminado · Enter o espacio para repetir");
+  assert.equal(d.state.tool, "select");
+
+  d.run(["ESC", "REC", [0, 0], "ENTER"]);
+  assert.equal(d.status, "Rectángulo: indica ancho y alto válidos");
+
+  d.session.commandText = "L";
+  d.run(["ESC", "V"]);
+  d.session.commandText = "PL";
+  d.enter();
+  assert.equal(d.state.tool, "poly", "el texto de la línea de comandos se ejecuta");
+  assert.equal(d.session.commandText, "");
+});
+
+test("Escape sale de cualquier herramienta a selección y lo limpia todo", () => {
+  for (const script of [["PL", [0, 0], [1, 1]], ["A", [0, 0]], ["REC", [0, 0]], ["C"], ["DIM", [2, 2]]]) {
+    const d = createDriver();
+    d.host.selection = [3];
+    d.run([...script, "ESC"]);
+    assert.equal(d.state.tool, "select");
+    assert.equal(d.state.start, null);
+    assert.deepEqual(d.state.poly, []);
+    assert.deepEqual(d.state.arcPoints, []);
+    assert.deepEqual(d.host.selection, []);
+    assert.equal(d.status, "Comando cancelado · selección borrada");
+    assert.equal(
+      d.host.prompt,
+      "SELECCIÓN · dos clics o arrastra · izquierda→derecha: VENTANA · derecha→izquierda: CRUCE",
+    );
+  }
+});
+
+test("clic derecho: tabla de situaciones", () => {
+  const state = (tool, extra = {}) => ({ tool, start: null, poly: [], arcPoints: [], ...extra });
+  const rows = [
+    [{ ctrlKey: true }, state("select"), "", "settings"],
+    [{ shiftKey: true }, state("line", { rightClickDuringCommand: "enter" }), "", "menu"],
+    [{}, state("line", { rightClickDuringCommand: "enter" }), "", "enter"],
+    [{}, state("poly", { poly: [{ x: 0, y: 0 }], rightClickDuringCommand: "context" }), "", "menu"],
+    [{}, state("select", { rightClickMode: "repeat", rightClickDuringCommand: "enter" }), "", "repeat"],
+    [{}, state("select", { rightClickMode: "context", rightClickDuringCommand: "enter" }), "", "menu"],
+    [{}, state("select", { rightClickMode: "repeat", rightClickDuringCommand: "enter" }), "L", "enter"],
+    [{}, state("pan", { rightClickMode: "repeat", rightClickDuringCommand: "context" }), "", "repeat"],
+    [
+      {},
+      state("select", { start: { x: 0, y: 0 }, rightClickMode: "repeat", rightClickDuringCommand: "context" }),
+      "",
+      "menu",
+    ],
+  ];
+  for (const [mods, st, text, expected] of rows)
+    assert.equal(rightClickAction(mods, st, text), expected, JSON.stringify([mods, st, text]));
+});
+
+test("preferencias del ratón: guardadas juntas y valores ajenos ignorados", () => {
+  assert.deepEqual(readMousePreferences('{"mode":"repeat","active":"context"}'), {
+    rightClickMode: "repeat",
+    rightClickDuringCommand: "context",
+  });
+  assert.deepEqual(readMousePreferences('{"mode":"otro","active":7}'), {
+    rightClickMode: "context",
+    rightClickDuringCommand: "enter",
+  });
+  assert.deepEqual(readMousePreferences("{roto"), { rightClickMode: "context", rightClickDuringCommand: "enter" });
+  const d = createDriver();
+  d.session.setMousePreferences({ rightClickMode: "repeat", rightClickDuringCommand: "context" });
+  assert.deepEqual(JSON.parse(d.host.storage.getItem("ulmacad-mouse-preferences")), {
+    mode: "repeat",
+    active: "context",
+  });
+});
+
+test("orden de búsqueda: fijas, luego comandos de módulo, luego la tabla del núcleo", () => {
+  const calls = [];
+  globalThis.UlmaCadCivilCommands = {
+    L: () => calls.push("módulo L"),
+    REGEN: () => calls.push("módulo REGEN"),
+    FALLA: () => {
+      throw new Error("Superficie sin puntos");
+    },
+  };
+  const d = createDriver();
+  d.type("L");
+  assert.deepEqual(calls, ["módulo L"], "un comando de módulo gana a la tabla del núcleo");
+  d.type("REGEN");
+  assert.equal(d.status, "REGEN · vista regenerada sin modificar el dibujo", "las entradas fijas ganan al módulo");
+  assert.deepEqual(calls, ["módulo L"]);
+  d.type("falla");
+  assert.equal(d.status, "Superficie sin puntos");
+  assert.deepEqual(d.host.alerts, ["Superficie sin puntos"]);
+});
+
+test("filas añadidas por otras funciones reciben sus argumentos", () => {
+  const seen = [];
+  registerCommand(["PRUEBAARGS"], (_s, args, text) => seen.push([args, text]));
+  createDriver().type("pruebaargs 2.5 x");
+  assert.deepEqual(seen, [[["2.5", "x"], "pruebaargs 2.5 x"]]);
+});
+
+test("ayudas de dibujo y entrada dinámica se guardan", () => {
+  const d = createDriver();
+  d.type("ORTHO");
+  assert.equal(d.session.prefs.orthoOn, true);
+  assert.equal(JSON.parse(d.host.storage.getItem("ulmacad-drafting")).orthoOn, true);
+  d.type("F8");
+  assert.equal(d.session.prefs.orthoOn, false);
+  d.type("F12");
+  assert.equal(d.status, "Entrada dinámica F12: DESACTIVADA");
+  assert.equal(d.host.storage.getItem("ulmacad-dynmode"), "off");
+  d.type("DYN");
+  assert.equal(d.status, "Entrada dinámica F12: ACTIVADA");
+  d.type("LA");
+  assert.equal(d.status, "CAPAS · administra color, grosor y visibilidad");
+});
+
+test("vista papel: solo la herramienta de selección", () => {
+  const d = createDriver({ paper: true });
+  d.type("V");
+  d.type("L");
+  assert.equal(d.state.tool, "select");
+  assert.equal(d.status, "Vista papel: vuelve a Modelo para editar el dibujo");
+});
+
+test("SELECTTEXT selecciona los textos de capas visibles y desbloqueadas", () => {
+  const text = (layer) => ({ type: "text", a: { x: 0, y: 0 }, text: "a", layer });
+  const d = createDriver({
+    objects: [
+      text("General"),
+      { type: "line", a: { x: 0, y: 0 }, b: { x: 1, y: 0 } },
+      text("Oculta"),
+      text("Bloq"),
+      text("Cotas"),
+    ],
+  });
+  d.host.hidden.add("Oculta");
+  d.host.locked.add("Bloq");
+  d.type("SELECTTEXT");
+  assert.deepEqual(d.host.selection, [0, 4]);
+  assert.equal(d.status, "2 textos seleccionados · ejecuta ED para cambiar formato en conjunto");
+});
+
+test("la polilínea de un módulo MEP la decide su gancho", () => {
+  const routes = [];
+  globalThis.UlmaCadMep = { hasRoute: () => true, commitRoute: (pts) => routes.push(pts) > 0 };
+  const d = createDriver();
+  d.run(["PL", [0, 0], [3, 0], "ENTER"]);
+  assert.deepEqual(routes, [
+    [
+      { x: 0, y: 0 },
+      { x: 3, y: 0 },
+    ],
+  ]);
+  assert.equal(d.objects.length, 0);
+  assert.equal(d.state.tool, "select");
+});
