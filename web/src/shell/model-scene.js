@@ -1,0 +1,89 @@
+// The model part of the scene: one root per top-level object, rebuilt from the document after
+// every change. A root whose record did not change is reused, so one edit in a large project
+// builds one object, not all of them.
+import * as THREE from "three";
+import { buildObjectMesh } from "../geometry/index.js";
+
+function disposeTree(root) {
+  // Materials come from the builder's shared cache and stay; geometry is owned by the root.
+  root.traverse((node) => node.geometry?.dispose?.());
+}
+
+function prepareShadows(root, shadows) {
+  root.traverse((node) => {
+    if (node.isMesh && !node.userData.outline) {
+      node.castShadow = shadows && !root.userData.creator09;
+      node.receiveShadow = shadows;
+    }
+  });
+}
+
+/**
+ * @param {THREE.Group} modelRoot
+ */
+export function createModelScene(modelRoot) {
+  /** @type {Map<string, {key: string, root: THREE.Object3D}>} */
+  let built = new Map();
+  let shadowsOn = true;
+
+  /**
+   * Rebuilds from `doc`. `isVisible(object)` decides each root's visibility (object and layer);
+   * `hidden(object)` hides more (dimensions in presentation mode).
+   * @returns {{built: number, reused: number}}
+   */
+  function rebuild(doc, { isVisible, hidden = () => false, shadows = true }) {
+    const units = doc.units || "m";
+    const next = new Map();
+    const roots = [];
+    let fresh = 0;
+    const shadowChange = shadows !== shadowsOn;
+    shadowsOn = shadows;
+    for (const object of doc.objects) {
+      const key = units + "|" + JSON.stringify(object);
+      const old = built.get(object.id);
+      let root;
+      if (old && old.key === key && !next.has(object.id)) {
+        root = old.root;
+        built.delete(object.id);
+        if (shadowChange) prepareShadows(root, shadows);
+      } else {
+        root = buildObjectMesh(object, { units });
+        prepareShadows(root, shadows);
+        fresh += 1;
+      }
+      root.visible = isVisible(object) && !hidden(object);
+      next.set(object.id, { key, root });
+      roots.push(root);
+    }
+    for (const { root } of built.values()) disposeTree(root);
+    built = next;
+    modelRoot.children.length = 0;
+    for (const root of roots) {
+      root.parent = null;
+      modelRoot.add(root);
+    }
+    return { built: fresh, reused: roots.length - fresh };
+  }
+
+  return {
+    rebuild,
+    /** The root of a top-level object, or undefined. */
+    rootOf(id) {
+      return built.get(id)?.root;
+    },
+    /** Bounding box of every visible root, or null when nothing is visible. */
+    visibleBox(filter = () => true) {
+      const box = new THREE.Box3();
+      for (const root of modelRoot.children) {
+        if (root.visible && filter(root)) box.expandByObject(root);
+      }
+      return box.isEmpty() ? null : { min: box.min.toArray(), max: box.max.toArray() };
+    },
+    /** Drops every built root (a new document). */
+    clear() {
+      for (const { root } of built.values()) disposeTree(root);
+      built = new Map();
+      modelRoot.clear();
+    },
+  };
+}

@@ -1,0 +1,61 @@
+// Opening files: the file picker or the embedding host's opener, then the reader, then the open
+// road of the session. The import dispatcher of other formats plugs in through `setReader`.
+import { readProjectFile } from "../model/storage/index.js";
+import { byId } from "./dom.js";
+
+/** The toast after a successful open. */
+export function openedToast(name) {
+  return /\.ifc$/i.test(name) ? "IFC abierto como mallas; no conserva parámetros editables." : "Abierto: " + name;
+}
+
+export function installOpenFile(editor) {
+  const input = byId("file-input");
+  let reader = async (name, bytes) => readProjectFile(name, bytes);
+  let subtitle = ".kor · .json";
+  let busy = false;
+
+  /** Reads and opens a file given as name and bytes (picker, host bridge, tests). */
+  async function openBytes(name, bytes) {
+    if (busy) throw new Error("Hay otra operación de archivo pendiente.");
+    busy = true;
+    try {
+      const doc = await reader(name, bytes);
+      editor.session.openDocument(doc, { toast: openedToast(name) });
+    } finally {
+      busy = false;
+    }
+  }
+
+  input.addEventListener("change", () => {
+    const file = input.files?.[0];
+    if (!file) return;
+    editor.guard(async () => {
+      try {
+        await openBytes(file.name, new Uint8Array(await file.arrayBuffer()));
+      } finally {
+        input.value = ""; // the same file can be chosen again
+      }
+    });
+  });
+
+  editor.commands.register({
+    open: () => {
+      const host = window.Android;
+      if (host && typeof host.openFile === "function") host.openFile();
+      else input.click();
+    },
+  });
+
+  editor.openBytes = openBytes;
+  editor.openSubtitle = () => subtitle;
+  /**
+   * Replaces the reader (the import dispatcher of every format).
+   * @param {(name: string, bytes: Uint8Array) => Promise<object>} read gives a validated document
+   * @param {{accept: string, subtitle: string}} labels the picker's filter and the menu's subtitle
+   */
+  editor.setFileReader = (read, labels) => {
+    reader = read;
+    input.accept = labels.accept;
+    subtitle = labels.subtitle;
+  };
+}

@@ -1,0 +1,146 @@
+// "Propiedades": the selected object's name, layer, position, rotation, scale and its type's
+// parameters in the document's unit, applied as one change.
+import { formatMeasureField, typeDisplayName } from "../../model/index.js";
+import { h } from "../dom.js";
+import { isLockedIn, locate } from "../doc-edits.js";
+import { FURNITURE_LABELS, PARAM_FIELDS, propertyTexts, readPropertyForm } from "../property-fields.js";
+import { actionButton, fieldRow, selectInput, textInput } from "./fields.js";
+
+function selectionActions() {
+  return h(
+    "div",
+    { className: "row-actions" },
+    actionButton("Duplicar", "duplicate"),
+    actionButton("Espejo X", "mirror"),
+    actionButton("Borrar", "delete"),
+  );
+}
+
+export function installPropertiesPanel(editor) {
+  const { panel, state, model, commands } = editor;
+  let shown = null; // texts the form showed, so untouched fields keep their exact values
+
+  function render(body) {
+    const ids = state.selection.filter((id) => model.get(id));
+    shown = null;
+    if (ids.length === 0) {
+      body.append(
+        h("h3", {}, "Propiedades"),
+        h(
+          "p",
+          { className: "note" },
+          "Selecciona un objeto en la vista o en «Objetos y capas» para ver sus propiedades.",
+        ),
+      );
+      return;
+    }
+    if (ids.length > 1) {
+      body.append(h("h3", {}, ids.length + " objetos seleccionados"), selectionActions());
+      return;
+    }
+    const object = model.get(ids[0]);
+    const doc = model.doc;
+    shown = { id: object.id, texts: propertyTexts(object, doc) };
+    const t = shown.texts;
+    const rows = [
+      h("h3", {}, typeDisplayName(object.type)),
+      fieldRow("Nombre", textInput("prop-name", t.name, { maxLength: 200 })),
+      fieldRow(
+        "Capa",
+        selectInput(
+          "prop-layer",
+          doc.layers.map((l) => [l.id, l.name]),
+          t.layer,
+        ),
+      ),
+      fieldRow(
+        "Posición",
+        textInput("prop-pos0", t.pos0),
+        textInput("prop-pos1", t.pos1),
+        textInput("prop-pos2", t.pos2),
+      ),
+      fieldRow(
+        "Rotación (°)",
+        textInput("prop-rot0", t.rot0),
+        textInput("prop-rot1", t.rot1),
+        textInput("prop-rot2", t.rot2),
+      ),
+      fieldRow(
+        "Escala",
+        textInput("prop-scale0", t.scale0),
+        textInput("prop-scale1", t.scale1),
+        textInput("prop-scale2", t.scale2),
+      ),
+    ];
+    const params = PARAM_FIELDS[object.type] || [];
+    if (params.length) rows.push(h("h3", {}, "Parámetros"));
+    for (const [key, label, kind] of params) {
+      if (kind === "kind") {
+        rows.push(fieldRow(label, selectInput("prop-" + key, Object.entries(FURNITURE_LABELS), t[key])));
+      } else {
+        rows.push(fieldRow(label, textInput("prop-" + key, t[key])));
+      }
+    }
+    if (object.type === "wall" && object.params.openings.length) {
+      rows.push(h("h3", {}, "Aberturas"));
+      rows.push(
+        h(
+          "ul",
+          { className: "list" },
+          object.params.openings.map((o) =>
+            h(
+              "li",
+              {},
+              h(
+                "span",
+                { className: "grow" },
+                (o.kind === "door" ? "Puerta" : "Ventana") + " · " + fmt(o.width, doc) + " × " + fmt(o.height, doc),
+              ),
+              h("button", { type: "button", title: "Borrar abertura", dataset: { removeOpening: o.id } }, "Borrar"),
+            ),
+          ),
+        ),
+      );
+    }
+    if (model.isLocked(object)) rows.push(h("p", { className: "note" }, "El objeto o su capa están bloqueados."));
+    rows.push(
+      h(
+        "div",
+        { className: "row-actions" },
+        actionButton("Aplicar propiedades", "apply-properties", { className: "primary" }),
+      ),
+      selectionActions(),
+    );
+    body.append(...rows);
+  }
+
+  function readForm() {
+    const form = {};
+    for (const key of Object.keys(shown.texts)) {
+      const el = document.getElementById("prop-" + key);
+      if (el) form[key] = el.value;
+    }
+    return form;
+  }
+
+  panel.register("properties", render);
+  commands.register({
+    "apply-properties": () => {
+      if (!shown || !state.selection.includes(shown.id)) throw new Error("Selecciona un objeto.");
+      const { id, texts } = shown;
+      const form = readForm();
+      editor.mutate("Editar propiedades", (doc) => {
+        const found = locate(doc.objects, id);
+        if (!found) throw new Error("El objeto ya no existe.");
+        if (isLockedIn(doc, found.object)) throw new Error("El objeto o su capa están bloqueados.");
+        found.list[found.index] = readPropertyForm(found.object, form, texts, doc);
+      });
+      panel.refresh();
+    },
+  });
+  editor.routes.enterField("prop-", "apply-properties");
+}
+
+function fmt(metres, doc) {
+  return formatMeasureField(metres, doc.units);
+}

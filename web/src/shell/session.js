@@ -1,0 +1,141 @@
+// The document road of the 3D editor: every change goes command → `mutate` (the model's
+// transaction) → scene rebuild → automatic local copy, and every open keeps the replaced document
+// as the previous copy first. No DOM here: the page passes in what it needs.
+import { validate } from "../model/index.js";
+import {
+  hasContent,
+  localCopyStatus,
+  readPreviousCopy,
+  saveLocalCopy,
+  writePreviousCopy,
+} from "../model/storage/index.js";
+
+/**
+ * @param {{
+ *   model: import("../model/index.js").ProjectModel,
+ *   state: ReturnType<import("./state.js").createState>,
+ *   storage: Storage,
+ *   events: ReturnType<import("./events.js").createEvents>,
+ *   rebuild: () => void,
+ *   getCamera: () => object,
+ *   showView: (camera: object|null) => void,
+ *   toast: (text: string) => void,
+ *   setCopyStatus: (text: string) => void,
+ *   confirmReplace: (proceed: () => void) => void,
+ * }} deps
+ */
+export function createSession(deps) {
+  const { model, state, storage, events } = deps;
+
+  function cancelTransient() {
+    state.pendingPoints = [];
+    events.emit("cancel-transient");
+  }
+
+  function saveLocal() {
+    const result = saveLocalCopy(storage, model.doc, deps.getCamera());
+    deps.setCopyStatus(localCopyStatus(result));
+    events.emit("local-copy", result);
+    return result;
+  }
+
+  /** Rebuilds after a committed change; a scene that cannot be built takes the change back. */
+  function rebuildOrRevert() {
+    try {
+      deps.rebuild();
+    } catch (err) {
+      model.undo();
+      model.redoStack.pop();
+      deps.rebuild();
+      throw err;
+    }
+  }
+
+  /**
+   * The one way commands change the document.
+   * @param {string} label Spanish name of the change (undo shows it)
+   * @param {(doc: object) => void} change edits `doc` in place; throwing leaves it as it was
+   * @param {object} [options] passed to the model (e.g. `origin`)
+   * @returns {boolean} whether the document changed
+   */
+  function mutate(label, change, options) {
+    cancelTransient();
+    const changed = model.mutate(label, change, options);
+    if (!changed) return false;
+    rebuildOrRevert();
+    saveLocal();
+    events.emit("changed", label);
+    return true;
+  }
+
+  function step(direction) {
+    cancelTransient();
+    const label = direction === "undo" ? model.undo() : model.redo();
+    if (!label) return false;
+    state.selection = [];
+    deps.rebuild();
+    saveLocal();
+    deps.toast((direction === "undo" ? "Deshacer: " : "Rehacer: ") + label);
+    events.emit("changed", label);
+    return true;
+  }
+
+  /** Loading into the editor: the document replaces the open one and the view frames it. */
+  function load(doc, camera) {
+    cancelTransient();
+    model.load(doc);
+    const layers = model.doc.layers;
+    state.activeLayer = layers[0]?.id ?? "base";
+    state.selection = [];
+    state.groupStack = [];
+    if (hasContent(model.doc)) state.welcomeDismissed = true;
+    events.emit("loaded", model.doc);
+    deps.rebuild();
+    deps.showView(camera);
+    saveLocal();
+  }
+
+  /**
+   * Opens a document in place of the current one. The current one is kept as the previous copy
+   * first; when that copy cannot be written and confirmed, nothing is replaced until the user has
+   * taken a .kor download (or cancels).
+   * @param {object} doc any document; it is validated before anything else happens
+   * @param {{toast?: string}} [options]
+   * @returns {boolean} true when opened now, false when waiting for the user's choice
+   */
+  function openDocument(doc, options = {}) {
+    const checked = validate(doc);
+    const proceed = () => {
+      load(checked, null);
+      if (options.toast) deps.toast(options.toast);
+    };
+    const kept = writePreviousCopy(storage, model.doc);
+    if (kept.needed && !kept.written) {
+      deps.confirmReplace(proceed);
+      return false;
+    }
+    proceed();
+    return true;
+  }
+
+  /** `recover`: opens the previous copy (which keeps the current document as the new previous copy). */
+  function recoverPrevious() {
+    const doc = readPreviousCopy(storage);
+    if (doc === null) {
+      deps.toast("Todavía no hay una copia anterior.");
+      return false;
+    }
+    return openDocument(doc, { toast: "Copia anterior recuperada." });
+  }
+
+  return {
+    mutate,
+    undo: () => step("undo"),
+    redo: () => step("redo"),
+    load,
+    openDocument,
+    recoverPrevious,
+    saveLocal,
+    cancelTransient,
+  };
+}

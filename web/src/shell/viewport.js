@@ -1,0 +1,179 @@
+// The 3D view: renderer, scene, cameras, the frame loop that draws only when needed, resizing,
+// picking and the selection highlight.
+import * as THREE from "three";
+import { createCameraRig } from "../tools/camera-rig.js";
+import { aimSun, createRenderer, createScene } from "./scene-setup.js";
+import { createModelScene } from "./model-scene.js";
+
+const SELECTION_COLOUR = 0x1f6fff;
+
+/**
+ * @param {HTMLElement} host the #viewport element
+ * @returns {null | ReturnType<typeof makeViewport>} null when WebGL 2 is missing
+ */
+export function createViewport(host) {
+  const canvas = document.createElement("canvas");
+  canvas.id = "view3d";
+  host.prepend(canvas);
+  const renderer = createRenderer(canvas);
+  if (!renderer) {
+    canvas.remove();
+    return null;
+  }
+  return makeViewport(host, canvas, renderer);
+}
+
+function makeViewport(host, canvas, renderer) {
+  const parts = createScene(renderer);
+  const rig = createCameraRig(canvas);
+  const models = createModelScene(parts.modelRoot);
+  const selectionRoot = new THREE.Group();
+  selectionRoot.name = "seleccion";
+  parts.overlayRoot.add(selectionRoot);
+  const raycaster = new THREE.Raycaster();
+  raycaster.params.Line.threshold = 0.05;
+  const beforeDraw = new Set();
+  const frameSteps = new Set();
+
+  let needed = true;
+  let running = false;
+  let lastTime = 0;
+  let width = 0;
+  let height = 0;
+  let frames = 0;
+
+  const requestRender = () => {
+    needed = true;
+  };
+  rig.controls.addEventListener("change", requestRender);
+
+  function resize() {
+    const w = host.clientWidth;
+    const h = host.clientHeight;
+    if (!w || !h || (w === width && h === height)) return;
+    width = w;
+    height = h;
+    renderer.setSize(w, h, false);
+    rig.resize(w, h);
+    needed = true;
+  }
+  new ResizeObserver(resize).observe(host);
+
+  function draw() {
+    for (const fn of beforeDraw) fn(rig.camera);
+    renderer.render(parts.scene, rig.camera);
+    frames += 1;
+  }
+
+  function loop(time) {
+    if (!running) return;
+    requestAnimationFrame(loop);
+    const seconds = lastTime ? (time - lastTime) / 1000 : 0;
+    lastTime = time;
+    for (const fn of frameSteps) if (fn(seconds)) needed = true;
+    if (rig.update(seconds)) needed = true;
+    if (!needed) return;
+    needed = false;
+    draw();
+  }
+
+  return {
+    canvas,
+    renderer,
+    rig,
+    models,
+    ...parts,
+    requestRender,
+    resize,
+    /** Draws now (captures and tests need a frame that matches the document). */
+    drawNow: draw,
+    frameCount: () => frames,
+    /** Runs `fn(camera)` before every drawn frame (figures that face the camera, labels). */
+    onBeforeDraw(fn) {
+      beforeDraw.add(fn);
+      return () => beforeDraw.delete(fn);
+    },
+    /** Runs `fn(seconds)` every animation frame; returning true asks for a frame to be drawn. */
+    onFrame(fn) {
+      frameSteps.add(fn);
+      return () => frameSteps.delete(fn);
+    },
+    start() {
+      if (running) return;
+      running = true;
+      resize();
+      requestAnimationFrame(loop);
+    },
+
+    /** Frames the visible model (or the empty origin) and re-aims the sun at it. */
+    fit() {
+      const box = models.visibleBox();
+      const { centre, radius } = rig.frame(box);
+      aimSun(parts.sun, centre, radius);
+      needed = true;
+    },
+    standardView(name) {
+      const { centre, radius } = rig.standardView(name, models.visibleBox());
+      aimSun(parts.sun, centre, radius);
+      needed = true;
+    },
+
+    /**
+     * The top-level object under a pointer event (the id), or null.
+     * @param {{clientX: number, clientY: number}} event
+     * @param {(node: THREE.Object3D) => string|null} [resolve] maps a hit node to the id to select
+     */
+    pick(event, resolve = topLevelId) {
+      const rect = canvas.getBoundingClientRect();
+      const ndc = new THREE.Vector2(
+        ((event.clientX - rect.left) / rect.width) * 2 - 1,
+        -((event.clientY - rect.top) / rect.height) * 2 + 1,
+      );
+      raycaster.setFromCamera(ndc, rig.camera);
+      const hits = raycaster.intersectObjects(
+        parts.modelRoot.children.filter((r) => r.visible),
+        true,
+      );
+      for (const hit of hits) {
+        if (!isShown(hit.object)) continue;
+        const id = resolve(hit.object);
+        if (id) return id;
+      }
+      return null;
+    },
+
+    /** Draws a box around each selected root. */
+    showSelection(ids) {
+      for (const child of selectionRoot.children) {
+        child.geometry?.dispose();
+        child.material?.dispose();
+      }
+      selectionRoot.clear();
+      for (const id of ids) {
+        const root = models.rootOf(id);
+        if (!root || !root.visible) continue;
+        const box = new THREE.Box3().setFromObject(root);
+        if (box.isEmpty()) continue;
+        const helper = new THREE.Box3Helper(box, SELECTION_COLOUR);
+        helper.material.depthTest = false;
+        helper.renderOrder = 10;
+        selectionRoot.add(helper);
+      }
+      needed = true;
+    },
+  };
+}
+
+function isShown(node) {
+  for (let n = node; n; n = n.parent) if (!n.visible) return false;
+  return true;
+}
+
+/** The id of the top-level object holding `node`. */
+function topLevelId(node) {
+  let id = null;
+  for (let n = node; n && n.name !== "modelo"; n = n.parent) {
+    if (n.userData?.objectId) id = n.userData.objectId;
+  }
+  return id;
+}
