@@ -4,6 +4,33 @@ import { boxGeometry, addMesh } from "./pieces.js";
 import { renderMaterial } from "./materials.js";
 import { plantParts } from "./plants.js";
 import { meshGeometry } from "./mesh.js";
+import { OUTLINE_ANGLE } from "./outlines.js";
+import { featureEdgePositions } from "./feature-edges.js";
+
+// A procedural tree costs thousands of triangles and their feature edges; trees of one size are
+// identical, so the finished arrays of the last few sizes are kept and copied.
+const TREE_CACHE_SIZE = 16;
+const treeCache = new Map();
+
+function treeGeometries(w, d, h) {
+  const key = w + "|" + d + "|" + h;
+  let entry = treeCache.get(key);
+  if (entry) treeCache.delete(key);
+  else {
+    entry = plantParts("tree", { w, d, h }).map((part) => {
+      const geometry = meshGeometry(part.positions, part.indices);
+      const edges = featureEdgePositions(geometry, OUTLINE_ANGLE);
+      return { color: part.color, geometry, edges };
+    });
+    if (treeCache.size >= TREE_CACHE_SIZE) treeCache.delete(treeCache.keys().next().value);
+  }
+  treeCache.set(key, entry);
+  return entry.map(({ color, geometry, edges }) => {
+    const copy = geometry.clone();
+    copy.userData.edges = edges;
+    return { color, geometry: copy };
+  });
+}
 
 const LEG = 0.055;
 
@@ -65,12 +92,8 @@ export function furnitureBoxes(kind, W, D, H) {
 export function buildFurniture(root, object, ownMaterial) {
   const { kind, w, d, h } = object.params;
   if (kind === "tree") {
-    for (const part of plantParts("tree", { w, d, h })) {
-      addMesh(
-        root,
-        meshGeometry(part.positions, part.indices),
-        renderMaterial({ material: "white", color: part.color }),
-      );
+    for (const { color, geometry } of treeGeometries(w, d, h)) {
+      addMesh(root, geometry, renderMaterial({ material: "white", color }));
     }
     return;
   }

@@ -2,6 +2,8 @@
 // Outlines are decoration: picking and the section cut skip them.
 import * as THREE from "three";
 import { lineMaterial } from "./materials.js";
+import { boxEdgePositions } from "./pieces.js";
+import { featureEdgePositions } from "./feature-edges.js";
 
 export const OUTLINE_ANGLE = 35; // degrees
 export const OUTLINE_COLOUR = "#52616d";
@@ -11,7 +13,11 @@ function noRaycast() {}
 
 /** The outline line set of one mesh, to be added as the mesh's child. */
 export function outlineOf(mesh) {
-  const edges = new THREE.EdgesGeometry(mesh.geometry, OUTLINE_ANGLE);
+  // A box's feature edges are its twelve edges, and cached pieces bring theirs (shared, never
+  // changed in place): only other geometry is searched.
+  const { box, edges: known } = mesh.geometry.userData;
+  const positions = box ? boxEdgePositions(box) : known || featureEdgePositions(mesh.geometry, OUTLINE_ANGLE);
+  const edges = new THREE.BufferGeometry().setAttribute("position", new THREE.BufferAttribute(positions, 3));
   const lines = new THREE.LineSegments(edges, lineMaterial(OUTLINE_COLOUR, { opacity: OUTLINE_OPACITY }));
   lines.name = "outline";
   lines.userData.outline = true;

@@ -2,20 +2,78 @@
 // a part name (`surfacePart`) that face finishes, sections, picking and coordination address.
 import * as THREE from "three";
 
+// Corner order of a box's faces, each seen from outside counter-clockwise: [normal axis, sign,
+// then the four corners as picks of the minimum (0) or maximum (1) along x, y and z].
+const BOX_FACES = [
+  [0, 1, [1, 0, 0], [1, 1, 0], [1, 1, 1], [1, 0, 1]],
+  [0, -1, [0, 1, 0], [0, 0, 0], [0, 0, 1], [0, 1, 1]],
+  [1, 1, [1, 1, 0], [0, 1, 0], [0, 1, 1], [1, 1, 1]],
+  [1, -1, [0, 0, 0], [1, 0, 0], [1, 0, 1], [0, 0, 1]],
+  [2, 1, [0, 0, 1], [1, 0, 1], [1, 1, 1], [0, 1, 1]],
+  [2, -1, [0, 1, 0], [1, 1, 0], [1, 0, 0], [0, 0, 0]],
+];
+const BOX_INDEX = new Uint16Array(36);
+for (let f = 0; f < 6; f++)
+  BOX_INDEX.set(
+    [0, 1, 2, 0, 2, 3].map((i) => 4 * f + i),
+    6 * f,
+  );
+const BOX_UV = new Float32Array(48);
+for (let f = 0; f < 6; f++) BOX_UV.set([0, 0, 1, 0, 1, 1, 0, 1], 8 * f);
+
 /**
- * A box of the given size whose centre is at `centre` (three.js boxes are centred on their origin).
+ * An axis-aligned box spanning [x0, x1] × [y0, y1] × [z0, z1]: 24 vertices with flat normals and
+ * texture coordinates, 12 triangles facing outwards. The span is kept in `userData.box` so its
+ * outline is drawn without searching for feature edges.
+ */
+export function spanBoxGeometry(x0, x1, y0, y1, z0, z1) {
+  const lo = [x0, y0, z0];
+  const hi = [x1, y1, z1];
+  const position = new Float32Array(72);
+  const normal = new Float32Array(72);
+  let k = 0;
+  for (const [axis, sign, ...corners] of BOX_FACES) {
+    for (const c of corners) {
+      position[k] = c[0] ? hi[0] : lo[0];
+      position[k + 1] = c[1] ? hi[1] : lo[1];
+      position[k + 2] = c[2] ? hi[2] : lo[2];
+      normal[k + axis] = sign;
+      k += 3;
+    }
+  }
+  const geometry = new THREE.BufferGeometry();
+  geometry.setAttribute("position", new THREE.BufferAttribute(position, 3));
+  geometry.setAttribute("normal", new THREE.BufferAttribute(normal, 3));
+  geometry.setAttribute("uv", new THREE.BufferAttribute(BOX_UV.slice(), 2));
+  geometry.setIndex(new THREE.BufferAttribute(BOX_INDEX.slice(), 1));
+  geometry.userData.box = [x0, y0, z0, x1, y1, z1];
+  return geometry;
+}
+
+/**
+ * A box of the given size whose centre is at `centre`.
  * @param {number[]} size [x, y, z] extents
  * @param {number[]} centre [x, y, z]
  */
 export function boxGeometry(size, centre) {
-  const geometry = new THREE.BoxGeometry(size[0], size[1], size[2]);
-  geometry.translate(centre[0], centre[1], centre[2]);
-  return geometry;
+  const [sx, sy, sz] = size;
+  const [cx, cy, cz] = centre;
+  return spanBoxGeometry(cx - sx / 2, cx + sx / 2, cy - sy / 2, cy + sy / 2, cz - sz / 2, cz + sz / 2);
 }
 
-/** A box spanning [x0, x1] × [y0, y1] × [z0, z1]. */
-export function spanBoxGeometry(x0, x1, y0, y1, z0, z1) {
-  return boxGeometry([x1 - x0, y1 - y0, z1 - z0], [(x0 + x1) / 2, (y0 + y1) / 2, (z0 + z1) / 2]);
+/** The twelve edges of an axis-aligned box, as line-segment end points. */
+export function boxEdgePositions([x0, y0, z0, x1, y1, z1]) {
+  const out = new Float32Array(72);
+  let k = 0;
+  const push = (a, b) => {
+    out.set(a, k);
+    out.set(b, k + 3);
+    k += 6;
+  };
+  for (const y of [y0, y1]) for (const z of [z0, z1]) push([x0, y, z], [x1, y, z]);
+  for (const x of [x0, x1]) for (const z of [z0, z1]) push([x, y0, z], [x, y1, z]);
+  for (const x of [x0, x1]) for (const y of [y0, y1]) push([x, y, z0], [x, y, z1]);
+  return out;
 }
 
 /**
