@@ -9,7 +9,8 @@ B=$(realpath -m "${KORVADELO_BUILD:-build}")
 node scripts/build-web.mjs
 
 cmake -S desktop -B "$B/desktop" -DCMAKE_BUILD_TYPE=Release \
-  -DKORVADELO_ARCHIVE="$B/korvadelo-web.zip" >/dev/null
+  -DKORVADELO_ARCHIVE="$B/korvadelo-web.zip" \
+  -DKORVADELO_WINDOWS_EXE="$B/desktop-windows/korvadelo.exe" >/dev/null
 cmake --build "$B/desktop" -j"$jobs"
 
 if command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1; then
