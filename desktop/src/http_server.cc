@@ -300,7 +300,6 @@ int parseRequestHead(std::string_view head, Request& request) {
     break;
   }
   request.target = target;
-  if (!request.target.empty() && request.target[0] == '?') request.target.insert(0, "/");
   return 0;
 }
 

@@ -202,8 +202,8 @@ std::size_t EntryReader::read(char* out, std::size_t capacity) {
     stream_.next_out = reinterpret_cast<Bytef*>(out);
     stream_.avail_out = static_cast<uInt>(capacity);
     while (stream_.avail_out > 0 && !atEnd) {
-      if (stream_.avail_in == 0) {
-        if (remainingIn_ == 0) return fail("zip: la entrada está truncada");
+      // zlib may still hold output when all input is in: it is asked again before giving up.
+      if (stream_.avail_in == 0 && remainingIn_ > 0) {
         const auto chunk = static_cast<uInt>(std::min<std::uint64_t>(remainingIn_, UINT_MAX));
         stream_.next_in = const_cast<Bytef*>(data_);
         stream_.avail_in = chunk;
@@ -213,6 +213,8 @@ std::size_t EntryReader::read(char* out, std::size_t capacity) {
       const int status = inflate(&stream_, Z_NO_FLUSH);
       if (status == Z_STREAM_END) {
         atEnd = true;
+      } else if (status == Z_BUF_ERROR && stream_.avail_in == 0 && remainingIn_ == 0) {
+        return fail("zip: la entrada está truncada");
       } else if (status != Z_OK && status != Z_BUF_ERROR) {
         return fail("zip: la entrada está dañada");
       }
