@@ -21,9 +21,10 @@ import { installBaseTools } from "./src/view/base-tools.js";
 import { createCanvasMeasure, createCanvasView } from "./src/view/canvas-view.js";
 import { installNavigation } from "./src/view/navigation.js";
 import { installViewOps } from "./src/view/view-ops.js";
+import { installCadTools } from "./src/commands/install.js";
 
 // Features built into the core script install here, in this order, each given (core, page).
-const FEATURES = [];
+const FEATURES = [installCadTools];
 
 function start() {
   const $ = (id) => document.getElementById(id);
