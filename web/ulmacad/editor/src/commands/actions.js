@@ -52,11 +52,10 @@ function runModuleCommand(s, fn) {
 
 /** A typed point for the active tool, relative to its anchor (or the origin). */
 function typedPoint(s, text) {
-  const tool = s.tool();
-  if (!tool.point || !tool.points) {
+  if (!s.tool().point || !s.takesPoints()) {
     throw new Error(`Comando no reconocido: ${text.split(/\s+/)[0].toUpperCase()}`);
   }
-  if (tool.drawing && s.isLayerLocked(s.currentLayer())) throw new Error(`La capa ${s.currentLayer()} está bloqueada`);
+  s.requireUnlocked();
   const p = parseTypedPoint(text, s.anchor(), { pixelsPerUnit: s.pixelsPerUnit(), units: s.units() });
   s.acceptPoint(p, "typed");
 }

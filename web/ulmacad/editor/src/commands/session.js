@@ -36,7 +36,10 @@ export const AID_NAMES = {
   osnapOn: "OSNAP F3",
   crossOn: "CRUZ",
 };
-const POINTLESS = new Set(["select", "pan"]);
+/** Tools that work on the raw pointer position. */
+const POINTLESS = new Set(["select", "pan", "hatch", "matchprop"]);
+/** Tools that keep working while the current layer is locked. */
+const LOCK_EXEMPT = new Set(["select", "pan", "move", "copy", "offset", "trim", "extend", "explode", "measure"]);
 
 export class CadSession {
   constructor(host) {
@@ -136,20 +139,46 @@ export class CadSession {
   }
 
   // ---- tool switching ----
+  /**
+   * Switches tool. In the page the core owns the switch (paper-space refusal, module hook, its
+   * events) and calls back `beforeToolChange` and `toolChanged`; headless, the session does it.
+   */
   setTool(name, options = {}) {
+    if (this.host.setTool) return this.host.setTool(name, options);
     if (this.paperSpace() && name !== "select") {
       this.setStatus("Vista papel: vuelve a Modelo para editar el dibujo");
       return false;
     }
     const mep = this.hooks.mep();
     if (mep && typeof mep.onToolChanged === "function") mep.onToolChanged(name);
+    this.beforeToolChange(name);
+    this.toolChanged(name, options);
+    return true;
+  }
+
+  /** Drops every pending point and typed value of the tool being left. */
+  beforeToolChange(name) {
     clearPending(this.state);
     for (const fn of this.switchCallbacks) fn(name);
     this.snapExclusions = null;
+  }
+
+  toolChanged(name, options = {}) {
     this.state.tool = name;
     getTool(name).activate?.(this, options);
     this.changed();
-    return true;
+  }
+
+  /** Fails while the current layer is locked, except for tools that create nothing on it. */
+  requireUnlocked() {
+    const layer = this.currentLayer();
+    if (!LOCK_EXEMPT.has(this.state.tool) && this.isLayerLocked(layer))
+      throw new Error(`La capa ${layer} está bloqueada`);
+  }
+
+  /** True when the active tool takes points (snaps, constraints, rubber band). */
+  takesPoints() {
+    return !POINTLESS.has(this.state.tool) && this.tool().points !== false;
   }
 
   // ---- base points ----
@@ -172,7 +201,7 @@ export class CadSession {
     return (
       e != null &&
       (e.cadLayout == null || e.cadLayout === "Model") &&
-      !this.host.isLayerHidden(e.layer) &&
+      !this.host.isLayerHidden(typeof e.layer === "string" && e.layer ? e.layer : "General") &&
       !(e.type === "text" && this.host.annotationsHidden?.())
     );
   }
@@ -244,7 +273,7 @@ export class CadSession {
   pointerMove(raw) {
     this.rawCursor = raw;
     const st = this.state;
-    if (this.paperSpace() || POINTLESS.has(st.tool) || !this.tool().points) {
+    if (this.paperSpace() || !this.takesPoints()) {
       st.activeSnap = null;
       st.cursor = raw;
       return;
@@ -275,23 +304,20 @@ export class CadSession {
     }
   }
 
-  /** A left click (or tap) at drawing point `raw`. */
+  /** A left click (or tap) at drawing point `raw`; false when the tool does not take points. */
   click(raw) {
-    if (this.paperSpace()) return;
-    const tool = this.tool();
-    if (!tool.points && !tool.point) return;
+    if (this.paperSpace() || !this.takesPoints()) return false;
     try {
-      if (tool.drawing && this.isLayerLocked(this.currentLayer())) {
-        throw new Error(`La capa ${this.currentLayer()} está bloqueada`);
-      }
+      this.requireUnlocked();
       const p = this.processPoint(raw);
       const mep = this.hooks.mep();
-      if (mep && typeof mep.placeAt === "function" && mep.placeAt(p)) return;
+      if (mep && typeof mep.placeAt === "function" && mep.placeAt(p)) return true;
       this.acceptPoint(p, "click");
     } catch (err) {
       this.setStatus(err.message);
     }
     this.changed();
+    return true;
   }
 
   /** Hands a finished point to the active tool; typed locks are spent afterwards. */
