@@ -13,6 +13,7 @@ using Clock = std::chrono::steady_clock;
 // A body left unread up to this size is drained so the connection can carry the next request;
 // a larger one ends the connection instead.
 constexpr std::uint64_t kMaxDrainBytes = 256 * 1024;
+constexpr std::size_t kWriteBytes = 64 * 1024;
 
 bool isTokenChar(char c) {
   if (c >= 'a' && c <= 'z') return true;
@@ -202,16 +203,21 @@ class Connection {
     out += "\r\n";
     const bool sendBody = !bodyless && request.method != "HEAD";
     if (sendBody && !response.stream) out += response.body;
-    if (!net::sendAll(s_, out.data(), out.size())) return false;
     if (sendBody && response.stream) {
-      std::uint64_t sent = 0;
+      // The head travels with the first piece of the body, and pieces go out in large writes.
+      std::uint64_t produced = 0;
       const bool done = response.stream([&](const char* data, std::size_t size) {
-        sent += size;
-        return net::sendAll(s_, data, size);
+        produced += size;
+        if (produced > response.streamLength) return false;  // would break the framing
+        out.append(data, size);
+        if (out.size() < kWriteBytes) return true;
+        const bool sent = net::sendAll(s_, out.data(), out.size());
+        out.clear();
+        return sent;
       });
-      if (!done || sent != response.streamLength) return false;
+      if (!done || produced != response.streamLength) return false;
     }
-    return true;
+    return net::sendAll(s_, out.data(), out.size());
   }
 
   bool discard(std::uint64_t count) {

@@ -1,6 +1,7 @@
 #include <arpa/inet.h>
 #include <errno.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -39,6 +40,9 @@ Result<Socket> listenLoopback(int port) {
 AcceptStatus acceptConnection(Socket listener, Socket& accepted, std::string& error) {
   const int fd = ::accept4(static_cast<int>(listener), nullptr, nullptr, SOCK_CLOEXEC);
   if (fd >= 0) {
+    // Answers are written whole; waiting to merge small segments only adds latency.
+    const int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     accepted = fd;
     return AcceptStatus::kAccepted;
   }

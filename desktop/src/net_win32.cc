@@ -48,6 +48,10 @@ AcceptStatus acceptConnection(Socket listener, Socket& accepted, std::string& er
   SOCKET s = accept(raw(listener), nullptr, nullptr);
   if (s != INVALID_SOCKET) {
     keepPrivate(s);
+    // Answers are written whole; waiting to merge small segments only adds latency.
+    BOOL noDelay = TRUE;
+    setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&noDelay),
+               sizeof noDelay);
     accepted = static_cast<Socket>(s);
     return AcceptStatus::kAccepted;
   }
