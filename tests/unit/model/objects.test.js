@@ -3,18 +3,18 @@ import { test } from "node:test";
 import { makeObject, newObjectId, newRecordId, OBJECT_TYPES, validate } from "../../../web/src/model/index.js";
 import { docWith, throwsMessage } from "./fixtures.js";
 
-test("new ids have the documented shape and do not repeat", () => {
+test("new ids have the documented shape and do not repeat", (t) => {
+  const now = 1767225600123;
+  t.mock.method(Date, "now", () => now);
   const ids = new Set();
   for (let i = 0; i < 2000; i++) {
-    const before = Date.now().toString(36).slice(-4);
     const id = newObjectId();
-    const after = Date.now().toString(36).slice(-4);
     assert.match(id, /^o[0-9a-z]{12}$/);
-    assert.ok([before, after].includes(id.slice(-4)), id);
+    assert.equal(id.slice(-4), now.toString(36).slice(-4));
     ids.add(id);
   }
   assert.equal(ids.size, 2000);
-  assert.match(newRecordId(), /^[0-9a-f-]{36}$/);
+  assert.match(newRecordId(), /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/);
 });
 
 test("makeObject gives every type its display name and defaults, and each new object validates", () => {

@@ -1,7 +1,7 @@
 // Public face of the 3D project document: every other subsystem imports from here.
 
 export { newObjectId, newRecordId } from "./ids.js";
-export { deepCopy, isRecord, isVector3, isColour } from "./json.js";
+export { deepCopy, jsonCopy, isRecord, isVector3, isColour } from "./json.js";
 export {
   MAX_MEASURE,
   UNIT_FACTORS,
@@ -66,7 +66,6 @@ export {
   CHANGE_ORIGINS,
   isGuardedChange,
   protectedIds,
-  protectedRecords,
   checkProtection,
 } from "./collaboration/protection.js";
 export { projectFingerprint, proposalIdentity, requireCurrentProposal } from "./collaboration/fingerprint.js";
@@ -81,3 +80,4 @@ export {
 } from "./collaboration/repeat.js";
 export { previewOpening, applyOpening } from "./collaboration/opening-proposal.js";
 export { ProposalMemory, MAX_PENDING_PROPOSALS } from "./collaboration/proposal-memory.js";
+export { sameJson, captureState, restoreState, stateText, changedObjects } from "./mirror.js";

@@ -1,10 +1,35 @@
-// JSON helpers. The document is plain JSON, so a JSON round trip is its exact deep copy.
+// JSON helpers. The document is plain JSON: a copy keeps exactly what JSON text would keep.
 
-/** A deep copy of a JSON value (undefined stays undefined). */
-export function deepCopy(value) {
-  if (value === undefined) return undefined;
+/**
+ * A deep copy with exactly the document's JSON content (what JSON.stringify would keep); strings
+ * are shared, being immutable.
+ */
+export function jsonCopy(value) {
+  if (typeof value === "number") return Number.isFinite(value) ? value : null;
+  if (typeof value === "bigint") throw new TypeError("Valor no representable en el proyecto.");
   if (value === null || typeof value !== "object") return value;
-  return JSON.parse(JSON.stringify(value));
+  if (typeof value.toJSON === "function") return JSON.parse(JSON.stringify(value));
+  if (Array.isArray(value)) {
+    const n = value.length;
+    const out = new Array(n);
+    for (let i = 0; i < n; i++) {
+      const item = value[i];
+      out[i] = item === undefined || typeof item === "function" || typeof item === "symbol" ? null : jsonCopy(item);
+    }
+    return out;
+  }
+  const out = {};
+  for (const key of Object.keys(value)) {
+    const item = value[key];
+    if (item === undefined || typeof item === "function" || typeof item === "symbol") continue;
+    out[key] = jsonCopy(item);
+  }
+  return out;
+}
+
+/** A deep copy of a JSON value (undefined stays undefined): the document's own copy operation. */
+export function deepCopy(value) {
+  return value === undefined ? undefined : jsonCopy(value);
 }
 
 /** True for a plain record (not null, not an array). */

@@ -1,11 +1,32 @@
-// Rules of free meshes: flat coordinate lists bounded so one validation stays cheap.
+// Rules of free meshes: flat coordinate lists bounded so one validation stays cheap. Plain loops:
+// a large terrain holds millions of numbers and these checks run on every load.
 
 export const MAX_MESH_NUMBERS = 4500000;
 const MAX_COORDINATE = 1000000;
 const MAX_REGION = 1000000;
 
-function isFiniteNumber(n) {
-  return typeof n === "number" && Number.isFinite(n);
+function allNumbersWithin(list, min, max) {
+  for (let i = 0, n = list.length; i < n; i++) {
+    const v = list[i];
+    if (typeof v !== "number" || !(v >= min && v <= max)) return false;
+  }
+  return true;
+}
+
+function allIntegersWithin(list, min, max) {
+  for (let i = 0, n = list.length; i < n; i++) {
+    const v = list[i];
+    if (!Number.isInteger(v) || v < min || v > max) return false;
+  }
+  return true;
+}
+
+function allFinite(list) {
+  for (let i = 0, n = list.length; i < n; i++) {
+    const v = list[i];
+    if (typeof v !== "number" || !Number.isFinite(v)) return false;
+  }
+  return true;
 }
 
 function triangleCount(params) {
@@ -22,11 +43,9 @@ function vertexCount(params) {
 export function checkMeshUv(params) {
   if (params.uv === undefined) return;
   const uv = params.uv;
-  const ok =
-    Array.isArray(uv) &&
-    uv.length === vertexCount(params) * 2 &&
-    uv.every((n) => isFiniteNumber(n) && n >= 0 && n <= 1);
-  if (!ok) throw new Error("Coordenadas de textura inválidas.");
+  if (!(Array.isArray(uv) && uv.length === vertexCount(params) * 2 && allNumbersWithin(uv, 0, 1))) {
+    throw new Error("Coordenadas de textura inválidas.");
+  }
 }
 
 /** The four mesh rules, in the order their messages are reported. */
@@ -34,27 +53,21 @@ export function checkMeshGeometry(params) {
   const { positions, indices, colors, faceRegions61: regions } = params;
   if (regions !== undefined) {
     const ok =
-      Array.isArray(regions) &&
-      regions.length === triangleCount(params) &&
-      regions.every((n) => Number.isInteger(n) && n >= 0 && n <= MAX_REGION);
+      Array.isArray(regions) && regions.length === triangleCount(params) && allIntegersWithin(regions, 0, MAX_REGION);
     if (!ok) throw new Error("Regiones de malla inválidas.");
   }
   const positionsOk =
     Array.isArray(positions) &&
     positions.length % 3 === 0 &&
     positions.length <= MAX_MESH_NUMBERS &&
-    positions.every((n) => isFiniteNumber(n) && Math.abs(n) <= MAX_COORDINATE) &&
+    allNumbersWithin(positions, -MAX_COORDINATE, MAX_COORDINATE) &&
     (!(Array.isArray(indices) && indices.length === 0) || positions.length % 9 === 0);
   if (!positionsOk) throw new Error("Malla inválida o demasiado grande.");
   const vertices = positions.length / 3;
-  const indicesOk =
-    Array.isArray(indices) &&
-    indices.length % 3 === 0 &&
-    indices.every((n) => Number.isInteger(n) && n >= 0 && n < vertices);
-  if (!indicesOk) throw new Error("Índices inválidos.");
-  const colorsOk =
-    Array.isArray(colors) &&
-    (colors.length === 0 || colors.length === positions.length) &&
-    colors.every(isFiniteNumber);
-  if (!colorsOk) throw new Error("Colores de malla inválidos.");
+  if (!(Array.isArray(indices) && indices.length % 3 === 0 && allIntegersWithin(indices, 0, vertices - 1))) {
+    throw new Error("Índices inválidos.");
+  }
+  if (!(Array.isArray(colors) && (colors.length === 0 || colors.length === positions.length) && allFinite(colors))) {
+    throw new Error("Colores de malla inválidos.");
+  }
 }

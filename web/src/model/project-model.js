@@ -3,16 +3,38 @@
 
 import { recordChange } from "./collaboration/diff.js";
 import { elementProperties } from "./collaboration/element-index.js";
-import { CHANGE_ORIGINS, checkProtection, isGuardedChange, protectedRecords } from "./collaboration/protection.js";
+import { CHANGE_ORIGINS, checkProtection, isGuardedChange, protectedIds } from "./collaboration/protection.js";
 import { ensureCollaboration } from "./collaboration/record.js";
 import { componentSnapshot, propagateComponents } from "./components.js";
 import { considerCreatorFigure } from "./creator.js";
 import { FORMAT_VERSION, MAX_TOP_LEVEL_OBJECTS, newDocument } from "./document.js";
 import { deepCopy, isRecord } from "./json.js";
 import { relinkWalls } from "./level-link.js";
+import { captureState, changedObjects, restoreState, stateText } from "./mirror.js";
 import { validate } from "./validate.js";
 
 export const MAX_UNDO = 50;
+
+/**
+ * An undo or redo entry: `label` and `data`, the document's JSON text before the change. The text is
+ * written from the kept state only when read; the state shares its unchanged pieces with the others.
+ */
+function historyEntry(label, state) {
+  const entry = {
+    label,
+    get data() {
+      return stateText(state);
+    },
+  };
+  Object.defineProperty(entry, "state", { value: state });
+  return entry;
+}
+
+/** Element property maps of the top-level objects a change touched, before and after. */
+function touchedProperties(touched) {
+  const shadows = (leaves) => ({ objects: leaves.map((leaf) => leaf.shadow) });
+  return { before: elementProperties(shadows(touched.before)), after: elementProperties(shadows(touched.after)) };
+}
 
 function findObject(objects, id) {
   for (const object of objects) {
@@ -26,12 +48,16 @@ function findObject(objects, id) {
   return null;
 }
 
+const shadowsOf = (leaves) => leaves.map((leaf) => leaf.shadow);
+
 export class ProjectModel {
   /** @type {{label: string, data: string}[]} */
   undoStack = [];
   /** @type {{label: string, data: string}[]} */
   redoStack = [];
   #inChange = false;
+  /** Pieces of the document as last seen by the model (see mirror.js); null until first needed. */
+  #state = null;
 
   /**
    * @param {object} [document] kept as a deep copy; a new document when absent
@@ -42,6 +68,7 @@ export class ProjectModel {
     ensureCollaboration(this.doc);
     if (options.creatorPieces) considerCreatorFigure(this.doc, options.creatorPieces);
     this.revision = this.doc.collaboration70.revision;
+    this.#state = captureState(this.doc);
   }
 
   /**
@@ -56,40 +83,61 @@ export class ProjectModel {
     if (typeof change !== "function") throw new Error("Cambio de proyecto inválido.");
     const origin = options.origin ?? "user";
     if (!CHANGE_ORIGINS.includes(origin)) throw new Error("Origen de cambio desconocido.");
-    if (this.#inChange) {
-      // A change that calls another model operation joins the change already running; the outer
-      // snapshot restores both if either fails.
-      const guardedBefore = isGuardedChange(label, origin) ? protectedRecords(this.doc) : null;
-      change(this.doc);
-      if (guardedBefore) checkProtection(guardedBefore, this.doc);
-      return true;
-    }
-    const snapshot = JSON.stringify(this.doc);
     const guarded = isGuardedChange(label, origin);
-    const protectedBefore = guarded ? protectedRecords(this.doc) : null;
-    const before = elementProperties(this.doc);
-    let after;
+    if (this.#inChange) return this.#nested(change, guarded);
+    const base = this.#sync();
+    const guardedIds = guarded ? protectedIds(this.doc) : null;
+    let next;
     let revision;
     this.#inChange = true;
     try {
       const result = change(this.doc);
       if (result && typeof result.then === "function") throw new Error("Los cambios del proyecto deben ser síncronos.");
-      if (guarded) checkProtection(protectedBefore, this.doc);
-      after = JSON.stringify(this.doc);
-      if (after === snapshot) return false;
+      next = captureState(this.doc, base);
+      if (next === base) return false;
+      const touched = changedObjects(base, next);
+      if (guarded) checkProtection(guardedIds, shadowsOf(touched.before), shadowsOf(touched.after));
       revision = this.revision + 1;
-      recordChange(this.doc, null, label, revision, { before });
+      recordChange(this.doc, null, label, revision, touchedProperties(touched));
     } catch (error) {
-      this.doc = JSON.parse(snapshot);
+      this.doc = restoreState(base, this.doc);
+      this.#state = base;
       throw error;
     } finally {
       this.#inChange = false;
     }
-    this.undoStack.push({ label, data: snapshot });
+    // The change log was written after `next` was taken; the next sync picks it up.
+    this.#state = next;
+    this.undoStack.push(historyEntry(label, base));
     if (this.undoStack.length > MAX_UNDO) this.undoStack.splice(0, this.undoStack.length - MAX_UNDO);
     this.redoStack = [];
     this.revision = revision;
     return true;
+  }
+
+  /**
+   * A change that calls another model operation joins the change already running (the outer
+   * snapshot restores both if either fails); a guarded one is still checked on its own.
+   */
+  #nested(change, guarded) {
+    const before = guarded ? captureState(this.doc, this.#state) : null;
+    const guardedIds = guarded ? protectedIds(this.doc) : null;
+    change(this.doc);
+    if (guarded) {
+      const touched = changedObjects(before, captureState(this.doc, before));
+      checkProtection(guardedIds, shadowsOf(touched.before), shadowsOf(touched.after));
+    }
+    return true;
+  }
+
+  /**
+   * The state of the live document, sharing every unchanged piece with the last one taken. Top-level
+   * objects change only inside transactions, which compare them in full, so here they are matched by
+   * id alone; the other members (settings, the change log…) are compared.
+   */
+  #sync() {
+    this.#state = captureState(this.doc, this.#state, true);
+    return this.#state;
   }
 
   /**
@@ -125,20 +173,21 @@ export class ProjectModel {
     if (this.#inChange) throw new Error("Cambio de proyecto anidado no admitido.");
     const entry = from.at(-1);
     if (!entry) return false;
-    const current = this.doc;
-    const currentText = JSON.stringify(current);
-    const restored = JSON.parse(entry.data);
+    const current = this.#sync();
+    const target = entry.state ?? captureState(JSON.parse(entry.data));
+    const restored = restoreState(target, this.doc, current);
     const revision = this.revision + 1;
     // The log and the geometry counter describe the project's history, not a state: they go on
     // from where they are, so no revision number is ever reused for different geometry.
     const record = ensureCollaboration(restored);
-    const live = ensureCollaboration(current);
-    record.events = live.events;
+    const live = ensureCollaboration(this.doc);
+    record.events = deepCopy(live.events);
     if (live.geometryRevision !== undefined) record.geometryRevision = live.geometryRevision;
-    recordChange(restored, current, entry.label, revision);
+    recordChange(restored, null, entry.label, revision, touchedProperties(changedObjects(current, target)));
     from.pop();
-    to.push({ label: entry.label, data: currentText });
+    to.push(historyEntry(entry.label, current));
     this.doc = restored;
+    this.#state = target;
     this.revision = revision;
     return entry.label;
   }
@@ -189,6 +238,7 @@ export class ProjectModel {
     if (options.stampVersion) doc.version = FORMAT_VERSION;
     if (options.creatorPieces) considerCreatorFigure(doc, options.creatorPieces);
     this.doc = doc;
+    this.#state = captureState(doc);
     this.undoStack = [];
     this.redoStack = [];
     this.revision = revision;

@@ -26,25 +26,25 @@ export function protectedIds(doc) {
   return ids;
 }
 
-/** JSON text of every protected element as it stands now (missing ones are left out). */
-export function protectedRecords(doc) {
-  const ids = protectedIds(doc);
-  const records = new Map();
-  if (!ids.size) return records;
-  for (const entry of elementIndex(doc)) {
-    if (ids.has(entry.id) && !records.has(entry.id)) records.set(entry.id, JSON.stringify(entry.object));
+function elementTexts(objects, ids) {
+  const texts = new Map();
+  for (const entry of elementIndex({ objects })) {
+    if (ids.has(entry.id) && !texts.has(entry.id)) texts.set(entry.id, JSON.stringify(entry.object));
   }
-  return records;
+  return texts;
 }
 
-/** Fails when a protected element recorded by `protectedRecords` changed or vanished in `doc`. */
-export function checkProtection(records, doc) {
-  if (!records.size) return;
-  const now = new Map();
-  for (const entry of elementIndex(doc)) {
-    if (records.has(entry.id) && !now.has(entry.id)) now.set(entry.id, JSON.stringify(entry.object));
-  }
-  for (const [id, text] of records) {
+/**
+ * Fails when an element of `ids` differs between `before` and `after` (lists of top-level objects)
+ * or is gone. Given only the objects a change touched, elements elsewhere are unchanged by
+ * construction.
+ */
+export function checkProtection(ids, before, after) {
+  if (!ids.size) return;
+  const was = elementTexts(before, ids);
+  if (!was.size) return;
+  const now = elementTexts(after, ids);
+  for (const [id, text] of was) {
     if (now.get(id) !== text) throw new Error("Elemento protegido por una decisión vigente: " + id);
   }
 }
