@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Checks the cross-built Windows launcher (GUI subsystem, so no console of its own) under Wine:
 # what it prints must reach a caller that redirects its streams.
-#   wine_smoke.sh <korvadelo.exe> <wine prefix> verify|serve
+#   wine_smoke.sh <korvadelo.exe> <wine prefix> verify|serve|browser
 # Exit 77 (skipped) when the executable or Wine is missing.
 set -u
 exe=$1
-export WINEPREFIX=$2
+export WINEPREFIX=$(realpath -m "$2")
 export WINEDEBUG=-all
 mode=$3
 [ -f "$exe" ] || { echo "no hay $exe"; exit 77; }
@@ -59,6 +59,67 @@ case $mode in
       echo "puerto ocupado: estado $busy, $(cat "$work/err2")"; fail=1
     fi
     [ $fail -eq 0 ] && echo "korvadelo.exe -serve-only: correcto"
+    exit $fail
+    ;;
+  browser)
+    # A stand-in msedge.exe under "C:\Program Files": the launcher must find it, pass the five
+    # arguments, serve while it runs and end with its status.
+    command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1 || { echo "sin MinGW"; exit 77; }
+    wine cmd /c exit >/dev/null 2>&1  # makes sure the prefix exists
+    edge="$WINEPREFIX/drive_c/Program Files/Microsoft/Edge/Application"
+    mkdir -p "$edge"
+    x86_64-w64-mingw32-g++-posix -O1 -mwindows -static -o "$edge/msedge.exe" \
+      "$(dirname "$0")/support/standin_browser_win.cc" || exit 1
+    fail=0
+    for status in 0 3; do
+      rm -f "$work/args" "$work/handles" "$work/go"
+      port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+      STANDIN_DIR="Z:$work" STANDIN_STATUS=$status wine "$exe" -port "$port" >"$work/out" 2>"$work/err" &
+      pid=$!
+      for _ in $(seq 1 600); do
+        [ -f "$work/handles" ] || ! kill -0 "$pid" 2>/dev/null && break
+        sleep 0.1
+      done
+      health=$(curl -s "http://127.0.0.1:$port/__korvadelo__/health")
+      touch "$work/go"
+      wait "$pid"
+      code=$?
+      args=$(cat "$work/args" 2>/dev/null | tr -d '\r')
+      first=$(sed -n 1p <<<"$args")
+      profile=$(sed -n 2p <<<"$args")
+      rest=$(sed -n '3,$p' <<<"$args" | tr '\n' ' ')
+      [ "$first" = "--app=http://127.0.0.1:$port/" ] || { echo "--app: $first"; fail=1; }
+      case $profile in
+        '--user-data-dir='?':\'*'\AppData\Local\KORVADELO\Ravozarariri71\BrowserData') ;;
+        *) echo "perfil: $profile"; fail=1 ;;
+      esac
+      [ "$rest" = "--no-first-run --disable-background-mode --window-size=1450,900 " ] ||
+        { echo "resto: $rest"; fail=1; }
+      [ "$(tr -d '\r' <"$work/handles" | tr '\n' ' ')" = "none none none " ] ||
+        { echo "flujos: $(cat "$work/handles")"; fail=1; }
+      [ "$health" = '{"application":"KORVADELO","edition":"3.9.0-zurozazezove72"}' ] ||
+        { echo "salud durante la ventana: $health"; fail=1; }
+      if [ $status -eq 0 ]; then
+        [ $code -eq 0 ] && [ ! -s "$work/err" ] || { echo "estado $code: $(cat "$work/err")"; fail=1; }
+      else
+        [ $code -eq 1 ] && [ "$(cat "$work/err")" = "exit status 3" ] ||
+          { echo "estado $code: $(cat "$work/err")"; fail=1; }
+      fi
+      # The port is free again at once: a new instance can listen on it.
+      wine "$exe" -serve-only -port "$port" >"$work/again" 2>&1 &
+      again=$!
+      for _ in $(seq 1 300); do
+        grep -q . "$work/again" || ! kill -0 "$again" 2>/dev/null && break
+        sleep 0.1
+      done
+      grep -q "^KORVADELO 3.9.0-zurozazezove72 en http://127.0.0.1:$port" "$work/again" ||
+        { echo "puerto no liberado: $(cat "$work/again")"; fail=1; }
+      kill "$again" 2>/dev/null
+      wait "$again" 2>/dev/null
+    done
+    rm -rf "$WINEPREFIX/drive_c/Program Files/Microsoft"
+    wineserver -k 2>/dev/null
+    [ $fail -eq 0 ] && echo "korvadelo.exe con navegador sustituto: correcto"
     exit $fail
     ;;
 esac
