@@ -126,6 +126,16 @@ test("a failed change leaves the document, both stacks, the revision and the rec
     ],
     ["origin", () => model.transact("Mover", () => {}, { origin: "robot" }), "Origen de cambio desconocido."],
     [
+      "check",
+      () =>
+        model.transact("Escena", (doc) => (doc.objects[0].pos = [3, 3, 3]), {
+          check: () => {
+            throw new Error("No se pudo dibujar la escena.");
+          },
+        }),
+      "No se pudo dibujar la escena.",
+    ],
+    [
       "mutate",
       () =>
         model.mutate("Nada", (doc) => {
@@ -255,4 +265,19 @@ test("the scale figure is added once, to the first layer, unless the project tur
   model.load(off, { creatorPieces: pieces });
   assert.equal(model.doc.objects.length, 0);
   assert.equal(model.doc.settings.creatorObject09, true);
+});
+
+test("a check that passes may complete the change before it is committed", () => {
+  const model = new ProjectModel(docWith([obj("box", "a")]));
+  const seen = [];
+  model.transact("Mover", (doc) => (doc.objects[0].pos = [1, 0, 0]), {
+    check: (doc) => {
+      seen.push(doc.objects[0].pos[0]);
+      doc.settings.creatorObject09 = true;
+    },
+  });
+  assert.deepEqual(seen, [1]);
+  model.undo();
+  assert.equal(model.doc.settings.creatorObject09, undefined);
+  assert.deepEqual(model.doc.objects[0].pos, [0, 0, 0]);
 });

@@ -75,8 +75,10 @@ export class ProjectModel {
    * Runs `change(doc)` as one undoable change.
    * @param {string} label Spanish label shown in the history and the change log
    * @param {(doc: object) => void} change edits the document in place; synchronous
-   * @param {{origin?: "user"|"assistant"|"set"|"cad"}} [options] who asked for the change: anything
-   *   but "user" must leave elements protected by accepted decisions untouched
+   * @param {{origin?: "user"|"assistant"|"set"|"cad", check?: (doc: object) => void}} [options]
+   *   `origin`: who asked for the change; anything but "user" must leave elements protected by
+   *   accepted decisions untouched. `check`: runs on the changed document before it is committed
+   *   (the shell rebuilds its scene there); if it throws, the change is taken back like any failure
    * @returns {boolean} true when the document changed
    */
   transact(label, change, options = {}) {
@@ -95,6 +97,10 @@ export class ProjectModel {
       if (result && typeof result.then === "function") throw new Error("Los cambios del proyecto deben ser síncronos.");
       next = captureState(this.doc, base);
       if (next === base) return false;
+      if (options.check) {
+        options.check(this.doc);
+        next = captureState(this.doc, next);
+      }
       const touched = changedObjects(base, next);
       if (guarded) checkProtection(guardedIds, shadowsOf(touched.before), shadowsOf(touched.after));
       revision = this.revision + 1;
