@@ -97,12 +97,13 @@ export class ProjectModel {
       if (result && typeof result.then === "function") throw new Error("Los cambios del proyecto deben ser síncronos.");
       next = captureState(this.doc, base);
       if (next === base) return false;
+      let touched = changedObjects(base, next);
+      if (guarded) checkProtection(guardedIds, shadowsOf(touched.before), shadowsOf(touched.after));
       if (options.check) {
         options.check(this.doc);
         next = captureState(this.doc, next);
+        touched = changedObjects(base, next);
       }
-      const touched = changedObjects(base, next);
-      if (guarded) checkProtection(guardedIds, shadowsOf(touched.before), shadowsOf(touched.after));
       revision = this.revision + 1;
       recordChange(this.doc, null, label, revision, touchedProperties(touched));
     } catch (error) {
