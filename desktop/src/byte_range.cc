@@ -3,14 +3,10 @@
 #include <charconv>
 #include <optional>
 
+#include "http_message.h"
+
 namespace korvadelo {
 namespace {
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
 
 std::optional<std::uint64_t> number(std::string_view s) {
   if (s.empty()) return std::nullopt;
@@ -23,15 +19,15 @@ std::optional<std::uint64_t> number(std::string_view s) {
 }  // namespace
 
 RangeAnswer resolveRange(std::string_view header, std::uint64_t size) {
-  header = trim(header);
+  header = trimSpaces(header);
   constexpr std::string_view kUnit = "bytes=";
   if (header.substr(0, kUnit.size()) != kUnit) return {};
-  const std::string_view spec = trim(header.substr(kUnit.size()));
+  const std::string_view spec = trimSpaces(header.substr(kUnit.size()));
   if (spec.find(',') != std::string_view::npos) return {};
   const std::size_t dash = spec.find('-');
   if (dash == std::string_view::npos) return {};
-  const std::string_view first = trim(spec.substr(0, dash));
-  const std::string_view last = trim(spec.substr(dash + 1));
+  const std::string_view first = trimSpaces(spec.substr(0, dash));
+  const std::string_view last = trimSpaces(spec.substr(dash + 1));
   if (first.empty()) {
     // A suffix: the final N bytes.
     const auto suffix = number(last);

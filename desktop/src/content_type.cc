@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "http_message.h"
+
 namespace korvadelo {
 namespace {
 
@@ -45,8 +47,6 @@ constexpr Mapping kTypes[] = {
     {".webm", "video/webm"},
 };
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool startsWith(std::string_view data, std::string_view prefix) {
   return data.size() >= prefix.size() && data.substr(0, prefix.size()) == prefix;
 }
@@ -57,7 +57,7 @@ bool isSpace(char c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' |
 bool startsWithTag(std::string_view data, std::string_view tag) {
   if (data.size() < tag.size() + 1) return false;
   for (std::size_t i = 0; i < tag.size(); ++i) {
-    if (lower(data[i]) != lower(tag[i])) return false;
+    if (asciiLower(data[i]) != asciiLower(tag[i])) return false;
   }
   const char next = data[tag.size()];
   return next == ' ' || next == '>';
@@ -80,7 +80,7 @@ std::string contentTypeByExtension(std::string_view path) {
   const std::size_t dot = path.rfind('.');
   if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return "";
   std::string ext(path.substr(dot));
-  for (char& c : ext) c = lower(c);
+  for (char& c : ext) c = asciiLower(c);
   for (const auto& m : kTypes) {
     if (ext == m.extension) return m.type;
   }

@@ -12,12 +12,6 @@ namespace {
 constexpr std::size_t kSniffBytes = 512;
 constexpr std::size_t kChunkBytes = 64 * 1024;
 
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
-
 bool endsWith(std::string_view s, std::string_view suffix) {
   return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
 }
@@ -119,13 +113,13 @@ std::string readPrefix(EntryReader& reader, std::size_t count) {
 int preconditions(const Request& request, std::int64_t modTime) {
   if (auto ifMatch = request.header("If-Match")) {
     // The archive gives its files no entity tags, so only "*" can match.
-    if (trim(*ifMatch) != "*") return 412;
+    if (trimSpaces(*ifMatch) != "*") return 412;
   } else if (auto ius = request.header("If-Unmodified-Since")) {
     const auto t = parseHttpDate(*ius);
     if (t && modTime > 0 && modTime > *t) return 412;
   }
   if (auto ifNoneMatch = request.header("If-None-Match")) {
-    return trim(*ifNoneMatch) == "*" ? 304 : 0;
+    return trimSpaces(*ifNoneMatch) == "*" ? 304 : 0;
   }
   if (auto ims = request.header("If-Modified-Since")) {
     const auto t = parseHttpDate(*ims);

@@ -17,6 +17,11 @@ struct Header {
 // Case-insensitive ASCII comparison, as header names are compared.
 bool equalsIgnoreCase(std::string_view a, std::string_view b);
 
+char asciiLower(char c);
+
+// Without the spaces and tabs around it, as header values are read.
+std::string_view trimSpaces(std::string_view s);
+
 struct Request {
   std::string method;
   std::string target;   // as sent: origin form "/path?query", or the path of an absolute form

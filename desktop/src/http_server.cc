@@ -38,12 +38,6 @@ bool hasControl(std::string_view s, bool allowTab) {
   return false;
 }
 
-std::string_view trimSpace(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
-
 std::string nowHttpDate() { return formatHttpDate(static_cast<std::int64_t>(std::time(nullptr))); }
 
 int msUntil(Clock::time_point deadline) {
@@ -69,7 +63,7 @@ Framing bodyFraming(const Request& request) {
   }
   if (auto te = request.header("Transfer-Encoding")) {
     if (length || request.version != "HTTP/1.1") return {400};
-    if (!equalsIgnoreCase(trimSpace(*te), "chunked")) return {501};
+    if (!equalsIgnoreCase(trimSpaces(*te), "chunked")) return {501};
     f.chunked = true;
     return f;
   }
@@ -283,7 +277,7 @@ int parseRequestHead(std::string_view head, Request& request) {
     if (h.front() == ' ' || h.front() == '\t') return 400;  // folded lines are obsolete
     const std::size_t colon = h.find(':');
     if (colon == std::string_view::npos || !isToken(h.substr(0, colon))) return 400;
-    const std::string_view value = trimSpace(h.substr(colon + 1));
+    const std::string_view value = trimSpaces(h.substr(colon + 1));
     if (hasControl(value, true)) return 400;
     request.headers.push_back({std::string(h.substr(0, colon)), std::string(value)});
     if (equalsIgnoreCase(h.substr(0, colon), "Host")) {
