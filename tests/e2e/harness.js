@@ -96,6 +96,10 @@ export async function startApp({ viewport = { width: 1450, height: 900 }, launch
     throw err;
   }
   const context = await browser.newContext({ viewport, acceptDownloads: true });
+  // Generous limits: the 3D page compiles its shaders in software (SwiftShader), which is slow on a
+  // busy two-core machine; a real fault still fails, only later.
+  context.setDefaultTimeout(90_000);
+  context.setDefaultNavigationTimeout(90_000);
   const errors = [];
 
   const watch = (page) => {
