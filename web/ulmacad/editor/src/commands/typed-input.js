@@ -2,6 +2,7 @@
 // decimal point or comma, points in absolute, relative (@) and polar (<) form, a direct distance
 // and the rectangle's "width;height". Every failure throws an Error with the Spanish message the
 // status line shows.
+import { unitFactor } from "../../../../common/cad-units.js";
 import { roundPoint } from "../snap/rounding.js";
 
 /** Drawing input beyond this many metres from the origin is refused. */
@@ -34,16 +35,6 @@ export function splitPair(text) {
     if (Number.isFinite(x) && Number.isFinite(y)) return [x, y];
   }
   return null;
-}
-
-/** Drawing units per metre: the factor applied to content defined in metres. */
-export function unitFactor(units) {
-  return units === "mm" ? 1000 : units === "cm" ? 100 : 1;
-}
-
-/** Metres per drawing unit. */
-export function metresPerUnit(units) {
-  return 1 / unitFactor(units);
 }
 
 /** Throws when a typed point lies beyond the drawing input limit (checked in metres). */

@@ -1,6 +1,12 @@
-// Plane geometry of entity records (drawing units): the circle of a three-point arc, segment
-// decomposition of every kind, bounds, and the primitive intersections and projections that the
-// snap search needs. Pure functions; entities are never changed.
+// Plane geometry of entity records (drawing units): segment decomposition of every kind, bounds,
+// and the primitive intersections and projections that the snap search needs. Pure functions;
+// entities are never changed. Arc circles, rectangle corners and dimension lines are the
+// renderer's own, so snaps land exactly on what is painted.
+import { isPoint } from "../core/entities.js";
+import { arcThrough, angleOnArc as onSweep } from "../render/geometry.js";
+import { dimensionLine, rectCorners as cornersOf } from "../render/paint-basic.js";
+
+export { isPoint };
 
 export const CIRCLE_CHORDS = 72;
 export const ELLIPSE_CHORDS = 64;
@@ -9,13 +15,6 @@ const TAU = Math.PI * 2;
 
 export const pt = (x, y) => ({ x, y });
 export const dist = (p, q) => Math.hypot(p.x - q.x, p.y - q.y);
-export const isPoint = (p) => p != null && Number.isFinite(p.x) && Number.isFinite(p.y);
-
-/** Angle normalised to [0, 2π). */
-export function normAngle(a) {
-  const r = a % TAU;
-  return r < 0 ? r + TAU : r;
-}
 
 /**
  * Circle through the three points of an arc and its signed sweep from the first point via the
@@ -23,29 +22,13 @@ export function normAngle(a) {
  */
 export function arcCircle(pts) {
   if (!Array.isArray(pts) || pts.length < 3 || !pts.slice(0, 3).every(isPoint)) return null;
-  const [p1, p2, p3] = pts;
-  const d = 2 * (p1.x * (p2.y - p3.y) + p2.x * (p3.y - p1.y) + p3.x * (p1.y - p2.y));
-  const scale = Math.max(dist(p1, p2), dist(p2, p3), dist(p1, p3));
-  if (!(scale > 0) || Math.abs(d) <= 1e-12 * scale * scale) return null;
-  const s1 = p1.x * p1.x + p1.y * p1.y;
-  const s2 = p2.x * p2.x + p2.y * p2.y;
-  const s3 = p3.x * p3.x + p3.y * p3.y;
-  const cx = (s1 * (p2.y - p3.y) + s2 * (p3.y - p1.y) + s3 * (p1.y - p2.y)) / d;
-  const cy = (s1 * (p3.x - p2.x) + s2 * (p1.x - p3.x) + s3 * (p2.x - p1.x)) / d;
-  const c = pt(cx, cy);
-  const a1 = Math.atan2(p1.y - cy, p1.x - cx);
-  const a2 = Math.atan2(p2.y - cy, p2.x - cx);
-  const a3 = Math.atan2(p3.y - cy, p3.x - cx);
-  const ccwTo3 = normAngle(a3 - a1);
-  const ccwTo2 = normAngle(a2 - a1);
-  const sweep = ccwTo2 <= ccwTo3 ? ccwTo3 : ccwTo3 - TAU;
-  return { c, r: dist(c, p1), start: a1, sweep };
+  const arc = arcThrough(pts[0], pts[1], pts[2]);
+  return arc ? { c: pt(arc.cx, arc.cy), r: arc.r, start: arc.start, sweep: arc.sweep } : null;
 }
 
-/** True when the angle lies on the arc's sweep (tolerance in radians). */
-export function angleOnArc(arc, angle, tol = 1e-9) {
-  const rel = arc.sweep >= 0 ? normAngle(angle - arc.start) : normAngle(arc.start - angle);
-  return rel <= Math.abs(arc.sweep) + tol || rel >= TAU - tol;
+/** True when the angle lies on the arc's sweep. */
+export function angleOnArc(arc, angle) {
+  return onSweep(angle, arc.start, arc.sweep);
 }
 
 function ringSegments(pts, closed, out) {
@@ -85,20 +68,7 @@ export function arcPoints(e) {
 
 /** Rectangle corners in order (x1,y1), (x2,y1), (x2,y2), (x1,y2). */
 export function rectCorners(e) {
-  return [pt(e.a.x, e.a.y), pt(e.b.x, e.a.y), pt(e.b.x, e.b.y), pt(e.a.x, e.b.y)];
-}
-
-/** Points of a dimension's two extension lines and its dimension line, moved by `dimOffset`. */
-export function dimensionLines(e) {
-  const dx = e.b.x - e.a.x;
-  const dy = e.b.y - e.a.y;
-  const len = Math.hypot(dx, dy);
-  const off = Number.isFinite(e.dimOffset) ? e.dimOffset : 0;
-  const nx = len > 0 ? (-dy / len) * off : 0;
-  const ny = len > 0 ? (dx / len) * off : 0;
-  const a2 = pt(e.a.x + nx, e.a.y + ny);
-  const b2 = pt(e.b.x + nx, e.b.y + ny);
-  return { a2, b2 };
+  return cornersOf(e.a, e.b);
 }
 
 /**
@@ -136,8 +106,8 @@ export function entitySegments(e) {
     case "dim":
     case "dimaligned":
       if (isPoint(e.a) && isPoint(e.b)) {
-        const { a2, b2 } = dimensionLines(e);
-        out.push([e.a, a2], [e.b, b2], [a2, b2]);
+        const line = dimensionLine(e);
+        out.push([e.a, line.a], [e.b, line.b], [line.a, line.b]);
       }
       break;
     case "poly":

@@ -24,7 +24,10 @@ function select(name, options, value) {
   return s;
 }
 
-const number = (name, value, attrs = {}) => el("input", { type: "number", name, value: String(value), ...attrs });
+// Text fields rather than number inputs: a decimal comma must be accepted, and the clamping on
+// "Aplicar" is the one validation.
+const number = (name, value, attrs = {}) =>
+  el("input", { type: "text", inputmode: "decimal", name, value: String(value), size: "7", ...attrs });
 
 export function openSettingsDialog(core, session) {
   const prefs = session.prefs;

@@ -1,7 +1,10 @@
 // Geometry of the records the drawing tools create, checked before anything is stored. Style
 // fields (layer, colour, lineweight, linetype) are added by the session from the current style.
 import { arcCircle, dist, pt } from "../snap/geometry.js";
-import { unitFactor } from "../commands/typed-input.js";
+import { unitFactor } from "../../../../common/cad-units.js";
+import { dimensionText } from "../render/paint-basic.js";
+
+export { dimensionText };
 
 const SAME = 1e-9;
 const copy = (p) => pt(p.x, p.y);
@@ -11,16 +14,6 @@ export function requireDistinct(a, b) {
   if (Math.abs(a.x - b.x) <= SAME && Math.abs(a.y - b.y) <= SAME) {
     throw new Error("El segundo punto debe ser distinto al primero");
   }
-}
-
-/** Length label of the drawing unit, as dimension texts and read-outs print it. */
-export function formatLength(value, units, decimals = 3) {
-  return `${value.toFixed(decimals)} ${units}`;
-}
-
-/** The text a dimension shows: its true length with two decimals and the unit. */
-export function dimensionText(a, b, units) {
-  return formatLength(dist(a, b), units, 2);
 }
 
 export function lineRecord(a, b) {

@@ -176,7 +176,7 @@ for (const name of ["dim", "dimaligned"]) {
     name,
     layer: "Cotas",
     build: (_s, a, b) => dimensionRecord(name, a, b),
-    done: (s, record) => `Cota creada · ${dimensionText(record.a, record.b, s.units())}`,
+    done: (s, record) => `Cota creada · ${dimensionText(record, s.units())}`,
   });
 }
 
