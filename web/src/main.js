@@ -5,4 +5,5 @@ document.getElementById("coordination-launch71").addEventListener("click", () =>
   window.open(window.KORVADELO_ULMACAD_URL71, "korvadelo-ulmacad");
 });
 
-startShell();
+// The chrome paints first; the 3D view, which takes a moment to set up, starts right after.
+requestAnimationFrame(() => setTimeout(() => startShell(), 0));

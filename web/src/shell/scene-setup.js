@@ -29,16 +29,9 @@ export function createRenderer(canvas) {
 }
 
 /** Scene with environment, lights, ground, grid and axes; the model goes under `modelRoot`. */
-export function createScene(renderer) {
+export function createScene() {
   const scene = new THREE.Scene();
   scene.background = new THREE.Color(BACKGROUND);
-
-  const pmrem = new THREE.PMREMGenerator(renderer);
-  const room = new RoomEnvironment();
-  scene.environment = pmrem.fromScene(room, 0.04).texture;
-  scene.environmentIntensity = 0.65;
-  room.dispose?.();
-  pmrem.dispose();
 
   const hemisphere = new THREE.HemisphereLight(0xffffff, 0x8a9bb0, 2.2);
   hemisphere.position.set(0, 0, 1);
@@ -59,10 +52,7 @@ export function createScene(renderer) {
   sun.shadow.camera.updateProjectionMatrix();
   scene.add(hemisphere, sun, sun.target);
 
-  const ground = new THREE.Mesh(
-    new THREE.PlaneGeometry(800, 800),
-    new THREE.MeshStandardMaterial({ color: 0xdfe5ec, roughness: 1, metalness: 0 }),
-  );
+  const ground = new THREE.Mesh(new THREE.PlaneGeometry(800, 800), new THREE.MeshLambertMaterial({ color: 0xdfe5ec }));
   ground.position.z = -0.36;
   ground.receiveShadow = true;
   ground.name = "suelo";
@@ -92,6 +82,19 @@ export function createScene(renderer) {
   overlayRoot.name = "ayudas";
   scene.add(ground, grid, axes, modelRoot, overlayRoot);
   return { scene, sun, ground, grid, axes, modelRoot, overlayRoot };
+}
+
+/**
+ * Lights the scene with a neutral room as environment map. It costs several frames' worth of
+ * rendering, so the page calls it once the first frame is on screen.
+ */
+export function addEnvironment(renderer, scene) {
+  const pmrem = new THREE.PMREMGenerator(renderer);
+  const room = new RoomEnvironment();
+  scene.environment = pmrem.fromScene(room, 0.04).texture;
+  scene.environmentIntensity = 0.65;
+  room.dispose?.();
+  pmrem.dispose();
 }
 
 /** Points the sun and its shadow box at the model (centre and radius in metres). */

@@ -2,7 +2,7 @@
 // picking and the selection highlight.
 import * as THREE from "three";
 import { createCameraRig } from "../tools/camera-rig.js";
-import { aimSun, createRenderer, createScene } from "./scene-setup.js";
+import { addEnvironment, aimSun, createRenderer, createScene } from "./scene-setup.js";
 import { createModelScene } from "./model-scene.js";
 
 const SELECTION_COLOUR = 0x1f6fff;
@@ -24,7 +24,7 @@ export function createViewport(host) {
 }
 
 function makeViewport(host, canvas, renderer) {
-  const parts = createScene(renderer);
+  const parts = createScene();
   const rig = createCameraRig(canvas);
   const models = createModelScene(parts.modelRoot);
   const selectionRoot = new THREE.Group();
@@ -75,6 +75,13 @@ function makeViewport(host, canvas, renderer) {
     if (!needed) return;
     needed = false;
     draw();
+    if (frames === 1) {
+      // The environment map is prepared after the first frame so the view appears sooner.
+      setTimeout(() => {
+        addEnvironment(renderer, parts.scene);
+        needed = true;
+      }, 0);
+    }
   }
 
   return {

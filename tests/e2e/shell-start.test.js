@@ -1,0 +1,120 @@
+// The 3D editor as a user meets it: start-up, welcome card, the example house, keys and menus.
+import assert from "node:assert/strict";
+import { after, before, test } from "node:test";
+import { startApp } from "./harness.js";
+import {
+  canvasCoverage,
+  expectToast,
+  openEditor,
+  projectMenu,
+  renameProject,
+  toastText,
+  waitForFrame,
+} from "./shell-helpers.js";
+
+let app;
+before(async () => {
+  app = await startApp();
+});
+after(async () => {
+  await app?.close();
+});
+
+test("the editor starts with the welcome card, and the example house opens and is drawn", async () => {
+  const page = await openEditor(app);
+  assert.ok(await page.locator("#welcome").isVisible());
+  assert.equal(await page.title(), "Proyecto sin título · KORVADELO");
+  const empty = await canvasCoverage(page);
+
+  await page.click("#welcome [data-action=demo]");
+  await expectToast(page, "Casa Miravel: interpretación editable. Oculta Cubierta plana para explorar el interior.");
+  await waitForFrame(page);
+  assert.ok(!(await page.locator("#welcome").isVisible()));
+  assert.equal(await page.textContent("#project-title"), "Casa Miravel");
+  const drawn = await canvasCoverage(page);
+  assert.ok(
+    drawn.far > 0.05 && drawn.far > empty.far * 2,
+    `the house covers the view: ${JSON.stringify({ empty, drawn })}`,
+  );
+  assert.ok(drawn.colours > 40, `the house is shaded: ${drawn.colours} colours`);
+  assert.match(await page.textContent("#object-count"), /^\d+ objetos$/);
+  assert.equal(await page.textContent("#copy-status"), "Copia local confirmada");
+  await page.close();
+});
+
+test("Ctrl+Z with nothing to undo does nothing; after a change it undoes with its label and Ctrl+Y redoes", async () => {
+  const page = await openEditor(app);
+  await page.click("#welcome [data-action=dismiss-welcome]");
+  await page.evaluate(() => window.korvadelo.toast.hide());
+  await page.keyboard.press("Control+z");
+  await page.waitForTimeout(200);
+  assert.equal(await toastText(page), null);
+  assert.equal(await page.textContent("#project-title"), "Proyecto sin título");
+
+  await renameProject(page, "Casa de campo");
+  await page.keyboard.press("Control+z");
+  await expectToast(page, "Deshacer: Renombrar");
+  assert.equal(await page.textContent("#project-title"), "Proyecto sin título");
+  await page.keyboard.press("Control+y");
+  await expectToast(page, "Rehacer: Renombrar");
+  assert.equal(await page.textContent("#project-title"), "Casa de campo");
+  assert.equal(await page.title(), "Casa de campo · KORVADELO");
+  await page.close();
+});
+
+test("Escape closes an open dialog and clears the selection", async () => {
+  const page = await openEditor(app);
+  await page.click("#welcome [data-action=demo]");
+  await page.click("#panel-button");
+  await page.click("#panel-tabs [data-panel=layers]");
+  await page.locator("#object-list [data-object-select]", { hasText: /^Fachada sur$/ }).click();
+  assert.equal(await page.evaluate(() => window.korvadelo.state.selection.length), 1);
+  await projectMenu(page, "Renombrar proyecto");
+  assert.ok(await page.locator("#dialog").isVisible());
+  await page.keyboard.press("Escape");
+  assert.ok(!(await page.locator("#dialog").isVisible()));
+  assert.deepEqual(await page.evaluate(() => window.korvadelo.state.selection), []);
+  assert.equal(await page.textContent("#status-text"), "Acción cancelada · selección liberada");
+  await page.close();
+});
+
+test("letters typed into a field stay text and do not pick tools", async () => {
+  const page = await openEditor(app);
+  await page.click("#welcome [data-action=dismiss-welcome]");
+  await page.keyboard.press("o");
+  assert.equal(await page.evaluate(() => window.korvadelo.state.tool), "orbit", "outside a field O picks Orbitar");
+  await projectMenu(page, "Renombrar proyecto");
+  await page.fill("#rename-name", "");
+  await page.keyboard.type("Rvo h");
+  assert.equal(await page.inputValue("#rename-name"), "Rvo h");
+  assert.equal(await page.evaluate(() => window.korvadelo.state.tool), "orbit");
+  await page.keyboard.press("Escape");
+  await page.close();
+});
+
+test("the project command keeps its menu open; other commands and clicks elsewhere close it", async () => {
+  const page = await openEditor(app);
+  const menu = page.locator("#popup-menu");
+  await page.click("#project-button");
+  assert.ok(await menu.isVisible());
+  const labels = await page.locator("#popup-menu button .menu-label").allTextContents();
+  assert.deepEqual(labels.slice(0, 4), [
+    "Nuevo proyecto",
+    "Crear revisión local",
+    "Recuperar revisión local",
+    "Abrir archivo…",
+  ]);
+  await page.click("#project-button");
+  assert.ok(await menu.isVisible(), "project keeps the menu open");
+  await page.click("#view-menu-button");
+  assert.ok(await menu.isVisible(), "the views menu replaces it");
+  await page.locator("#popup-menu button", { hasText: "Encuadrar modelo" }).click();
+  assert.ok(!(await menu.isVisible()), "another command closes it");
+  await page.click("#project-button");
+  await page.click("#statusbar");
+  assert.ok(!(await menu.isVisible()), "a click elsewhere closes it");
+  await page.click("#project-button");
+  await page.locator("#popup-menu button", { hasText: "Casa Miravel" }).click();
+  assert.ok(!(await menu.isVisible()));
+  await page.close();
+});
