@@ -257,3 +257,34 @@ test("la polilínea de un módulo MEP la decide su gancho", () => {
   assert.equal(d.objects.length, 0);
   assert.equal(d.state.tool, "select");
 });
+
+test("el estado OSNAP se retira al salir de la referencia sin pisar mensajes nuevos", () => {
+  const d = createDriver({ objects: [{ type: "line", a: { x: 0, y: 0 }, b: { x: 10, y: 0 } }] });
+  d.run(["L", { move: [5, 5] }]);
+  d.host.status = "Listo";
+  d.move(10.1, 0.1);
+  assert.equal(d.status, "OSNAP · PUNTO FINAL · clic para conectar");
+  d.move(5, 5);
+  assert.equal(d.status, "Listo");
+  d.click(10.1, 0.1);
+  assert.equal(d.status, "Punto inicial fijado · introduce el siguiente punto");
+  d.move(4, 4);
+  assert.equal(d.status, "Punto inicial fijado · introduce el siguiente punto");
+  d.move(0.1, 0.1).click(0.1, 0.1);
+  assert.equal(d.status, "Línea creada");
+  d.move(4, 4);
+  assert.equal(d.status, "Línea creada", "el mensaje de la herramienta no vuelve atrás");
+});
+
+test("coordenadas de mapa con la pestaña civil: el par absoluto pasa por toModel", () => {
+  globalThis.UlmaCadCivilTopo = { toModel: (e, n) => ({ x: e - 500000, y: n - 9000000 }) };
+  try {
+    const d = createDriver();
+    d.host.mapCoordinatesActive = () => true;
+    d.run(["L", "500010,9000020", "@1,0"]);
+    assert.deepEqual(d.objects[0].a, { x: 10, y: 20 });
+    assert.deepEqual(d.objects[0].b, { x: 11, y: 20 });
+  } finally {
+    delete globalThis.UlmaCadCivilTopo;
+  }
+});

@@ -1,7 +1,7 @@
 // What typed text, Enter, Escape and a repeat do. The order of the steps is the contract: the
 // first one that applies wins.
 import { coreCommand, fixedCommand } from "./command-table.js";
-import { parseTypedPoint, startsLikeCoordinates } from "./typed-input.js";
+import { parseTypedPoint, requireInputRange, splitPair, startsLikeCoordinates } from "./typed-input.js";
 import { LAST_COMMAND_KEY, remembersCommand } from "./preferences.js";
 import { acceptDynamic, dynamicHasInput, dynamicMode } from "./dynamic-input.js";
 import { roundPoint } from "../snap/rounding.js";
@@ -56,7 +56,18 @@ function typedPoint(s, text) {
     throw new Error(`Comando no reconocido: ${text.split(/\s+/)[0].toUpperCase()}`);
   }
   s.requireUnlocked();
-  const p = parseTypedPoint(text, s.anchor(), { pixelsPerUnit: s.pixelsPerUnit(), units: s.units() });
+  const options = { pixelsPerUnit: s.pixelsPerUnit(), units: s.units() };
+  const clean = text.replace(/\s+/g, "");
+  // With the civil tab open an absolute pair is east,north in map metres; the drawing limit
+  // applies to the converted point.
+  const pair = s.mapCoordinates() && !/[@<]/.test(clean) ? splitPair(clean) : null;
+  let p;
+  if (pair) {
+    const model = s.hooks.topo().toModel?.(pair[0], pair[1]);
+    if (!model || !Number.isFinite(model.x) || !Number.isFinite(model.y))
+      throw new Error("Ingresa Este y Norte UTM válidos");
+    p = requireInputRange(roundPoint(model, options.pixelsPerUnit), options.units);
+  } else p = parseTypedPoint(text, s.anchor(), options);
   s.acceptPoint(p, "typed");
 }
 

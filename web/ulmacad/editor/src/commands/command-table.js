@@ -69,6 +69,11 @@ registerCommand(["LA", "LAYER", "LAYERS"], (s) => {
 });
 registerCommand(["C3D"], (s) => s.host.showRibbonTab?.("CIVIL 3D"));
 
+registerCommand(["BG", "BACKGROUND", "CANVASCOLOR"], (s, args) => {
+  if (!args[0] || !s.host.setTheme?.(args[0]))
+    s.setStatus("BACKGROUND WHITE | BLACK | DARK | GRAPHITE | SLATE | BLUEGRAY");
+});
+
 registerCommand(["SELECTTEXT", "QSELECTTEXT"], (s) => {
   const objects = s.host.getObjects();
   const picked = [];

@@ -110,7 +110,6 @@ export class CadSession {
     return Boolean(this.host.mapCoordinatesActive?.()) && Boolean(this.hooks.topo());
   }
   setStatus(text) {
-    this.statusBeforeSnap = null;
     this.host.setStatus(text);
   }
   askText(message) {
@@ -293,13 +292,21 @@ export class CadSession {
     this.changed();
   }
 
+  /**
+   * "OSNAP · type · clic para conectar" while a candidate is under the pointer; when it goes, the
+   * status it covered comes back unless something else wrote the status meanwhile.
+   */
   showSnapStatus() {
     const snap = this.state.activeSnap;
+    const current = this.host.getStatus?.() ?? "";
     if (snap) {
-      if (this.statusBeforeSnap == null) this.statusBeforeSnap = this.host.getStatus?.() ?? "";
-      this.host.setStatus(`OSNAP · ${snap.type} · clic para conectar`);
-    } else if (this.statusBeforeSnap != null) {
-      this.host.setStatus(this.statusBeforeSnap);
+      const text = `OSNAP · ${snap.type} · clic para conectar`;
+      if (this.snapStatus == null || current !== this.snapStatus) this.statusBeforeSnap = current;
+      this.snapStatus = text;
+      if (current !== text) this.host.setStatus(text);
+    } else if (this.snapStatus != null) {
+      if (current === this.snapStatus) this.host.setStatus(this.statusBeforeSnap ?? "");
+      this.snapStatus = null;
       this.statusBeforeSnap = null;
     }
   }
@@ -407,6 +414,7 @@ export class CadSession {
     if (flag === "osnapOn" && !this.prefs.osnapOn) this.state.activeSnap = null;
     this.saveDrafting();
     this.setStatus(`${AID_NAMES[flag]}: ${this.prefs[flag] ? "ACTIVADO" : "DESACTIVADO"}`);
+    this.host.redrawAll?.();
     this.changed();
   }
 
@@ -437,6 +445,7 @@ export class CadSession {
     if (units && units !== this.units()) this.host.setUnits?.(units);
     this.host.save?.();
     this.setStatus("Drafting Settings aplicado · botón derecho configurado");
+    this.host.redrawAll?.();
     this.changed();
   }
 }
