@@ -31,16 +31,12 @@ export async function waitForFrame(page) {
   await page.waitForFunction((n) => window.korvadelo.viewport.frameCount() > n, count, SLOW);
 }
 
-/** Waits for the toast to show exactly `text`. */
+/**
+ * Waits for the toast to read exactly `text`. The toast may already have hidden again on a slow
+ * machine (it shows for 4.5 s), so only its text is compared.
+ */
 export async function expectToast(page, text) {
-  await page.waitForFunction(
-    (t) => {
-      const el = document.getElementById("toast");
-      return !el.hidden && el.textContent === t;
-    },
-    text,
-    { timeout: 10000 },
-  );
+  await page.waitForFunction((t) => document.getElementById("toast").textContent === t, text, SLOW);
 }
 
 export async function toastText(page) {

@@ -42,8 +42,8 @@ test("a reload restores the session with its objects and camera and without the 
   const camera = await page.evaluate(() => window.korvadelo.viewport.rig.getCamera());
 
   await page.reload({ waitUntil: "load", ...SLOW });
-  await waitForFrame(page);
   await expectToast(page, "Sesión recuperada del dispositivo.");
+  await waitForFrame(page);
   assert.ok(!(await page.locator("#welcome").isVisible()));
   assert.deepEqual(await snapshot(page), before);
   const restored = await page.evaluate(() => window.korvadelo.viewport.rig.getCamera());

@@ -139,7 +139,7 @@ export function scaleFigurePieces() {
     const triangles = ShapeUtils.triangulateShape(contour, []);
     const positions = [];
     // Later pieces sit a hair in front so overlapping outlines never fight for the same pixels.
-    const y = -0.0005 * i;
+    const y = i === 0 ? 0 : -0.0005 * i;
     for (const tri of triangles) for (const k of tri) positions.push(outline[k][0], y, outline[k][1]);
     return makeObject("mesh", { positions, indices: [], colors: [] }, { name: "Ilustración", color: colour });
   });
