@@ -24,7 +24,7 @@ test("a click is routed by the first attribute present in the fixed order", () =
   );
   assert.equal(pickRoute(element({ title: "x" })), null);
   assert.equal(ROUTE_ATTRIBUTES[0], "data-action");
-  assert.equal(ROUTE_ATTRIBUTES.at(-1), "data-delete-view");
+  assert.equal(ROUTE_ATTRIBUTES.indexOf("data-delete-view"), 16);
 });
 
 test("the command table refuses double names and unknown commands", () => {

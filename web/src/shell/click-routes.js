@@ -19,6 +19,8 @@ export const ROUTE_ATTRIBUTES = Object.freeze([
   "data-boolean",
   "data-restore-view",
   "data-delete-view",
+  // Entries of the views menu that pick a projection mode.
+  "data-projection",
 ]);
 
 /** Menus that stay open when their own command is clicked again. */

@@ -71,6 +71,13 @@ export function createModelScene(modelRoot) {
     rootOf(id) {
       return built.get(id)?.root;
     },
+    /** World bounding box of one top-level object's root, or null. */
+    boxOf(id) {
+      const root = built.get(id)?.root;
+      if (!root) return null;
+      const box = new THREE.Box3().setFromObject(root);
+      return box.isEmpty() ? null : { min: box.min.toArray(), max: box.max.toArray() };
+    },
     /** Bounding box of every visible root, or null when nothing is visible. */
     visibleBox(filter = () => true) {
       const box = new THREE.Box3();
