@@ -3,6 +3,7 @@
 // builds one object, not all of them.
 import * as THREE from "three";
 import { buildObjectMesh } from "../geometry/index.js";
+import { createBatches } from "./scene-batches.js";
 
 function disposeTree(root) {
   // Materials come from the builder's shared cache and stay; geometry is owned by the root.
@@ -19,9 +20,11 @@ function prepareShadows(root, shadows) {
 }
 
 /**
- * @param {THREE.Group} modelRoot
+ * @param {THREE.Group} modelRoot the object roots (picked, measured, never drawn themselves)
+ * @param {THREE.Group} batchRoot what is drawn
  */
-export function createModelScene(modelRoot) {
+export function createModelScene(modelRoot, batchRoot) {
+  const batches = createBatches(batchRoot);
   /** @type {Map<string, {key: string, root: THREE.Object3D}>} */
   let built = new Map();
   let shadowsOn = true;
@@ -62,11 +65,23 @@ export function createModelScene(modelRoot) {
       root.parent = null;
       modelRoot.add(root);
     }
-    return { built: fresh, reused: roots.length - fresh };
+    const merged = batches.update(doc.objects.map((o) => ({ id: o.id, root: next.get(o.id).root })));
+    return { built: fresh, reused: roots.length - fresh, merged };
+  }
+
+  /** Draws these objects directly instead of through their batch (the gizmo moves them). */
+  function setLive(ids) {
+    const same =
+      ids.length === [...built.keys()].filter((id) => batches.isLive(id)).length && ids.every(batches.isLive);
+    if (same) return false;
+    batches.setLive(ids);
+    batches.update([...built].map(([id, { root }]) => ({ id, root })));
+    return true;
   }
 
   return {
     rebuild,
+    setLive,
     /** The root of a top-level object, or undefined. */
     rootOf(id) {
       return built.get(id)?.root;
@@ -91,6 +106,7 @@ export function createModelScene(modelRoot) {
       for (const { root } of built.values()) disposeTree(root);
       built = new Map();
       modelRoot.clear();
+      batches.clear();
     },
   };
 }

@@ -17,6 +17,8 @@ export function createRenderer(canvas) {
     renderer.setPixelRatio(Math.min(window.devicePixelRatio || 1, 2));
     renderer.shadowMap.enabled = true;
     renderer.shadowMap.type = THREE.PCFSoftShadowMap;
+    // Orbiting does not move shadows: the shadow map is drawn again only when the scene changes.
+    renderer.shadowMap.autoUpdate = false;
     renderer.localClippingEnabled = true;
     renderer.outputColorSpace = THREE.SRGBColorSpace;
     renderer.toneMapping = THREE.ACESFilmicToneMapping;
@@ -78,10 +80,12 @@ export function createScene() {
 
   const modelRoot = new THREE.Group();
   modelRoot.name = "modelo";
+  const batchRoot = new THREE.Group();
+  batchRoot.name = "lotes";
   const overlayRoot = new THREE.Group();
   overlayRoot.name = "ayudas";
-  scene.add(ground, grid, axes, modelRoot, overlayRoot);
-  return { scene, sun, ground, grid, axes, modelRoot, overlayRoot };
+  scene.add(ground, grid, axes, modelRoot, batchRoot, overlayRoot);
+  return { scene, sun, ground, grid, axes, modelRoot, batchRoot, overlayRoot };
 }
 
 /**

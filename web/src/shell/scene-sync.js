@@ -20,7 +20,7 @@ export function installSceneSync(editor) {
     applyDisplay();
     viewport.showSelection(state.selection);
     events.emit("rebuilt");
-    viewport.requestRender();
+    viewport.shadowsChanged();
   };
 
   editor.setSelection = (ids) => {
@@ -34,10 +34,13 @@ export function installSceneSync(editor) {
     viewport.grid.visible = guides;
     viewport.axes.visible = guides;
     viewport.sun.castShadow = state.display.shadows;
+    viewport.shadowsChanged();
     const edges = state.display.edges && !state.presentation;
-    viewport.modelRoot.traverse((node) => {
-      if (node.userData.outline) node.visible = edges;
-    });
+    for (const root of [viewport.modelRoot, viewport.batchRoot]) {
+      root.traverse((node) => {
+        if (node.userData.outline) node.visible = edges;
+      });
+    }
     viewport.requestRender();
   }
   editor.applyDisplay = applyDisplay;

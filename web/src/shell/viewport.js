@@ -4,6 +4,7 @@ import * as THREE from "three";
 import { createCameraRig } from "../tools/camera-rig.js";
 import { addEnvironment, aimSun, createRenderer, createScene } from "./scene-setup.js";
 import { createModelScene } from "./model-scene.js";
+import { PICK_LAYER } from "./scene-batches.js";
 
 const SELECTION_COLOUR = 0x1f6fff;
 
@@ -26,12 +27,13 @@ export function createViewport(host) {
 function makeViewport(host, canvas, renderer) {
   const parts = createScene();
   const rig = createCameraRig(canvas);
-  const models = createModelScene(parts.modelRoot);
+  const models = createModelScene(parts.modelRoot, parts.batchRoot);
   const selectionRoot = new THREE.Group();
   selectionRoot.name = "seleccion";
   parts.overlayRoot.add(selectionRoot);
   const raycaster = new THREE.Raycaster();
   raycaster.params.Line.threshold = 0.05;
+  raycaster.layers.set(PICK_LAYER);
   const beforeDraw = new Set();
   const frameSteps = new Set();
 
@@ -45,7 +47,14 @@ function makeViewport(host, canvas, renderer) {
   const requestRender = () => {
     needed = true;
   };
+  /** Something that casts shadows moved: the next frame draws the shadow map again. */
+  const shadowsChanged = () => {
+    renderer.shadowMap.needsUpdate = true;
+    needed = true;
+  };
   rig.controls.addEventListener("change", requestRender);
+
+  renderer.shadowMap.needsUpdate = true;
 
   function resize() {
     const w = host.clientWidth;
@@ -79,7 +88,7 @@ function makeViewport(host, canvas, renderer) {
       // The environment map is prepared after the first frame so the view appears sooner.
       setTimeout(() => {
         addEnvironment(renderer, parts.scene);
-        needed = true;
+        shadowsChanged();
       }, 0);
     }
   }
@@ -91,6 +100,7 @@ function makeViewport(host, canvas, renderer) {
     models,
     ...parts,
     requestRender,
+    shadowsChanged,
     resize,
     /** Draws now (captures and tests need a frame that matches the document). */
     drawNow: draw,
@@ -117,12 +127,12 @@ function makeViewport(host, canvas, renderer) {
       const box = models.visibleBox();
       const { centre, radius } = rig.frame(box);
       aimSun(parts.sun, centre, radius);
-      needed = true;
+      shadowsChanged();
     },
     standardView(name) {
       const { centre, radius } = rig.standardView(name, models.visibleBox());
       aimSun(parts.sun, centre, radius);
-      needed = true;
+      shadowsChanged();
     },
 
     /**

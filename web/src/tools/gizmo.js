@@ -14,7 +14,7 @@ export function installGizmo(editor) {
   let start = null;
   let attachedId = null;
 
-  gizmo.addEventListener("change", () => viewport.requestRender());
+  gizmo.addEventListener("change", () => viewport.shadowsChanged());
   gizmo.addEventListener("dragging-changed", (event) => {
     viewport.rig.controls.enabled = !event.value;
     const root = gizmo.object;
@@ -60,10 +60,13 @@ export function installGizmo(editor) {
     const object = id ? model.doc.objects.find((o) => o.id === id) : null;
     const root = object && state.tool === "select" && !model.isLocked(object) ? viewport.models.rootOf(id) : null;
     if (root && root.visible) {
+      // The piece on the gizmo is drawn by itself so that dragging it moves what is seen.
+      if (viewport.models.setLive([id])) editor.applyDisplay();
       if (gizmo.object !== root) gizmo.attach(root);
       attachedId = id;
-    } else if (gizmo.object) {
-      gizmo.detach();
+    } else {
+      if (viewport.models.setLive([])) editor.applyDisplay();
+      if (gizmo.object) gizmo.detach();
       attachedId = null;
     }
     viewport.requestRender();

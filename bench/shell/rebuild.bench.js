@@ -1,0 +1,161 @@
+// Benchmark of the 3D editor in Chromium: the scene rebuild after one change in a large project
+// (walls with openings plus other objects), and frames per second while orbiting.
+// Prints figures; never passes or fails on time.
+//
+//   KORVADELO_BUILD=build/shell node bench/shell/rebuild.bench.js [walls=2000] [others=2000]
+import { makeObject, newDocument } from "../../web/src/model/index.js";
+import { startApp } from "../../tests/e2e/harness.js";
+import { openEditor } from "../../tests/e2e/shell-helpers.js";
+
+const WALLS = Number(process.argv[2] || 2000);
+const OTHERS = Number(process.argv[3] || 2000);
+const CHANGES = 15;
+const ORBIT_SECONDS = 6;
+
+function project() {
+  const doc = newDocument();
+  doc.name = "Banco de pruebas";
+  const side = Math.ceil(Math.sqrt(WALLS + OTHERS));
+  let n = 0;
+  const place = () => {
+    const i = n++;
+    return [(i % side) * 6, Math.floor(i / side) * 6, 0];
+  };
+  for (let i = 0; i < WALLS; i++) {
+    const openings = [
+      { id: `w${i}d`, kind: "door", offset: 0.5, width: 0.9, height: 2.1, sill: 0 },
+      { id: `w${i}v`, kind: "window", offset: 2, width: 1.2, height: 1.1, sill: 0.9 },
+    ];
+    doc.objects.push(makeObject("wall", { length: 4, thickness: 0.2, h: 2.8, openings }, { pos: place() }));
+  }
+  const kinds = [
+    () => makeObject("box"),
+    () => makeObject("slab"),
+    () => makeObject("cylinder"),
+    () => makeObject("roof"),
+    () => makeObject("stair"),
+    () => makeObject("furniture", { kind: "table" }),
+  ];
+  for (let i = 0; i < OTHERS; i++) {
+    const object = kinds[i % kinds.length]();
+    object.pos = place();
+    doc.objects.push(object);
+  }
+  return doc;
+}
+
+const median = (values) => {
+  const s = [...values].sort((a, b) => a - b);
+  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
+};
+
+const app = await startApp();
+try {
+  const page = await openEditor(app);
+  const doc = project();
+  const text = JSON.stringify(doc);
+  const opened = await page.evaluate(async (json) => {
+    const editor = window.korvadelo;
+    const t0 = performance.now();
+    editor.session.openDocument(JSON.parse(json));
+    const t1 = performance.now();
+    editor.viewport.drawNow();
+    editor.viewport.renderer.getContext().finish();
+    return {
+      open: t1 - t0,
+      firstDraw: performance.now() - t1,
+      copy: document.getElementById("copy-status").textContent,
+    };
+  }, text);
+
+  const changes = await page.evaluate(async (count) => {
+    const editor = window.korvadelo;
+    const { model, viewport } = editor;
+    const out = [];
+    const originalRebuild = editor.rebuild;
+    let rebuildMs = 0;
+    editor.rebuild = () => {
+      const t = performance.now();
+      originalRebuild();
+      rebuildMs = performance.now() - t;
+    };
+    for (let i = 0; i < count; i++) {
+      const index = (i * 397) % model.doc.objects.length;
+      const t0 = performance.now();
+      editor.mutate("Mover", (doc) => {
+        doc.objects[index].pos[2] += 0.01;
+      });
+      const t1 = performance.now();
+      viewport.drawNow();
+      viewport.renderer.getContext().finish();
+      out.push({ change: t1 - t0, rebuild: rebuildMs, draw: performance.now() - t1 });
+      await new Promise((r) => setTimeout(r, 0));
+    }
+    editor.rebuild = originalRebuild;
+    const tFull = performance.now();
+    viewport.models.clear();
+    originalRebuild();
+    const full = performance.now() - tFull;
+    return { out, full };
+  }, CHANGES);
+
+  const orbit = await page.evaluate(async (seconds) => {
+    const { viewport } = window.korvadelo;
+    const rig = viewport.rig;
+    // Turn the camera about the target's vertical axis by one degree, as a steady orbit drag does.
+    const turn = () => {
+      const t = rig.controls.target;
+      const p = rig.camera.position;
+      const dx = p.x - t.x;
+      const dy = p.y - t.y;
+      const a = Math.PI / 180;
+      p.x = t.x + dx * Math.cos(a) - dy * Math.sin(a);
+      p.y = t.y + dx * Math.sin(a) + dy * Math.cos(a);
+    };
+    // What the editor and WebGL spend per orbit frame (drawn and finished, not shown on screen).
+    const steps = 60;
+    const t0 = performance.now();
+    for (let i = 0; i < steps; i++) {
+      turn();
+      rig.update(1 / 60);
+      viewport.drawNow();
+      viewport.renderer.getContext().finish();
+    }
+    const drawn = steps / ((performance.now() - t0) / 1000);
+    // Frames the browser actually presented through the editor's own frame loop.
+    const start = viewport.frameCount();
+    const stop = viewport.onFrame(() => {
+      turn();
+      return true;
+    });
+    const t1 = performance.now();
+    await new Promise((r) => setTimeout(r, seconds * 1000));
+    stop();
+    const presented = (viewport.frameCount() - start) / ((performance.now() - t1) / 1000);
+    const info = viewport.renderer.info.render;
+    return { drawn, presented, calls: info.calls, triangles: info.triangles };
+  }, ORBIT_SECONDS);
+
+  const pick = (key) => changes.out.map((c) => c[key]);
+  console.log(
+    `proyecto: ${WALLS} muros con 2 aberturas + ${OTHERS} objetos (${(text.length / 1048576).toFixed(1)} MiB de JSON)`,
+  );
+  console.log(
+    `abrir (validar, cargar, construir todo, copia local): ${opened.open.toFixed(0)} ms; primer dibujo ${opened.firstDraw.toFixed(0)} ms; ${opened.copy}`,
+  );
+  console.log(`reconstrucción completa de la escena: ${changes.full.toFixed(0)} ms`);
+  console.log(
+    `un cambio (mutate → reconstrucción → copia local), mediana de ${CHANGES}: ${median(pick("change")).toFixed(1)} ms`,
+  );
+  console.log(`  de ello, reconstrucción de la escena: ${median(pick("rebuild")).toFixed(1)} ms`);
+  console.log(`  dibujo del cuadro siguiente: ${median(pick("draw")).toFixed(1)} ms`);
+  console.log(
+    `órbita: ${orbit.drawn.toFixed(1)} cuadros/s dibujados (${orbit.calls} llamadas de dibujo, ${orbit.triangles} triángulos por cuadro)`,
+  );
+  console.log(
+    `  cuadros presentados por el navegador en ${ORBIT_SECONDS} s: ${orbit.presented.toFixed(1)} por segundo`,
+  );
+  await page.close();
+} finally {
+  await app.close();
+}
