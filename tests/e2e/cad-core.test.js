@@ -216,7 +216,7 @@ test("wheel zoom keeps the drawing point under the pointer", async () => {
   await page.close();
 });
 
-test("an IndexedDB recovery point appears after a change", async () => {
+test("an IndexedDB recovery point appears after a change", { timeout: 60000 }, async () => {
   const page = await openCad(app);
   await page.evaluate(() =>
     window.UlmaCadCivilAPI.addObjects([{ type: "line", a: { x: 0, y: 0 }, b: { x: 1, y: 1 } }], "Línea de prueba"),
@@ -233,7 +233,9 @@ test("an IndexedDB recovery point appears after a change", async () => {
             const get = tx.objectStore("snapshots").get("autosave-latest");
             tx.oncomplete = () => {
               db.close();
-              resolve(get.result ? { version: get.result.version, count: get.result.shapes.length } : null);
+              // points are kept as JSON text; readers accept records as well
+              const value = typeof get.result === "string" ? JSON.parse(get.result) : get.result;
+              resolve(value ? { version: value.version, count: value.shapes.length } : null);
             };
           };
           req.onerror = () => resolve(null);

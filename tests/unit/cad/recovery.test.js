@@ -1,8 +1,18 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { acceptSnapshot, backupFileName, newerBackup } from "../../../web/ulmacad/editor/src/core/snapshots.js";
+import {
+  acceptSnapshot,
+  backupFileName,
+  holdsShapes,
+  newerBackup,
+  snapshotSavedAt,
+} from "../../../web/ulmacad/editor/src/core/snapshots.js";
+import { loadStoredDrawing } from "../../../web/ulmacad/editor/src/core/startup.js";
 import { GUARD_MESSAGES } from "../../../web/ulmacad/editor/src/core/replacement.js";
 import { line, memoryStorage, memoryStore, testCore } from "./helpers.js";
+
+/** A recovery-store value read the way every reader reads it. */
+const stored = (store, key) => acceptSnapshot(store.data.get(key));
 
 test("stored values accepted as snapshots", () => {
   const shapes = [line(0, 0, 1, 1)];
@@ -143,7 +153,7 @@ test("Recuperar anterior restores the newest backup and can itself be undone", a
   assert.equal(core.doc.units, "cm");
   assert.equal(core.doc.activeLayout, "Lámina");
   assert.equal(core.status, "Copia anterior recuperada");
-  assert.equal(store.data.get("previous").shapes.length, 2, "the displaced drawing is the new previous copy");
+  assert.equal(stored(store, "previous").shapes.length, 2, "the displaced drawing is the new previous copy");
   core.undo();
   assert.equal(core.doc.objects.length, 2);
 
@@ -181,7 +191,7 @@ test("automatic recovery points: 6.5 s debounce, rotation after 3 minutes, force
   assert.equal(store.data.has("autosave-latest"), false);
   timers.advance(600);
   for (let i = 0; i < 5; i++) await settle();
-  assert.equal(store.data.get("autosave-latest").shapes.length, 2);
+  assert.equal(stored(store, "autosave-latest").shapes.length, 2);
   assert.equal(store.data.has("autosave-previous"), false, "first point: nothing older to keep");
   assert.equal(core.autosave.pending, false);
 
@@ -189,7 +199,7 @@ test("automatic recovery points: 6.5 s debounce, rotation after 3 minutes, force
   core.addEntity(line(0, 0, 3, 0));
   timers.advance(7000);
   for (let i = 0; i < 5; i++) await settle();
-  assert.equal(store.data.get("autosave-latest").shapes.length, 3);
+  assert.equal(stored(store, "autosave-latest").shapes.length, 3);
   assert.equal(store.data.has("autosave-previous"), false);
 
   // past three minutes the latest moves to previous first
@@ -197,8 +207,8 @@ test("automatic recovery points: 6.5 s debounce, rotation after 3 minutes, force
   core.addEntity(line(0, 0, 4, 0));
   timers.advance(7000);
   for (let i = 0; i < 5; i++) await settle();
-  assert.equal(store.data.get("autosave-previous").shapes.length, 3);
-  assert.equal(store.data.get("autosave-latest").shapes.length, 4);
+  assert.equal(stored(store, "autosave-previous").shapes.length, 3);
+  assert.equal(stored(store, "autosave-latest").shapes.length, 4);
 
   // the 60-second forced point fires only while changes are pending
   store.data.delete("autosave-latest");
@@ -212,7 +222,7 @@ test("automatic recovery points: 6.5 s debounce, rotation after 3 minutes, force
     timers.advance(5000);
     for (let i = 0; i < 5; i++) await settle();
   }
-  assert.ok(store.data.get("autosave-latest").shapes.length >= 5);
+  assert.ok(stored(store, "autosave-latest").shapes.length >= 5);
   core.autosave.stop();
 });
 
@@ -253,4 +263,66 @@ test("restoreProgress checks the slot, the point and the guard", async () => {
   assert.deepEqual(await core.restoreProgress("autosave-previous"), { count: 1, date: 123 });
   assert.equal(core.doc.units, "mm");
   assert.deepEqual(await core.getProgressDates(), { latest: null, previous: 123 });
+});
+
+test("recovery values are JSON text that every reader accepts", async () => {
+  const { core, store } = testCore();
+  core.addEntity(line(0, 0, 1, 0, { civilTag: "x" }));
+  await core.persistCadProgress(true);
+  const value = store.data.get("autosave-latest");
+  assert.equal(typeof value, "string");
+  assert.equal(holdsShapes(value), true);
+  assert.equal(snapshotSavedAt(value), JSON.parse(value).savedAt);
+  assert.deepEqual(acceptSnapshot(value).shapes, core.doc.objects);
+  assert.equal(snapshotSavedAt({ shapes: [] }), 0);
+  assert.equal(snapshotSavedAt("nada"), null);
+  assert.equal(holdsShapes({ shapes: 1 }), false);
+});
+
+test("after a local save that did not fit, start-up prefers the newer recovery point", async () => {
+  const storage = memoryStorage(700);
+  const store = memoryStore();
+  const first = testCore({ storage, store });
+  first.core.addEntity(line(0, 0, 1, 0));
+  assert.equal(storage.getItem("ulmacad-drawing-saved-at") !== "0", true);
+  for (let i = 0; i < 12; i++) first.core.doc.objects.push(line(i, 1, i, 2, { layer: "Vialidad" }));
+  first.core.markChanged();
+  assert.equal(first.core.save(), false, "too large for the local quota");
+  assert.equal(storage.getItem("ulmacad-drawing-saved-at"), "0");
+  await first.core.persistCadProgress(true);
+
+  const next = testCore({ storage, store });
+  loadStoredDrawing(next.core);
+  assert.equal(next.core.doc.objects.length, 1, "local storage holds the older drawing");
+  assert.equal(await next.core.preferNewerRecoveryPoint(), true);
+  assert.equal(next.core.doc.objects.length, 13);
+  assert.match(next.core.status, /punto de recuperación automático/);
+  next.core.undo();
+  assert.equal(next.core.doc.objects.length, 1, "the local drawing stays one Undo away");
+
+  const clean = testCore({ storage: memoryStorage(), store });
+  clean.core.addEntity(line(0, 0, 1, 0));
+  assert.equal(await clean.core.preferNewerRecoveryPoint(), false);
+});
+
+test("a write refused for lack of room is not retried with a longer text", () => {
+  const storage = memoryStorage(400);
+  let attempts = 0;
+  const setItem = storage.setItem.bind(storage);
+  storage.setItem = (k, v) => {
+    if (k === "ulmacad-drawing") attempts++;
+    setItem(k, v);
+  };
+  const { core } = testCore({ storage });
+  for (let i = 0; i < 10; i++) core.doc.objects.push(line(i, 0, i, 1));
+  core.markChanged();
+  assert.equal(core.save(), false);
+  const after = attempts;
+  core.doc.objects.push(line(9, 9, 9, 9));
+  core.markChanged();
+  assert.equal(core.save(), false);
+  assert.equal(attempts, after, "the longer drawing is refused without a write");
+  core.doc.objects.length = 1;
+  core.markChanged();
+  assert.equal(core.save(), true, "a shorter one is written again");
 });

@@ -77,6 +77,7 @@ function start() {
   });
   core.setTool("line");
   core.requestRedraw();
+  core.preferNewerRecoveryPoint();
 }
 
 start();

@@ -4,6 +4,7 @@
 // is always a usefully older state. Failures are logged and answered with false: recovery must
 // never interrupt editing.
 import { RECOVERY_KEYS } from "./recovery-store.js";
+import { holdsShapes } from "./snapshots.js";
 
 export const AUTOSAVE_DEBOUNCE_MS = 6500;
 export const AUTOSAVE_ROTATION_MS = 180000;
@@ -11,7 +12,7 @@ export const AUTOSAVE_FORCE_MS = 60000;
 
 /**
  * @param {object} deps
- * @param {() => object} deps.snapshot   current recovery snapshot (serialisable)
+ * @param {() => {savedAt: number, text: string}} deps.snapshot  current snapshot, serialised
  * @param {{get: Function, put: Function}} deps.store  recovery store
  * @param {() => number} [deps.now]
  * @param {(time: number) => void} [deps.onWritten]  told the time of each point written
@@ -36,13 +37,11 @@ export function createAutosave(deps) {
       const time = now();
       if (lastRotation === null || time - lastRotation >= AUTOSAVE_ROTATION_MS) {
         const latest = await deps.store.get(RECOVERY_KEYS.latest);
-        if (latest && typeof latest === "object" && Array.isArray(latest.shapes)) {
-          await deps.store.put(RECOVERY_KEYS.older, latest);
-        }
+        if (holdsShapes(latest)) await deps.store.put(RECOVERY_KEYS.older, latest);
         lastRotation = time;
       }
       const snapshot = deps.snapshot();
-      await deps.store.put(RECOVERY_KEYS.latest, snapshot);
+      await deps.store.put(RECOVERY_KEYS.latest, snapshot.text);
       if (changes === changesAtStart) changes = 0;
       if (deps.onWritten) deps.onWritten(snapshot.savedAt);
       return true;

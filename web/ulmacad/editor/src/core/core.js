@@ -45,6 +45,7 @@ import { createKeymap } from "./keymap.js";
 import { MODEL_SPACE, layoutStateRecord } from "./layouts.js";
 import { GENERAL_LAYER, createLayerState, entityLayer, isEntityEditable, isEntityVisible } from "./layers.js";
 import { createSelection, applySelection, clearSelection, newGroupId, selectedItems } from "./selection.js";
+import { makeSnapshot, snapshotText } from "./snapshots.js";
 import { STORAGE_KEYS, writeConfirmed } from "./storage.js";
 import { createView } from "../view/view.js";
 
@@ -106,6 +107,9 @@ export function createCadCore(env = {}) {
   const now = () => (env.now ? env.now() : Date.now());
   let savedJson = null; // serialised entity list as last saved, valid while the revision holds
   let savedRevision = -1;
+  // A write refused for lack of room is not retried with a text as long or longer during this
+  // page load: on a large drawing each attempt would cost a copy of megabytes for nothing.
+  let refusedLength = Infinity;
 
   core.alert = (message) => (env.alert ? env.alert(message) : undefined);
   core.confirm = (message) => (env.confirm ? !!env.confirm(message) : true);
@@ -137,35 +141,49 @@ export function createCadCore(env = {}) {
     return JSON.stringify(core.doc.objects);
   }
 
+  /** Local-storage write, read back to confirm; false when refused. */
+  core.writeLocal = (key, value) => {
+    if (!env.storage || value.length >= refusedLength) return false;
+    const ok = writeConfirmed(env.storage, key, value);
+    if (!ok) refusedLength = Math.min(refusedLength, value.length);
+    return ok;
+  };
+
+  /** Recovery snapshot of the document as stored text, serialised afresh. */
+  core.snapshotText = (savedAt = now()) => snapshotText(makeSnapshot(core.doc, savedAt));
+
   /** Writes the entity list and units; then schedules an automatic recovery point. */
   core.save = () => {
     const json = JSON.stringify(core.doc.objects);
     savedJson = json;
     savedRevision = core.revision;
-    const ok = !!env.storage && writeConfirmed(env.storage, STORAGE_KEYS.drawing, json);
-    const unitsOk = ok && writeConfirmed(env.storage, STORAGE_KEYS.units, core.doc.units);
-    if (!(ok && unitsOk)) reportStorageFailure();
+    const ok = core.writeLocal(STORAGE_KEYS.drawing, json) && core.writeLocal(STORAGE_KEYS.units, core.doc.units);
+    if (env.storage) {
+      try {
+        env.storage.removeItem(STORAGE_KEYS.savedAt);
+        env.storage.setItem(STORAGE_KEYS.savedAt, ok ? String(now()) : "0");
+      } catch {
+        // the stamp only helps start-up choose; the failure itself is reported below
+      }
+    }
+    if (!ok) reportStorageFailure();
     if (core.autosave) core.autosave.noteChange();
-    events.emit("saved", ok && unitsOk);
-    return ok && unitsOk;
+    events.emit("saved", ok);
+    return ok;
   };
 
   /** The state before the change about to happen, as the previous-state copy. */
+  // The state before a change is the state last saved: its text is reused when nothing changed
+  // since, which halves the serialising work of every edit on a large drawing.
   function writePreviousBackup() {
-    const d = core.doc;
-    const text =
-      `{"version":3,"savedAt":${now()},"shapes":${entitiesJson()},"units":${JSON.stringify(d.units)},` +
-      `"layouts":${JSON.stringify(d.layouts)},"viewports":${JSON.stringify(d.layoutViewportRecords)},` +
-      `"activeLayout":${JSON.stringify(d.activeLayout)}}`;
-    const ok = !!env.storage && writeConfirmed(env.storage, STORAGE_KEYS.previous, text);
+    const text = snapshotText(makeSnapshot(core.doc, now()), entitiesJson());
+    const ok = core.writeLocal(STORAGE_KEYS.previous, text);
     if (!ok) reportStorageFailure();
     return ok;
   }
 
   core.saveLayoutState = () => {
-    const ok =
-      !!env.storage &&
-      writeConfirmed(env.storage, STORAGE_KEYS.layoutState, JSON.stringify(layoutStateRecord(core.doc)));
+    const ok = core.writeLocal(STORAGE_KEYS.layoutState, JSON.stringify(layoutStateRecord(core.doc)));
     if (!ok) reportStorageFailure();
     return ok;
   };

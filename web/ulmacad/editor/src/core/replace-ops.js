@@ -4,10 +4,11 @@
 // entities back (not their layouts or units).
 import { isCadUnit } from "../../../../common/cad-units.js";
 import { createAutosave } from "./autosave.js";
+import { isRecord } from "./entities.js";
 import { MODEL_SPACE, createDefaultLayout, ensurePaperLayout, paperLayouts, validActiveLayout } from "./layouts.js";
 import { RECOVERY_KEYS } from "./recovery-store.js";
 import { protectDrawingBeforeReplacement } from "./replacement.js";
-import { acceptSnapshot, makeSnapshot, newerBackup } from "./snapshots.js";
+import { acceptSnapshot, makeSnapshot, pickNewer, snapshotSavedAt } from "./snapshots.js";
 import { STORAGE_KEYS, readStored } from "./storage.js";
 import { fitBox } from "../view/view.js";
 
@@ -27,6 +28,7 @@ export const REPLACE_MESSAGES = Object.freeze({
   badSlot: "Punto de recuperación inválido.",
   noProgress: "No hay copias automáticas para recuperar.",
   guardFailed: "No se pudo respaldar el plano actual.",
+  newerPoint: "Dibujo restaurado desde el punto de recuperación automático (no cabía en el almacenamiento local)",
 });
 
 const unavailableStore = {
@@ -43,7 +45,10 @@ export function installReplaceOps(core) {
   core.cadRecoverySnapshot = () => makeSnapshot(core.doc, now());
 
   core.autosave = createAutosave({
-    snapshot: core.cadRecoverySnapshot,
+    snapshot: () => {
+      const savedAt = now();
+      return { savedAt, text: core.snapshotText(savedAt) };
+    },
     store: { get: (k) => store().get(k), put: (k, v) => store().put(k, v) },
     now,
     timers: env.timers,
@@ -55,8 +60,9 @@ export function installReplaceOps(core) {
   core.protectDrawingBeforeReplacement = () =>
     protectDrawingBeforeReplacement({
       doc: core.doc,
-      snapshot: core.cadRecoverySnapshot,
+      snapshotText: () => core.snapshotText(),
       storage: env.storage,
+      writeLocal: core.writeLocal,
       store: store(),
       download: (name, text, type) => (env.download ? env.download(name, text, type) : false),
       confirm: core.confirm,
@@ -66,7 +72,9 @@ export function installReplaceOps(core) {
     });
 
   /** Newest of the two "previous" copies (local storage and recovery store), or null. */
-  core.cadReadLastBackup = async () => {
+  core.cadReadLastBackup = async () => (await readLastBackup()).snapshot;
+
+  async function readLastBackup() {
     const local = readStored(env.storage, STORAGE_KEYS.previous);
     let stored = null;
     try {
@@ -74,8 +82,13 @@ export function installReplaceOps(core) {
     } catch (err) {
       (env.log || console.warn)(`Copia anterior no leída: ${err.message}`);
     }
-    return newerBackup(local, stored);
-  };
+    const a = acceptSnapshot(local);
+    const b = acceptSnapshot(stored);
+    const snapshot = pickNewer(a, b);
+    // a snapshot parsed from text here is ours alone; a stored record is the store's copy
+    const owned = snapshot === a ? typeof local === "string" : typeof stored === "string";
+    return { snapshot, owned };
+  }
 
   function afterReplacement() {
     core.clearSelection();
@@ -84,14 +97,18 @@ export function installReplaceOps(core) {
     core.requestRedraw();
   }
 
-  /** Copies a snapshot's entities, valid units, layouts, viewports and active space. */
-  function applySnapshot(snapshot) {
+  /**
+   * Takes a snapshot's entities, valid units, layouts, viewports and active space. `owned`: the
+   * snapshot was just parsed from text and nobody else holds it, so it needs no copy.
+   */
+  function applySnapshot(snapshot, owned = false) {
     core.pushReplacementUndo();
     const d = core.doc;
-    d.objects = JSON.parse(JSON.stringify(snapshot.shapes));
+    const copy = owned ? (v) => v : (v) => JSON.parse(JSON.stringify(v));
+    d.objects = copy(snapshot.shapes).filter(isRecord);
     if (isCadUnit(snapshot.units)) d.units = snapshot.units;
-    if (Array.isArray(snapshot.layouts)) d.layouts = paperLayouts(JSON.parse(JSON.stringify(snapshot.layouts)));
-    if (Array.isArray(snapshot.viewports)) d.layoutViewportRecords = JSON.parse(JSON.stringify(snapshot.viewports));
+    if (Array.isArray(snapshot.layouts)) d.layouts = paperLayouts(copy(snapshot.layouts));
+    if (Array.isArray(snapshot.viewports)) d.layoutViewportRecords = copy(snapshot.viewports);
     ensurePaperLayout(d);
     d.activeLayout = validActiveLayout(d, snapshot.activeLayout);
     afterReplacement();
@@ -151,7 +168,7 @@ export function installReplaceOps(core) {
 
   /** "Recuperar anterior". */
   core.recoverPrevious = async () => {
-    const backup = await core.cadReadLastBackup();
+    const { snapshot: backup, owned } = await readLastBackup();
     if (!backup) {
       core.alert(REPLACE_MESSAGES.noPrevious);
       return false;
@@ -161,7 +178,7 @@ export function installReplaceOps(core) {
       core.setStatus(REPLACE_MESSAGES.recoverCancelled);
       return false;
     }
-    const saved = applySnapshot(backup);
+    const saved = applySnapshot(backup, owned);
     core.setStatus(saved ? REPLACE_MESSAGES.recovered : REPLACE_MESSAGES.recoveredUnsaved);
     return true;
   };
@@ -169,19 +186,40 @@ export function installReplaceOps(core) {
   /** Restores an automatic recovery point ("autosave-latest" or "autosave-previous"). */
   core.restoreProgress = async (slot) => {
     if (slot !== RECOVERY_KEYS.latest && slot !== RECOVERY_KEYS.older) throw new Error(REPLACE_MESSAGES.badSlot);
-    const snapshot = acceptSnapshot(await store().get(slot));
+    const stored = await store().get(slot);
+    const snapshot = acceptSnapshot(stored);
     if (!snapshot || !snapshot.shapes.length) throw new Error(REPLACE_MESSAGES.noProgress);
     if (!(await core.protectDrawingBeforeReplacement())) throw new Error(REPLACE_MESSAGES.guardFailed);
-    applySnapshot(snapshot);
+    applySnapshot(snapshot, typeof stored === "string");
     return { count: snapshot.shapes.length, date: snapshot.savedAt || null };
+  };
+
+  /**
+   * Start-up, after the local drawing was loaded: when the last local save failed (the drawing
+   * did not fit), the automatic recovery point holds newer work than local storage; restore it,
+   * keeping the local drawing one Undo away.
+   */
+  core.preferNewerRecoveryPoint = async () => {
+    if (readStored(env.storage, STORAGE_KEYS.savedAt) !== "0") return false;
+    let stored;
+    try {
+      stored = await store().get(RECOVERY_KEYS.latest);
+    } catch {
+      return false;
+    }
+    const snapshot = acceptSnapshot(stored);
+    if (!snapshot) return false;
+    applySnapshot(snapshot, typeof stored === "string");
+    core.setStatus(REPLACE_MESSAGES.newerPoint);
+    return true;
   };
 
   /** savedAt of both automatic points, each or null. */
   core.getProgressDates = async () => {
     const read = async (key) => {
       try {
-        const s = acceptSnapshot(await store().get(key));
-        return s && Number.isFinite(s.savedAt) && s.savedAt > 0 ? s.savedAt : null;
+        const time = snapshotSavedAt(await store().get(key));
+        return time > 0 ? time : null;
       } catch {
         return null;
       }

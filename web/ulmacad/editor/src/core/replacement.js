@@ -17,7 +17,7 @@ export const GUARD_MESSAGES = Object.freeze({
 /**
  * @param {object} ctx
  * @param {object} ctx.doc          drawing document
- * @param {() => object} ctx.snapshot  recovery snapshot of the document, saved now
+ * @param {() => string} ctx.snapshotText  recovery snapshot of the document, saved now, as text
  * @param {Storage} ctx.storage
  * @param {{put: Function}} ctx.store  recovery store
  * @param {(name: string, text: string, type: string) => boolean} ctx.download  true when started
@@ -32,20 +32,20 @@ export async function protectDrawingBeforeReplacement(ctx) {
   const empty = (list) => !Array.isArray(list) || list.length === 0;
   if (empty(doc.objects) && empty(doc.layouts) && empty(doc.layoutViewportRecords)) return true;
 
-  let snapshot;
   let text;
   try {
-    snapshot = ctx.snapshot();
-    text = JSON.stringify(snapshot);
+    text = ctx.snapshotText();
     if (typeof text !== "string") throw new Error("sin texto");
   } catch {
     ctx.alert(GUARD_MESSAGES.prepareFailed);
     return false;
   }
 
-  const local = writeConfirmed(ctx.storage, STORAGE_KEYS.previous, text);
+  const local = ctx.writeLocal
+    ? ctx.writeLocal(STORAGE_KEYS.previous, text)
+    : writeConfirmed(ctx.storage, STORAGE_KEYS.previous, text);
   try {
-    await ctx.store.put(RECOVERY_KEYS.previous, JSON.parse(text));
+    await ctx.store.put(RECOVERY_KEYS.previous, text);
     ctx.setStatus(GUARD_MESSAGES.stored);
     return true;
   } catch {

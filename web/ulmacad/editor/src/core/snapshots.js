@@ -38,12 +38,46 @@ function savedAtOf(snapshot) {
   return Number.isFinite(snapshot.savedAt) ? snapshot.savedAt : 0;
 }
 
-/** The newer of the local-storage and recovery-store copies; the local one wins a tie. */
-export function newerBackup(local, stored) {
-  const a = acceptSnapshot(local);
-  const b = acceptSnapshot(stored);
+/** The newer of two accepted snapshots (or nulls); the first wins a tie. */
+export function pickNewer(a, b) {
   if (!a || !b) return a || b || null;
   return savedAtOf(b) > savedAtOf(a) ? b : a;
+}
+
+/** The newer of the local-storage and recovery-store copies; the local one wins a tie. */
+export function newerBackup(local, stored) {
+  return pickNewer(acceptSnapshot(local), acceptSnapshot(stored));
+}
+
+/**
+ * Stored text of a snapshot. Recovery values are kept as JSON text: the browser database copies
+ * one string far faster than a hundred thousand records, and readers accept either form.
+ * `shapesJson` may carry the entity list already serialised.
+ */
+export function snapshotText(snapshot, shapesJson = JSON.stringify(snapshot.shapes)) {
+  return (
+    `{"version":${SNAPSHOT_VERSION},"savedAt":${Number(snapshot.savedAt) || 0},"shapes":${shapesJson},` +
+    `"units":${JSON.stringify(snapshot.units ?? null)},"layouts":${JSON.stringify(snapshot.layouts ?? [])},` +
+    `"viewports":${JSON.stringify(snapshot.viewports ?? [])},"activeLayout":${JSON.stringify(snapshot.activeLayout ?? "Model")}}`
+  );
+}
+
+const TEXT_HEAD = /^\{"version":\d+,"savedAt":(\d+(?:\.\d+)?),"shapes":\[/;
+
+/** True when a stored value holds a list of shapes (our own text is recognised without parsing). */
+export function holdsShapes(value) {
+  if (typeof value === "string" && TEXT_HEAD.test(value.slice(0, 80))) return true;
+  return acceptSnapshot(value) !== null;
+}
+
+/** savedAt of a stored value (0 when it has none), or null when it is no snapshot. */
+export function snapshotSavedAt(value) {
+  if (typeof value === "string") {
+    const m = TEXT_HEAD.exec(value.slice(0, 80));
+    if (m) return Number(m[1]);
+  }
+  const s = acceptSnapshot(value);
+  return s ? (Number.isFinite(s.savedAt) ? s.savedAt : 0) : null;
 }
 
 /** Units of a snapshot when valid, else undefined. */

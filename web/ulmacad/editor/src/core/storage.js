@@ -7,6 +7,9 @@ export const STORAGE_KEYS = Object.freeze({
   previous: "ulmacad-drawing-previous",
   layoutState: "ulmacad-layout-state",
   canvasTheme: "ulmacad-canvas-theme",
+  // time of the last complete local save, "0" after a failed one: the local drawing is then older
+  // than the automatic recovery point, which start-up prefers
+  savedAt: "ulmacad-drawing-saved-at",
 });
 
 /** Writes `value` under `key` and reads it back; false on any failure. */

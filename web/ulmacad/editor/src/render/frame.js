@@ -13,10 +13,19 @@ export function createEntityIndex() {
 }
 
 /**
+ * Text width estimate for culling only: one em per character is wider than any real font, so the
+ * box never cuts a text that should show, and no glyph needs measuring to build the index.
+ */
+export function cullMeasure(text, font) {
+  const size = Number((/(\d+(?:\.\d+)?)px/.exec(font) || [])[1]) || 10;
+  return text.length * size;
+}
+
+/**
  * Rebuilds the index when the drawing changed. Boxes of texts sized in pixels depend on the zoom:
  * they get an infinite box (always painted, they are few and come only from old files).
  */
-export function refreshIndex(index, objects, revision, measure) {
+export function refreshIndex(index, objects, revision, measure = cullMeasure) {
   if (index.revision === revision && index.objects === objects) return index;
   const n = objects.length;
   const boxes = new Float64Array(n * 4);
@@ -62,17 +71,35 @@ export function indexExtents(index, keep = () => true) {
 }
 
 /**
- * Paints the visible model entities in draw order, culled against `rect` (drawing units).
+ * Style cache of one index: resolved stroke styles of unselected entities, valid while the
+ * drawing, the background and the layer colours stay the same.
+ */
+function stylesFor(index, rc) {
+  const signature = `${index.revision}|${rc.light}|${rc.plotStyle}|${JSON.stringify(rc.layerColors)}`;
+  if (index.styleSignature !== signature) {
+    index.styleSignature = signature;
+    index.styles = new Array(index.objects ? index.objects.length : 0);
+    index.styleKeys = new Array(index.styles.length);
+  }
+  return index;
+}
+
+/**
+ * Paints the visible model entities in draw order, culled against `rect` (drawing units),
+ * starting at position `from` of the draw order and stopping once `deadline` (performance.now()
+ * time) has passed, so that a large drawing can be painted over several frames.
  * @param {object} rc       render context
  * @param {object[]} objects
  * @param {object} index    refreshed entity index
  * @param {object} o        rect, hiddenLayers (Set), selected (Set), hideTexts
- * @returns {number} entities painted
+ * @returns {{painted: number, next: number, done: boolean}}
  */
-export function paintModelEntities(rc, objects, index, o) {
+export function paintModelEntities(rc, objects, index, o, from = 0, deadline = Infinity) {
   const { rect, hiddenLayers, selected, hideTexts } = o;
   const ctx = rc.ctx;
   const b = index.boxes;
+  const order = index.order;
+  const { styles, styleKeys } = stylesFor(index, rc);
   let batchKey = null;
   let painted = 0;
   const flush = () => {
@@ -82,7 +109,10 @@ export function paintModelEntities(rc, objects, index, o) {
   ctx.save();
   ctx.lineCap = "round";
   ctx.lineJoin = "round";
-  for (const i of index.order) {
+  let pos = from;
+  for (; pos < order.length; pos++) {
+    if ((pos & 255) === 255 && performance.now() > deadline) break;
+    const i = order[pos];
     const k = i * 4;
     if (b[k] > rect.maxX || b[k + 2] < rect.minX || b[k + 1] > rect.maxY || b[k + 3] < rect.minY) continue;
     const e = objects[i];
@@ -91,10 +121,21 @@ export function paintModelEntities(rc, objects, index, o) {
     const kind = kindOf(e.type);
     if (!kind) continue;
     const isSelected = selected.has(i);
-    const style = strokeStyleOf(rc, e, isSelected, false);
+    let style;
+    let key;
+    if (isSelected) {
+      style = strokeStyleOf(rc, e, true, false);
+      key = styleKey(style);
+    } else {
+      style = styles[i];
+      if (!style) {
+        style = styles[i] = strokeStyleOf(rc, e, false, false);
+        styleKeys[i] = styleKey(style);
+      }
+      key = styleKeys[i];
+    }
     painted++;
     if (kind.path && !kind.paint) {
-      const key = `${style.color}|${style.width}|${style.dash.join(",")}|${style.opacity}`;
       if (key !== batchKey) {
         flush();
         applyStroke(ctx, style);
@@ -104,13 +145,17 @@ export function paintModelEntities(rc, objects, index, o) {
       kind.path(rc, e);
       continue;
     }
+    // painters leave transform and clip as they found them and every entity sets its own
+    // stroke state, so no save/restore is needed per entity
     flush();
-    ctx.save();
     applyStroke(ctx, style);
     kind.paint(rc, e, style);
-    ctx.restore();
   }
   flush();
   ctx.restore();
-  return painted;
+  return { painted, next: pos, done: pos >= order.length };
+}
+
+function styleKey(style) {
+  return `${style.color}|${style.width}|${style.dash.join(",")}|${style.opacity}`;
 }

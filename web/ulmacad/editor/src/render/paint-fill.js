@@ -6,6 +6,8 @@ import { sx, sy } from "./paint.js";
 import { rectCorners } from "./paint-basic.js";
 
 const clamp = (v, lo, hi) => Math.min(hi, Math.max(lo, v));
+// below this screen size a hatch's pattern cannot show a single full line: only the outline
+const MIN_PATTERN_PX = 3;
 
 function loopsOf(e) {
   if (Array.isArray(e.hatchLoops)) {
@@ -107,7 +109,7 @@ defineKind("polygon", {
       ctx.globalAlpha = (Number.isFinite(e.hatchOpacity) ? clamp(e.hatchOpacity, 0, 1) : 1) * style.opacity;
       ctx.fillStyle = fillStyleFor(rc, e, box, style.color, style.selected);
       ctx.fill("evenodd");
-    } else if (!style.preview && pattern) {
+    } else if (!style.preview && pattern && Math.max(box.maxX - box.minX, box.maxY - box.minY) >= MIN_PATTERN_PX) {
       ctx.save();
       ctx.clip("evenodd");
       ctx.globalAlpha = Number.isFinite(e.hatchOpacity) ? clamp(e.hatchOpacity, 0, 1) : 0.65;

@@ -88,13 +88,19 @@ export function outlineFontStyle(entity) {
   };
 }
 
+const familyCache = new Map(); // family list or font file → CSS family (few distinct values)
+
 /** CSS font of a text at `sizePx`. */
 export function cssFont(entity, sizePx, style) {
-  const family =
-    typeof entity.textFontFamily === "string" && entity.textFontFamily
-      ? entity.textFontFamily
-      : fontFamilyForFile(fontFileOf(entity));
-  return `${style.italic ? "italic " : ""}${style.bold ? "bold " : ""}${sizePx}px ${cssFontFamily(family)}`;
+  const own = typeof entity.textFontFamily === "string" && entity.textFontFamily ? entity.textFontFamily : "";
+  const key = own ? `f:${own}` : `t:${fontFileOf(entity)}`;
+  let family = familyCache.get(key);
+  if (family === undefined) {
+    family = cssFontFamily(own || fontFamilyForFile(fontFileOf(entity)));
+    if (familyCache.size > 1000) familyCache.clear();
+    familyCache.set(key, family);
+  }
+  return `${style.italic ? "italic " : ""}${style.bold ? "bold " : ""}${sizePx}px ${family}`;
 }
 
 function attachmentOf(entity) {

@@ -3,25 +3,40 @@
 // at most once per animation frame and only when something asked for it.
 //
 // While the view moves over a drawing whose full frame is slow, the drawing canvas is shifted
-// and scaled by a CSS transform (a compositor operation, no repaint) and repainted exactly once
-// the movement pauses; fast drawings are repainted at every step.
+// and scaled by a CSS transform (a compositor operation, no repaint) and repainted once the
+// movement pauses; fast drawings are repainted at every step. A full frame is painted on a back
+// canvas in slices of a few milliseconds and shown only when complete, so a drawing of any size
+// never blocks the pointer for longer than a slice.
 import { CANVAS_THEMES, DEFAULT_THEME, isLightBackground } from "../render/colors.js";
 import { createRenderContext, paintEntity } from "../render/paint.js";
-import { createEntityIndex, indexExtents, paintModelEntities, refreshIndex } from "../render/frame.js";
+import { extentsOf } from "../render/bounds.js";
+import { createEntityIndex, paintModelEntities, refreshIndex } from "../render/frame.js";
+import { entitySpace } from "../core/entities.js";
+import { MODEL_SPACE } from "../core/layouts.js";
 import { fitBox, toDrawing, toScreen, viewMatrix, visibleRect } from "./view.js";
 import { STORAGE_KEYS, readStored, writeConfirmed } from "../core/storage.js";
 
 const SLOW_FRAME_MS = 14;
+const SLICE_MS = 12;
 const SETTLE_MS = 110;
 const CULL_MARGIN_PX = 24;
 const MEASURE_CACHE_LIMIT = 50000;
 
-/** Text measure backed by a canvas, caching widths per font. */
+/**
+ * Text measure backed by a canvas. Widths are measured at 100 px and scaled (glyph advances
+ * scale with the size), so zooming does not refill the cache.
+ */
 export function createCanvasMeasure(doc = document) {
   const ctx = doc.createElement("canvas").getContext("2d");
   const cache = new Map();
   let size = 0;
-  return (text, font) => {
+  return (text, fontAtSize) => {
+    const m = /(^|\s)(\d+(?:\.\d+)?)px(\s)/.exec(fontAtSize);
+    const px = m ? Number(m[2]) : 100;
+    const font = m ? fontAtSize.replace(m[0], `${m[1]}100px${m[3]}`) : fontAtSize;
+    return (measureAt100(text, font) * px) / 100;
+  };
+  function measureAt100(text, font) {
     let perFont = cache.get(font);
     if (!perFont) cache.set(font, (perFont = new Map()));
     let w = perFont.get(text);
@@ -37,11 +52,15 @@ export function createCanvasMeasure(doc = document) {
       size++;
     }
     return w;
-  };
+  }
 }
 
 export function createCanvasView(core, { stage, canvas, overlay, measure, win = window }) {
-  const ctx = canvas.getContext("2d", { alpha: false });
+  // Software-rasterised canvases: thousands of thin strokes per frame are cheaper on the CPU path
+  // than through a GPU command stream, and printing and tests read pixels back quickly.
+  const ctx = canvas.getContext("2d", { alpha: false, willReadFrequently: true });
+  const back = win.document.createElement("canvas");
+  const bctx = back.getContext("2d", { alpha: false, willReadFrequently: true });
   const octx = overlay.getContext("2d");
   const index = createEntityIndex();
   const view = core.view;
@@ -53,7 +72,8 @@ export function createCanvasView(core, { stage, canvas, overlay, measure, win = 
   let settleTimer = 0;
   let lastFullMs = 0;
   let painted = null; // view of the drawing canvas's pixels: {zoom, ox, oy}
-  const stats = { frames: 0, lastFullMs: 0, lastOverlayMs: 0, painted: 0 };
+  let job = null; // full frame being painted on the back canvas
+  const stats = { frames: 0, lastFullMs: 0, lastOverlayMs: 0, lastFrameMs: 0, painted: 0 };
 
   const background = () => CANVAS_THEMES[theme];
   const light = () => isLightBackground(background());
@@ -84,47 +104,77 @@ export function createCanvasView(core, { stage, canvas, overlay, measure, win = 
     };
   }
 
-  function paintFull() {
-    const t0 = performance.now();
-    refreshIndex(index, core.doc.objects, core.revision, measure);
-    ctx.setTransform(dpr, 0, 0, dpr, 0, 0);
-    ctx.globalAlpha = 1;
-    ctx.fillStyle = background();
-    ctx.fillRect(0, 0, view.width, view.height);
-    const frame = frameInfo(ctx);
+  function paintMap(frame) {
     const geo = win.UlmaCadGeolocation;
-    let mapShown = false;
-    if (geo && typeof geo.draw === "function") {
-      try {
-        geo.draw(ctx, {
-          world: frame.toDrawing,
-          screen: frame.toScreen,
-          width: view.width,
-          height: view.height,
-          units: core.doc.units,
-        });
-        mapShown = typeof geo.isVisible === "function" && !!geo.isVisible();
-      } catch (err) {
-        console.warn("UlmaCadGeolocation.draw:", err);
-      }
+    if (!geo || typeof geo.draw !== "function") return false;
+    try {
+      geo.draw(frame.ctx, {
+        world: frame.toDrawing,
+        screen: frame.toScreen,
+        width: view.width,
+        height: view.height,
+        units: core.doc.units,
+      });
+      return typeof geo.isVisible === "function" && !!geo.isVisible();
+    } catch (err) {
+      console.warn("UlmaCadGeolocation.draw:", err);
+      return false;
     }
-    frame.mapShown = mapShown;
+  }
+
+  /** Starts a full frame on the back canvas: background, map and grid; entities follow. */
+  function startFullJob() {
+    const t0 = performance.now();
+    refreshIndex(index, core.doc.objects, core.revision);
+    if (back.width !== canvas.width || back.height !== canvas.height) {
+      back.width = canvas.width;
+      back.height = canvas.height;
+    }
+    bctx.setTransform(dpr, 0, 0, dpr, 0, 0);
+    bctx.globalAlpha = 1;
+    bctx.fillStyle = background();
+    bctx.fillRect(0, 0, view.width, view.height);
+    const frame = frameInfo(bctx);
+    frame.mapShown = paintMap(frame);
     for (const { paint } of core.underlays) {
-      ctx.save();
-      paint(ctx, frame);
-      ctx.restore();
+      bctx.save();
+      paint(bctx, frame);
+      bctx.restore();
     }
-    stats.painted = paintModelEntities(frame.rc, core.doc.objects, index, {
-      rect: visibleRect(view, CULL_MARGIN_PX),
-      hiddenLayers: core.layers.hiddenLayers,
-      selected: new Set(core.selectedItems()),
-      hideTexts: !!core.doc.hideModelAnnotations,
-    });
+    job = {
+      rc: frame.rc,
+      view: { zoom: view.zoom, ox: view.offset.x, oy: view.offset.y },
+      options: {
+        rect: visibleRect(view, CULL_MARGIN_PX),
+        hiddenLayers: new Set(core.layers.hiddenLayers),
+        selected: new Set(core.selectedItems()),
+        hideTexts: !!core.doc.hideModelAnnotations,
+      },
+      objects: core.doc.objects,
+      next: 0,
+      painted: 0,
+      ms: performance.now() - t0,
+    };
+  }
+
+  /** Paints the job until `deadline`; once complete the back canvas replaces what is shown. */
+  function stepJob(deadline) {
+    const t0 = performance.now();
+    const result = paintModelEntities(job.rc, job.objects, index, job.options, job.next, deadline);
+    job.next = result.next;
+    job.painted += result.painted;
+    job.ms += performance.now() - t0;
+    if (!result.done) return false;
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.drawImage(back, 0, 0);
     canvas.style.transform = "";
-    painted = { zoom: view.zoom, ox: view.offset.x, oy: view.offset.y };
-    lastFullMs = performance.now() - t0;
-    stats.lastFullMs = lastFullMs;
+    painted = job.view;
+    lastFullMs = job.ms;
+    stats.lastFullMs = job.ms;
+    stats.painted = job.painted;
     stats.frames++;
+    job = null;
+    return true;
   }
 
   function paintOverlay() {
@@ -155,16 +205,33 @@ export function createCanvasView(core, { stage, canvas, overlay, measure, win = 
   }
 
   function run() {
+    const t0 = performance.now();
     raf = 0;
     const p = pending;
     pending = { full: false, overlay: false };
-    if (p.full) paintFull();
-    if (p.full || p.overlay) paintOverlay();
+    if (p.full) startFullJob();
+    if (job && !stepJob(t0 + SLICE_MS)) requestFrame();
+    paintOverlay();
+    stats.lastFrameMs = performance.now() - t0;
+  }
+
+  function requestFrame() {
+    if (!raf) raf = win.requestAnimationFrame(run);
   }
 
   function schedule(kind) {
     pending[kind] = true;
-    if (!raf) raf = win.requestAnimationFrame(run);
+    requestFrame();
+  }
+
+  /** Paints everything now, in one go. */
+  function paintNow() {
+    win.cancelAnimationFrame(raf);
+    raf = 0;
+    pending = { full: false, overlay: false };
+    startFullJob();
+    stepJob(Infinity);
+    paintOverlay();
   }
 
   /** A view change: repaint now when frames are cheap, else move the pixels and repaint on pause. */
@@ -173,6 +240,7 @@ export function createCanvasView(core, { stage, canvas, overlay, measure, win = 
       schedule("full");
       return;
     }
+    job = null; // it was painting a view that is gone
     interimTransform();
     schedule("overlay");
     win.clearTimeout(settleTimer);
@@ -189,8 +257,7 @@ export function createCanvasView(core, { stage, canvas, overlay, measure, win = 
       c.height = Math.max(1, Math.round(view.height * dpr));
     }
     painted = null;
-    pending = { full: true, overlay: true };
-    run();
+    paintNow();
   }
 
   function setTheme(name) {
@@ -227,21 +294,19 @@ export function createCanvasView(core, { stage, canvas, overlay, measure, win = 
     paintEntity(target, entity, opts) {
       paintEntity(renderContext(target), entity, opts);
     },
-    /** Box of the visible model entities, or null. */
+    /** Box of the visible model entities (texts measured exactly), or null. */
     extents() {
-      refreshIndex(index, core.doc.objects, core.revision, measure);
-      return indexExtents(index, (i) => core.isVisible(core.doc.objects[i]));
+      const objects = core.doc.objects;
+      return extentsOf(
+        objects.filter((e) => e && entitySpace(e) === MODEL_SPACE && core.isVisible(e)),
+        { measure, zoom: view.zoom },
+      );
     },
     zoomExtents() {
       fitBox(view, this.extents());
       schedule("full");
     },
     /** Paints now (tests and benchmarks). */
-    flush() {
-      win.cancelAnimationFrame(raf);
-      raf = 0;
-      pending = { full: true, overlay: true };
-      run();
-    },
+    flush: paintNow,
   };
 }
