@@ -92,6 +92,33 @@ test("letters typed into a field stay text and do not pick tools", async () => {
   await page.close();
 });
 
+test("F8 toggles ortho and W walks the camera in the orbit tool", async () => {
+  const page = await openEditor(app);
+  await page.click("#welcome [data-action=dismiss-welcome]");
+  await page.keyboard.press("F8");
+  await expectToast(page, "Orto activado · un eje a la vez");
+  assert.equal(await page.evaluate(() => localStorage.getItem("korvadelo-ortho40")), '{"enabled":true,"axis":"auto"}');
+  await page.keyboard.press("F8");
+  await expectToast(page, "Orto desactivado");
+
+  await page.keyboard.press("o");
+  const before = await page.evaluate(() => window.korvadelo.viewport.rig.getCamera());
+  await page.keyboard.down("w");
+  await page.waitForFunction(
+    (z) => {
+      const cam = window.korvadelo.viewport.rig.getCamera();
+      return cam.target[1] > z + 0.05;
+    },
+    before.target[1],
+    { timeout: 60000 },
+  );
+  await page.keyboard.up("w");
+  const after = await page.evaluate(() => window.korvadelo.viewport.rig.getCamera());
+  assert.equal(after.target[2], before.target[2], "walking stays horizontal");
+  assert.ok(after.position[1] > before.position[1], "the camera moves with its target");
+  await page.close();
+});
+
 test("the project command keeps its menu open; other commands and clicks elsewhere close it", async () => {
   const page = await openEditor(app);
   const menu = page.locator("#popup-menu");

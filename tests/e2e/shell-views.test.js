@@ -158,3 +158,79 @@ test("picking a wall in the view, editing its properties, deleting and undoing",
   );
   await page.close();
 });
+
+test("dragging the gizmo moves the piece as one change «Transformar»", async () => {
+  const page = await openEditor(app);
+  await page.click("#welcome [data-action=demo]");
+  await viewMenu(page, "Planta");
+  await waitForFrame(page);
+  await clickObject(page, "Terraza");
+  await waitForFrame(page);
+  const start = await page.evaluate(() => {
+    const { model, viewport, state } = window.korvadelo;
+    const root = viewport.models.rootOf(state.selection[0]);
+    const ndc = root.position.clone().project(viewport.rig.camera);
+    const rect = viewport.canvas.getBoundingClientRect();
+    return {
+      x: rect.left + ((ndc.x + 1) / 2) * rect.width,
+      y: rect.top + ((1 - ndc.y) / 2) * rect.height,
+      pos: model.get(state.selection[0]).pos,
+    };
+  });
+  // The gizmo's centre handle moves the piece in the plane of the view.
+  await page.mouse.move(start.x, start.y);
+  await page.mouse.down();
+  await page.mouse.move(start.x + 40, start.y, { steps: 5 });
+  await page.mouse.move(start.x + 80, start.y, { steps: 5 });
+  await page.mouse.up();
+  await page.waitForFunction(() => window.korvadelo.model.undoStack.at(-1)?.label === "Transformar", null, {
+    timeout: 60000,
+  });
+  const moved = await page.evaluate(() => window.korvadelo.model.get(window.korvadelo.state.selection[0]).pos);
+  assert.ok(moved[0] > start.pos[0] + 0.5, `moved along X: ${start.pos} → ${moved}`);
+  assertClose(moved[2], start.pos[2], 1e-6, "the top view moves in plan only");
+  assert.equal(await page.evaluate(() => window.korvadelo.model.undoStack.length), 1, "one change");
+  await page.close();
+});
+
+test("working plane, paint and scale figure settings from the panels", async () => {
+  const page = await openEditor(app);
+  await page.click("#welcome [data-action=demo]");
+  await page.click("#panel-button");
+  await page.click("#panel-tabs [data-panel=view]");
+  await page.selectOption("#work-units", "cm");
+  await page.fill("#work-elevation", "50");
+  await page.fill("#work-grid", "5");
+  await page.press("#work-grid", "Enter");
+  await expectToast(page, "Plano de trabajo actualizado.");
+  const settings = await page.evaluate(() => {
+    const { doc } = window.korvadelo.model;
+    return { units: doc.units, elevation: doc.settings.elevation, grid: doc.settings.grid };
+  });
+  assert.deepEqual(settings, { units: "cm", elevation: 0.5, grid: 0.05 });
+  assert.equal(await page.inputValue("#work-elevation"), "50 cm");
+  await page.fill("#work-grid", "0");
+  await page.click("#side-panel [data-action=work-settings]");
+  await expectToast(page, "Paso de imán: usa un valor entre 0 y 100 000 m.");
+
+  await page.uncheck("#view-creator-figure");
+  const figureShown = () =>
+    page.evaluate(() => {
+      const { model, viewport } = window.korvadelo;
+      return viewport.models.rootOf(model.doc.objects.find((o) => o.creator09).id).visible;
+    });
+  assert.equal(await figureShown(), false);
+  assert.equal(await page.evaluate(() => window.korvadelo.model.undoStack.at(-1).label), "Plano de trabajo");
+
+  await page.click("#panel-tabs [data-panel=layers]");
+  await page.locator("#object-list [data-object-select]", { hasText: /^Terraza$/ }).click();
+  await page.click("#panel-tabs [data-panel=materials]");
+  await page.click("#side-panel [data-material=brick]");
+  await page.click("#side-panel [data-action=paint-selection]");
+  const terrace = () => page.evaluate(() => window.korvadelo.model.doc.objects.find((o) => o.name === "Terraza"));
+  assert.equal((await terrace()).material, "brick");
+  await page.fill("#custom-colour", "#336699");
+  await page.click("#side-panel [data-action=custom-color]");
+  assert.deepEqual([(await terrace()).material, (await terrace()).color], ["white", "#336699"]);
+  await page.close();
+});

@@ -49,6 +49,8 @@ export function createDialog({ onOpen = () => {}, onClose = () => {} } = {}) {
     const mine = generation;
     setTimeout(() => {
       if (mine !== generation || !isOpen()) return;
+      // The user may already be typing in a field of the dialog: never move or select under them.
+      if (body.contains(document.activeElement)) return;
       const field = body.querySelector(
         "input:not([type=hidden]):not([type=checkbox]):not([type=radio]), textarea, select",
       );

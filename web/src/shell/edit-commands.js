@@ -76,8 +76,10 @@ export function installEditCommands(editor) {
         },
       }),
     "restore-creator09": () => {
-      if (!editor.creatorPieces) throw new Error("La figura de escala no está disponible.");
-      editor.mutate("Figura de escala", (doc) => restoreCreatorFigure(doc, editor.creatorPieces));
+      editor.mutate("Figura de escala", (doc) => {
+        restoreCreatorFigure(doc, editor.creatorPieces);
+        doc.settings.creatorFigure = true; // asked for again, so it shows
+      });
       toast("Figura de escala añadida.");
     },
     snap: () =>
@@ -87,9 +89,9 @@ export function installEditCommands(editor) {
     "work-settings": () => {
       const unit = fieldValue("work-units");
       if (!DOCUMENT_UNITS.includes(unit)) throw new Error("Unidad desconocida.");
-      const current = model.doc.units;
-      const elevation = parseMeasure(fieldValue("work-elevation"), current);
-      const grid = requireMeasure(parseMeasure(fieldValue("work-grid"), current), "Paso de imán");
+      // A bare number is read in the unit chosen in the same form; the fields show their own unit.
+      const elevation = parseMeasure(fieldValue("work-elevation"), unit);
+      const grid = requireMeasure(parseMeasure(fieldValue("work-grid"), unit), "Paso de imán");
       const layer = fieldValue("work-layer");
       if (!model.doc.layers.some((l) => l.id === layer)) throw new Error("La capa elegida ya no existe.");
       editor.mutate("Plano de trabajo", (doc) => {

@@ -1,6 +1,7 @@
 // Keeping the scene in step with the document and the shell state: the rebuild after a change,
 // the selection highlight, display options, and figures that turn towards the camera.
 import { considerCreatorFigure } from "../model/index.js";
+import { hasContent } from "../model/storage/index.js";
 
 export function installSceneSync(editor) {
   const { model, state, events, viewport } = editor;
@@ -12,15 +13,28 @@ export function installSceneSync(editor) {
     editor.considerCreatorFigure();
     viewport.models.rebuild(model.doc, {
       isVisible: (object) => model.layerVisible(object),
-      hidden: (object) => state.presentation && object.type === "dimension",
+      hidden: (object) =>
+        (state.presentation && object.type === "dimension") ||
+        (object.creator09 === true && model.doc.settings.creatorFigure === false),
       shadows: state.display.shadows,
     });
+    if (hasContent(model.doc)) state.welcomeDismissed = true;
     const live = state.selection.filter((id) => model.get(id));
     if (live.length !== state.selection.length) state.selection = live;
     applyDisplay();
     viewport.showSelection(state.selection);
     events.emit("rebuilt");
     viewport.shadowsChanged();
+  };
+
+  /**
+   * View-panel settings that are display preferences of the project: they change `settings`
+   * directly, with no undo entry or revision, then redraw and save the local copy.
+   */
+  editor.setViewSetting = (key, value) => {
+    model.doc.settings[key] = value;
+    editor.rebuild();
+    editor.session.saveLocal();
   };
 
   editor.setSelection = (ids) => {

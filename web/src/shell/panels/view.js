@@ -82,11 +82,22 @@ export function installViewPanel(editor) {
         : h("p", { className: "note" }, "Guarda la cámara y las capas visibles como una escena para volver a ellas."),
       h("div", { className: "row-actions" }, actionButton("Guardar escena…", "save-view")),
       h("h3", {}, "Figura de escala"),
+      h(
+        "label",
+        { className: "note", style: "display:block" },
+        h("input", { type: "checkbox", id: "view-creator-figure", checked: s.creatorFigure !== false }),
+        " Mostrar la figura de escala",
+      ),
       h("div", { className: "row-actions" }, actionButton("Añadir figura de escala", "restore-creator09")),
     );
   }
 
   document.addEventListener("change", (event) => {
+    if (event.target?.id === "view-creator-figure") {
+      const on = event.target.checked;
+      editor.guard(() => editor.setViewSetting("creatorFigure", on));
+      return;
+    }
     const key = event.target?.dataset?.display;
     if (!key || !Object.hasOwn(DISPLAY_LABELS, key)) return;
     state.display[key] = event.target.checked;
