@@ -1,7 +1,7 @@
 // The 3D editor as a user meets it: start-up, welcome card, the example house, keys and menus.
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
-import { startApp } from "./harness.js";
+import { launchBrowser, startApp, startLauncher } from "./harness.js";
 import {
   canvasCoverage,
   expectToast,
@@ -143,5 +143,40 @@ test("the project command keeps its menu open; other commands and clicks elsewhe
   await page.click("#project-button");
   await page.locator("#popup-menu button", { hasText: "Casa Miravel" }).click();
   assert.ok(!(await menu.isVisible()));
+  await page.close();
+});
+
+test("without WebGL 2 the page says what is needed instead of the 3D view", async () => {
+  const server = await startLauncher();
+  const browser = await launchBrowser(["--disable-webgl", "--disable-3d-apis"]);
+  try {
+    const page = await browser.newPage();
+    const errors = [];
+    page.on("pageerror", (err) => errors.push(err.message));
+    await page.goto(server.origin + "/", { waitUntil: "load" });
+    await page.waitForSelector(".start-failure h2");
+    assert.equal(await page.textContent(".start-failure h2"), "El visor 3D no pudo iniciar");
+    assert.match(await page.textContent(".start-failure p"), /^Necesitas WebGL 2\. /);
+    assert.equal(await page.locator("#viewport canvas").count(), 0);
+    assert.deepEqual(errors, []);
+  } finally {
+    await browser.close();
+    await server.stop();
+  }
+});
+
+test("the ribbon collapses and expands, and the Planos tab shows the plan from above", async () => {
+  const page = await openEditor(app);
+  await page.click("#welcome [data-action=demo]");
+  await page.click("#ribbon-toggle");
+  assert.equal(await page.textContent("#ribbon-toggle"), "Mostrar herramientas ▾");
+  assert.ok(!(await page.locator("#ribbon-tools").isVisible()));
+  await page.click("#ribbon-tabs [data-tab=cad]");
+  assert.ok(await page.locator("#ribbon-tools").isVisible(), "choosing a tab expands the ribbon");
+  assert.equal(await page.textContent("#ribbon-toggle"), "Recoger herramientas ▴");
+  const cam = await page.evaluate(() => window.korvadelo.viewport.rig.getCamera());
+  assert.equal(cam.mode28, "parallel");
+  assert.ok(cam.position[2] - cam.target[2] > 0 && Math.abs(cam.position[0] - cam.target[0]) < 1e-6);
+  assert.equal(await page.evaluate(() => window.korvadelo.state.tool), "select");
   await page.close();
 });

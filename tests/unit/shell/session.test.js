@@ -102,8 +102,11 @@ test("undo and redo toast their labels; an empty stack does nothing", () => {
 
 test("opening keeps the replaced project as the previous copy, and recover swaps back", () => {
   const { session, model, storage, log } = setup({ doc: withBox("Uno") });
-  session.openDocument(withBox("Dos"), { toast: "Abierto: dos.kor" });
+  const old = withBox("Dos");
+  old.version = "3.8.2";
+  session.openDocument(old, { toast: "Abierto: dos.kor" });
   assert.equal(model.doc.name, "Dos");
+  assert.equal(model.doc.version, "3.9.0", "an opened project is marked as written by this version");
   assert.equal(JSON.parse(storage.getItem(PREVIOUS_KEY)).name, "Uno");
   assert.deepEqual(log.views, [null], "an opened project is framed");
   session.recoverPrevious();

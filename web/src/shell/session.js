@@ -83,7 +83,7 @@ export function createSession(deps) {
   /** Loading into the editor: the document replaces the open one and the view frames it. */
   function load(doc, camera) {
     cancelTransient();
-    model.load(doc);
+    model.load(doc, { stampVersion: true });
     const layers = model.doc.layers;
     state.activeLayer = layers[0]?.id ?? "base";
     state.selection = [];
