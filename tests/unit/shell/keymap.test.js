@@ -21,6 +21,7 @@ test("keyboard rules decide by key, focus and what the editor is doing", () => {
     [{ key: "S", ctrlKey: true, shiftKey: true }, {}, { kind: "command", name: "save" }],
     [{ key: "Enter" }, { dialogOpen: true, inField: true }, { kind: "dialog-submit" }],
     [{ key: "Enter" }, { dialogOpen: true, inField: true, multiLine: true }, null],
+    [{ key: "Enter" }, { dialogOpen: true, onButton: true }, null],
     [
       { key: "Enter" },
       { inField: true, fieldId: "apply-properties" },
@@ -39,6 +40,7 @@ test("keyboard rules decide by key, focus and what the editor is doing", () => {
     [{ key: "r", altKey: true }, {}, null],
     [{ key: "R", shiftKey: true }, {}, null],
     [{ key: " " }, {}, { kind: "tool", tool: "select" }],
+    [{ key: " " }, { onButton: true }, null],
     [{ key: "h" }, {}, { kind: "tool", tool: "pan" }],
     [{ key: "h", ctrlKey: true }, {}, null],
     [{ key: "s" }, {}, { kind: "tool", tool: "scale" }],

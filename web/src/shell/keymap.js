@@ -63,7 +63,8 @@ export function keyAction(event, context) {
   }
 
   if (key === "Enter") {
-    if (context.dialogOpen) return context.multiLine ? null : { kind: "dialog-submit" };
+    // A focused button (say "Cancelar") keeps its own meaning of Enter.
+    if (context.dialogOpen) return context.multiLine || context.onButton ? null : { kind: "dialog-submit" };
     if (context.inField) return context.fieldId ? { kind: "field-enter", name: context.fieldId } : null;
     if (context.onButton) return null;
     return { kind: "finish" };
@@ -79,6 +80,7 @@ export function keyAction(event, context) {
 
   // Shift only makes walking faster; a letter with Shift is not a tool key.
   if (context.walking && Object.hasOwn(WALK_KEYS, lower)) return { kind: "walk", walk: WALK_KEYS[lower] };
+  if (key === " " && context.onButton) return null; // Space presses the focused button
   if (!event.shiftKey && Object.hasOwn(TOOL_KEYS, lower)) return { kind: "tool", tool: TOOL_KEYS[lower] };
   return null;
 }

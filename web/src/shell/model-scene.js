@@ -10,11 +10,12 @@ function disposeTree(root) {
   root.traverse((node) => node.geometry?.dispose?.());
 }
 
-function prepareShadows(root, shadows) {
+// Every piece casts and receives shadows; the shadows toggle of the view switches the sun's.
+function prepareShadows(root) {
   root.traverse((node) => {
     if (node.isMesh && !node.userData.outline) {
-      node.castShadow = shadows && !root.userData.creator09;
-      node.receiveShadow = shadows;
+      node.castShadow = !root.userData.creator09;
+      node.receiveShadow = true;
     }
   });
 }
@@ -27,20 +28,17 @@ export function createModelScene(modelRoot, batchRoot) {
   const batches = createBatches(batchRoot);
   /** @type {Map<string, {key: string, root: THREE.Object3D}>} */
   let built = new Map();
-  let shadowsOn = true;
 
   /**
    * Rebuilds from `doc`. `isVisible(object)` decides each root's visibility (object and layer);
    * `hidden(object)` hides more (dimensions in presentation mode).
-   * @returns {{built: number, reused: number}}
+   * @returns {{built: number, reused: number, merged: number}} roots built, reused, and chunks merged again
    */
-  function rebuild(doc, { isVisible, hidden = () => false, shadows = true }) {
+  function rebuild(doc, { isVisible, hidden = () => false }) {
     const units = doc.units || "m";
     const next = new Map();
     const roots = [];
     let fresh = 0;
-    const shadowChange = shadows !== shadowsOn;
-    shadowsOn = shadows;
     for (const object of doc.objects) {
       const key = units + "|" + JSON.stringify(object);
       const old = built.get(object.id);
@@ -48,10 +46,9 @@ export function createModelScene(modelRoot, batchRoot) {
       if (old && old.key === key && !next.has(object.id)) {
         root = old.root;
         built.delete(object.id);
-        if (shadowChange) prepareShadows(root, shadows);
       } else {
         root = buildObjectMesh(object, { units });
-        prepareShadows(root, shadows);
+        prepareShadows(root);
         fresh += 1;
       }
       root.visible = isVisible(object) && !hidden(object);

@@ -16,7 +16,6 @@ export function installSceneSync(editor) {
       hidden: (object) =>
         (state.presentation && object.type === "dimension") ||
         (object.creator09 === true && model.doc.settings.creatorFigure === false),
-      shadows: state.display.shadows,
     });
     if (hasContent(model.doc)) state.welcomeDismissed = true;
     const live = state.selection.filter((id) => model.get(id));
