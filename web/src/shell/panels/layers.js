@@ -19,12 +19,12 @@ export function installLayersPanel(editor) {
         h(
           "button",
           { type: "button", title: "Mostrar u ocultar capa", dataset: { layerVisible: layer.id } },
-          layer.visible ? "👁" : "—",
+          layer.visible ? "Visible" : "Oculta",
         ),
         h(
           "button",
           { type: "button", title: "Bloquear capa", dataset: { layerLock: layer.id } },
-          layer.locked ? "🔒" : "🔓",
+          layer.locked ? "Bloqueada" : "Libre",
         ),
         h("button", { type: "button", title: "Renombrar capa", dataset: { layerRename: layer.id } }, "✎"),
       ),
@@ -44,7 +44,7 @@ export function installLayersPanel(editor) {
           h(
             "button",
             { type: "button", title: "Mostrar u ocultar objeto", dataset: { objectVisible: object.id } },
-            object.visible === false ? "—" : "👁",
+            object.visible === false ? "Oculto" : "Visible",
           ),
         ),
       );
