@@ -19,6 +19,7 @@ import { installCorePanels } from "./src/ui/panels.js";
 import { createRibbon } from "./src/ui/ribbon.js";
 import { installBaseTools } from "./src/view/base-tools.js";
 import { createCanvasMeasure, createCanvasView } from "./src/view/canvas-view.js";
+import { installModulePreviews } from "./src/view/module-previews.js";
 import { installNavigation } from "./src/view/navigation.js";
 import { installViewOps } from "./src/view/view-ops.js";
 import { installCadTools } from "./src/commands/install.js";
@@ -45,6 +46,7 @@ function start() {
     measure,
   });
   installViewOps(core, stage);
+  installModulePreviews(core);
   installNavigation(core, { target: $("cad-overlay"), readout: $("cad-coords") });
   core.focusCanvas = () => $("cad-overlay").focus({ preventScroll: true });
 
