@@ -305,3 +305,58 @@ test("zoom buttons scale about the origin's screen position; Extensión frames t
   assert.deepEqual(await inkAt(page, [P(100, 60), P(120, 60)]), [true, false]);
   await page.close();
 });
+
+test("the middle button pans and keeps the tool; the pan tool pans with the left button", async () => {
+  const page = await openCad(app);
+  await showEntities(page, [{ type: "circle", a: P(0, 0), b: P(2, 0) }], { center: P(0, 0), zoom: 40 });
+  const box = await page.locator("#cad-overlay").boundingBox();
+  const x = Math.round(box.x + 400);
+  const y = Math.round(box.y + 300);
+  await page.mouse.move(x, y);
+  await page.mouse.down({ button: "middle" });
+  assert.equal(await page.locator("#cad-status").textContent(), "PAN temporal · arrastra con la rueda presionada");
+  await page.mouse.move(x + 80, y + 40, { steps: 4 });
+  await page.mouse.up({ button: "middle" });
+  assert.equal(await page.locator("#cad-status").textContent(), "PAN finalizado · herramienta anterior conservada");
+  let view = await page.evaluate(() => window.UlmaCadCivilAPI.getView());
+  assert.ok(Math.abs(view.center.x + 2) < 1e-9 && Math.abs(view.center.y - 1) < 1e-9, JSON.stringify(view));
+  assert.equal(await page.evaluate(() => window.UlmaCadCivilAPI.getActiveTool()), "line");
+
+  await page.getByRole("tab", { name: "VISTA" }).click();
+  await page.getByRole("button", { name: "Encuadre" }).click();
+  assert.equal(await page.evaluate(() => window.UlmaCadCivilAPI.getActiveTool()), "pan");
+  await page.mouse.move(x, y);
+  await page.mouse.down();
+  await page.mouse.move(x - 40, y, { steps: 2 });
+  await page.mouse.up();
+  view = await page.evaluate(() => window.UlmaCadCivilAPI.getView());
+  assert.ok(Math.abs(view.center.x + 1) < 1e-9, JSON.stringify(view));
+  assert.equal(await page.evaluate(() => window.UlmaCadCivilAPI.getObjects().length), 1, "panning draws nothing");
+  await page.close();
+});
+
+test("a tool module's preview is painted over the drawing and never stored", async () => {
+  const page = await openCad(app);
+  await showEntities(page, [], { center: P(0, 0), zoom: 40 });
+  const ink = await page.evaluate(() => {
+    window.UlmaCadMep = { getPreview: () => [{ type: "line", a: { x: -3, y: 0 }, b: { x: 3, y: 0 } }] };
+    window.UlmaCadDiagnostics.flush();
+    const overlay = document.getElementById("cad-overlay");
+    const r = overlay.getBoundingClientRect();
+    const dpr = overlay.width / r.width;
+    const alpha = (sx, sy) =>
+      Math.max(
+        ...overlay
+          .getContext("2d")
+          .getImageData(Math.round(sx * dpr) - 2, Math.round(sy * dpr) - 2, 5, 5)
+          .data.filter((_, i) => i % 4 === 3),
+      );
+    // (1, 0) and (1, 2) in drawing units at 40 px per unit around the centre
+    return [alpha(r.width / 2 + 40, r.height / 2), alpha(r.width / 2 + 40, r.height / 2 - 80)];
+  });
+  assert.ok(ink[0] > 0, "the preview shows on the overlay");
+  assert.equal(ink[1], 0);
+  assert.equal(await page.evaluate(() => window.UlmaCadCivilAPI.getObjects().length), 0);
+  await page.evaluate(() => delete window.UlmaCadMep);
+  await page.close();
+});

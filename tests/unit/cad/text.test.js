@@ -2,6 +2,7 @@ import assert from "node:assert/strict";
 import { test } from "node:test";
 import {
   cadTextBoundsWorld,
+  fixTextHeight,
   layoutTextForPaint,
   textAnchor,
   wrapCadTextLines,
@@ -121,6 +122,11 @@ test("texts sized in pixels keep their screen size until edited; empty texts pai
   assert.equal(round(near[1].x - near[0].x), 2);
   assert.equal(round(far[1].x - far[0].x), 20);
   assert.equal(layoutTextForPaint({ type: "text", a: { x: 0, y: 0 }, text: "" }, 1, measure).lines[0].text, "Texto");
+  // once edited at 10 px per unit it keeps 2 units of height at every zoom
+  assert.equal(fixTextHeight(pixel, 10), true);
+  assert.equal(pixel.textHeightWorld, 2);
+  assert.equal(layoutTextForPaint(pixel, 100, measure).sizePx, 200);
+  assert.equal(fixTextHeight(pixel, 1), false);
   assert.equal(
     layoutTextForPaint({ type: "text", a: { x: 0, y: 0 }, textHeightWorld: 0.0001 }, 1, measure).sizePx,
     0.5,

@@ -23,7 +23,8 @@
 //              previews, markers or the crosshair changed. addOverlay(paint, order) and
 //              addUnderlay(paint, order): paint(ctx, frame) with frame {view, toScreen(x, y),
 //              toDrawing(sx, sy), light, core}; OVERLAY_ORDER gives the painting order.
-//              paintEntity(ctx, entity, {selected, preview}) paints one record with the view.
+//              paintEntity(ctx, entity, {selected, preview}) paints one record with the view;
+//              resolveCadColor(entity), boundsPoints(entity), cadTextBoundsWorld(entity).
 //   view       toScreen(x, y), toDrawing(sx, sy), zoomAt(sx, sy, factor), zoomBy(factor),
 //              panBy(dx, dy), zoomExtents(), setView(center, zoom)
 //   tools      registerTool(name, tool): tool = {activate(options), deactivate(), pointerDown(ev),

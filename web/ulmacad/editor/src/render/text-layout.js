@@ -210,6 +210,19 @@ export function textSizePx(entity, scale) {
   return Math.max(0.5, px);
 }
 
+/**
+ * Gives a text sized in screen pixels (older files) its height in drawing units at the current
+ * scale, as the text editor does the first time such a text is edited; from then on the text
+ * keeps its size in the drawing instead of on screen. Returns whether it changed.
+ */
+export function fixTextHeight(entity, zoom) {
+  if (Number.isFinite(entity.textHeightWorld) && entity.textHeightWorld > 0) return false;
+  const px = Number(entity.textHeight);
+  if (!Number.isFinite(px) || px <= 0 || !(zoom > 0)) return false;
+  entity.textHeightWorld = px / zoom;
+  return true;
+}
+
 /** Width factor used for painting. */
 export function paintWidthFactor(entity) {
   return Number.isFinite(entity.textWidthFactor) ? entity.textWidthFactor : 1;

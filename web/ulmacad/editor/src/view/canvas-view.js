@@ -290,6 +290,7 @@ export function createCanvasView(core, { stage, canvas, overlay, measure, win = 
     },
     isLight: light,
     background,
+    overlayContext: octx,
     /** Paints one entity with the current view on `target` (previews of tools). */
     paintEntity(target, entity, opts) {
       paintEntity(renderContext(target), entity, opts);

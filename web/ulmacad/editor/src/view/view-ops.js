@@ -1,6 +1,9 @@
 // View operations of the core: zoom steps, zoom to extents, centring, regenerate. Every change
 // of the view goes out as a "viewchange" event, which the stage turns into a cheap frame.
 import { MODEL_SPACE } from "../core/layouts.js";
+import { boundsPoints, getDefaultTextMeasure } from "../render/bounds.js";
+import { resolveCadColor } from "../render/colors.js";
+import { cadTextBoundsWorld } from "../render/text-layout.js";
 import {
   BUTTON_ZOOM_STEP,
   COMMAND_ZOOM_STEP,
@@ -66,4 +69,11 @@ export function installViewOps(core, stage) {
   };
   core.isLightBackground = () => stage.isLight();
   core.paintEntity = (ctx, entity, opts) => stage.paintEntity(ctx, entity, opts);
+  /** Paints on the overlay, which the next overlay frame clears: tools paint from an overlay. */
+  core.drawEntity = (entity, selected = false, preview = false) =>
+    stage.paintEntity(stage.overlayContext, entity, { selected, preview });
+  core.resolveCadColor = (entity, light = stage.isLight()) =>
+    resolveCadColor(entity, light, { layerColors: core.layers.colors });
+  core.boundsPoints = (entity) => boundsPoints(entity, { measure: getDefaultTextMeasure(), zoom: view.zoom });
+  core.cadTextBoundsWorld = (entity) => cadTextBoundsWorld(entity, getDefaultTextMeasure(), view.zoom);
 }
