@@ -4,7 +4,7 @@
 // predicate or a list answer false on bad arguments instead of failing.
 import { entityLayer } from "./layers.js";
 import { MODEL_SPACE } from "./layouts.js";
-import { isRecord } from "./entities.js";
+import { appendAll, isRecord, replaceAll } from "./entities.js";
 
 const sleep = (ms, timers) => new Promise((resolve) => timers.setTimeout(resolve, ms));
 const clampInt = (v, lo, hi, dflt) =>
@@ -54,7 +54,7 @@ export function createCivilApi(core) {
     addObjects(entities, message) {
       const records = (Array.isArray(entities) ? entities : []).filter(isRecord);
       if (!records.length) return false;
-      const saved = core.change((list) => list.push(...records));
+      const saved = core.change((list) => appendAll(list, records));
       core.setStatus(message || `Añadidas ${records.length} entidades Civil`);
       return saved;
     },
@@ -63,9 +63,13 @@ export function createCivilApi(core) {
       if (typeof predicate !== "function") return false;
       const records = (Array.isArray(entities) ? entities : []).filter(isRecord);
       const saved = core.change((list) => {
-        const keep = list.filter((e, i) => !predicate(e, i));
-        list.length = 0;
-        list.push(...keep, ...records);
+        appendAll(
+          replaceAll(
+            list,
+            list.filter((e, i) => !predicate(e, i)),
+          ),
+          records,
+        );
       });
       core.clearSelection();
       core.setStatus(message || `Actualizados elementos Civil · ${records.length}`);
@@ -76,9 +80,10 @@ export function createCivilApi(core) {
       if (typeof predicate !== "function") return false;
       if (!objects().some((e, i) => predicate(e, i))) return false;
       core.change((list) => {
-        const keep = list.filter((e, i) => !predicate(e, i));
-        list.length = 0;
-        list.push(...keep);
+        replaceAll(
+          list,
+          list.filter((e, i) => !predicate(e, i)),
+        );
       });
       core.clearSelection();
       core.setStatus(message || "Elementos Civil eliminados");
@@ -109,8 +114,8 @@ export function createCivilApi(core) {
         for (let start = 0; start < records.length; start += batch) {
           if (options.signal && options.signal.aborted) throw new Error("Dibujo cancelado por el usuario.");
           const part = records.slice(start, start + batch);
-          objects().push(...part);
-          inserted.push(...part);
+          appendAll(objects(), part);
+          appendAll(inserted, part);
           core.markChanged();
           core.requestRedraw();
           if (typeof options.onProgress === "function") options.onProgress(inserted.length, records.length);
@@ -148,8 +153,7 @@ export function createCivilApi(core) {
       if (blocked) throw new Error("Capa vinculada bloqueada.");
       const copy = JSON.parse(JSON.stringify(entities));
       const saved = core.change((list) => {
-        list.length = 0;
-        list.push(...copy);
+        replaceAll(list, copy);
       });
       core.clearSelection();
       core.setStatus(`${message || ""}${saved ? "" : " · guardado local pendiente"}`);

@@ -39,7 +39,7 @@
 //              "documentreplaced", "unitschange", "layerschange", "selectionchange", "saved".
 import { DEFAULT_CAD_UNIT, formatCadLength, isCadUnit } from "../../../../common/cad-units.js";
 import { createDrawingDocument } from "./document.js";
-import { entitySpace, isRecord } from "./entities.js";
+import { appendAll, entitySpace, isRecord } from "./entities.js";
 import { createEvents } from "./events.js";
 import { createHistory, pushUndo, redoStep, restoreStep, undoStep } from "./history.js";
 import { createKeymap } from "./keymap.js";
@@ -267,7 +267,7 @@ export function createCadCore(env = {}) {
     const records = (Array.isArray(list) ? list : [list]).filter(isRecord);
     if (!records.length) return [];
     const first = core.doc.objects.length;
-    core.change((objects) => objects.push(...records), message);
+    core.change((objects) => appendAll(objects, records), message);
     const indices = records.map((_, k) => first + k);
     core.applySelection(indices);
     return indices;

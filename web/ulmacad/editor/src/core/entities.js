@@ -83,3 +83,15 @@ export function entitySpace(entity) {
   const space = entity && entity.cadLayout;
   return typeof space === "string" && space !== "" ? space : "Model";
 }
+
+/** Appends every item of `items` to `list` (a spread would overflow the stack on huge lists). */
+export function appendAll(list, items) {
+  for (let i = 0; i < items.length; i++) list.push(items[i]);
+  return list;
+}
+
+/** Replaces the content of `list` in place, keeping the array (callers may hold it). */
+export function replaceAll(list, items) {
+  list.length = 0;
+  return appendAll(list, items);
+}
