@@ -1,6 +1,8 @@
 // The dynamic input panel on the stage: mirrors `describeDynamic`, follows the pointer (18 pixels
 // below-right, kept 8 pixels inside the stage) and sends what is typed into its fields back to
-// the session.
+// the session. While it only follows it is an inert tooltip that never takes a click or a move
+// meant for the drawing; once something is typed into it or one of its fields has the focus it
+// is pinned where it stands and takes the pointer, so its fields, ✓ and mode can be clicked.
 import { el } from "../ui/ribbon.js";
 import { acceptDynamic, setDynamicField } from "./dynamic-input.js";
 
@@ -42,7 +44,9 @@ export function createDynamicPanel(core, session, stage) {
     input.addEventListener("input", () => setDynamicField(session, i, input.value));
     input.addEventListener("focus", () => {
       session.state.dyn.field = i;
+      update();
     });
+    input.addEventListener("blur", () => setTimeout(update));
   });
   ok.addEventListener("click", () => run(() => acceptDynamic(session)));
   mode.addEventListener("change", () => {
@@ -57,9 +61,13 @@ export function createDynamicPanel(core, session, stage) {
     const info = session.dynamic();
     if (!info || !pointer) {
       panel.hidden = true;
+      panel.classList.remove("pinned");
       return;
     }
+    const wasHidden = panel.hidden;
     panel.hidden = false;
+    const pinned = info.typed.some(Boolean) || panel.contains(document.activeElement);
+    panel.classList.toggle("pinned", pinned);
     info.labels.forEach((label, i) => {
       boxes[i].hidden = label === null;
       labels[i].textContent = label || "";
@@ -72,6 +80,7 @@ export function createDynamicPanel(core, session, stage) {
     mode.value = session.state.lineCoordinateMode;
     hint.textContent = info.hint;
     hint.hidden = !info.hint;
+    if (pinned && !wasHidden) return;
     const w = panel.offsetWidth;
     const h = panel.offsetHeight;
     const x = Math.max(MARGIN, Math.min(pointer.sx + OFFSET, core.view.width - w - MARGIN));

@@ -88,7 +88,10 @@ export function installCadTools(core, page) {
     },
     -10,
   );
-  core.on("pointerleave", () => {
+  // Leaving the canvas hides the crosshair and the panel, except when the pointer goes onto the
+  // pinned panel itself.
+  $("cad-overlay").addEventListener("pointerleave", (event) => {
+    if (event.relatedTarget && panel.contains(event.relatedTarget)) return;
     pointer.current = null;
     panel.setPointer(null);
     core.requestOverlay();

@@ -82,8 +82,10 @@ export function installKeyRouting(core, session, { commandField, panel, selectAl
       else if (core.selectedItems().length) core.deleteSelection();
       return consume(event);
     }
-    if (key === "Tab" && dynamicHasInput(session)) {
-      typeIntoDynamic(session, "Tab");
+    if (key === "Tab" && dynamicMode(session)) {
+      // With typed values Tab moves between them; otherwise it brings the keyboard into the panel.
+      if (dynamicHasInput(session)) typeIntoDynamic(session, "Tab");
+      else panel.focusField(0);
       return consume(event);
     }
     if (key.length !== 1) return false;

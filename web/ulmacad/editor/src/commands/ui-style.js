@@ -4,7 +4,8 @@
 const CSS = `
 .cad-dyn { position: absolute; z-index: 5; display: flex; flex-direction: column; gap: 3px; padding: 5px 6px;
   background: rgba(12, 20, 28, 0.92); border: 1px solid var(--cad-line, #2a3a4a); border-radius: 5px;
-  font-size: 11px; pointer-events: auto; }
+  font-size: 11px; pointer-events: none; }
+.cad-dyn.pinned { pointer-events: auto; }
 .cad-dyn-row { display: flex; align-items: center; gap: 4px; }
 .cad-dyn label { display: flex; flex-direction: column; color: var(--cad-muted, #8fa2b5); gap: 1px; }
 .cad-dyn input { width: 84px; padding: 1px 4px; font: 12px var(--cad-mono, monospace); }
@@ -30,6 +31,7 @@ const CSS = `
 .cad-dialog legend { color: var(--cad-accent-2, #f3c83e); font-size: 12px; }
 .cad-dialog .cad-grid2 { display: grid; grid-template-columns: repeat(auto-fill, minmax(210px, 1fr)); gap: 3px 12px; }
 .cad-dialog label { display: flex; align-items: center; gap: 6px; }
+.cad-dialog label.cad-stacked { flex-direction: column; align-items: flex-start; gap: 2px; }
 .cad-dialog .cad-actions { display: flex; justify-content: flex-end; gap: 8px; margin-top: 8px; }
 .cad-dialog dl { display: grid; grid-template-columns: max-content 1fr; gap: 2px 12px; margin: 0 0 8px; }
 .cad-dialog dt { font-family: var(--cad-mono, monospace); color: #fff; }

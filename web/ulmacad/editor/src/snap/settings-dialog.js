@@ -46,9 +46,9 @@ export function openSettingsDialog(core, session) {
       const crossSet = el("fieldset", {}, [el("legend", { text: "Cruceta CAD" })]);
       const crossGrid = el("div", { className: "cad-grid2" });
       crossGrid.append(
-        el("label", {}, ["Tamaño (%)", number("crossSize", cross.size, { min: "1", max: "100" })]),
-        el("label", {}, ["Caja de selección (px)", number("crossPickbox", cross.pickbox, { min: "4", max: "30" })]),
-        el("label", {}, [
+        el("label", { className: "cad-stacked" }, ["Tamaño (%)", number("crossSize", cross.size)]),
+        el("label", { className: "cad-stacked" }, ["Caja de selección (px)", number("crossPickbox", cross.pickbox)]),
+        el("label", { className: "cad-stacked" }, [
           "Color",
           select(
             "crossMode",
@@ -59,7 +59,7 @@ export function openSettingsDialog(core, session) {
             cross.mode,
           ),
         ]),
-        el("label", {}, [
+        el("label", { className: "cad-stacked" }, [
           "Color personalizado",
           el("input", { type: "color", name: "crossColor", value: cross.color }),
         ]),
@@ -74,7 +74,7 @@ export function openSettingsDialog(core, session) {
       const mouse = el("fieldset", {}, [el("legend", { text: "Mouse · Botón derecho" })]);
       mouse.append(
         el("div", { className: "cad-grid2" }, [
-          el("label", {}, [
+          el("label", { className: "cad-stacked" }, [
             "Cuando no hay un comando activo",
             select(
               "rightClickMode",
@@ -85,7 +85,7 @@ export function openSettingsDialog(core, session) {
               st.rightClickMode,
             ),
           ]),
-          el("label", {}, [
+          el("label", { className: "cad-stacked" }, [
             "Durante un comando",
             select(
               "rightClickDuringCommand",
@@ -103,7 +103,7 @@ export function openSettingsDialog(core, session) {
       const numbers = el("fieldset", {}, [el("legend", { text: "Unidades y medidas" })]);
       numbers.append(
         el("div", { className: "cad-grid2" }, [
-          el("label", {}, [
+          el("label", { className: "cad-stacked" }, [
             "Unidades de dibujo",
             select(
               "units",
@@ -115,11 +115,14 @@ export function openSettingsDialog(core, session) {
               session.units(),
             ),
           ]),
-          el("label", {}, ["Espaciado de rejilla", number("gridStep", prefs.gridStep, { min: "0.001", step: "any" })]),
-          el("label", {}, ["Incremento polar (grados)", number("polarStep", prefs.polarStep, { min: "1", max: "90" })]),
-          el("label", {}, [
+          el("label", { className: "cad-stacked" }, ["Espaciado de rejilla", number("gridStep", prefs.gridStep)]),
+          el("label", { className: "cad-stacked" }, [
+            "Incremento polar (grados)",
+            number("polarStep", prefs.polarStep),
+          ]),
+          el("label", { className: "cad-stacked" }, [
             "Radio de referencias (px)",
-            number("snapRadius", prefs.snapRadius, { min: "2", max: "40" }),
+            number("snapRadius", prefs.snapRadius),
           ]),
         ]),
       );
