@@ -23,10 +23,6 @@ export function coreCommand(word) {
   return coreTable.get(word) || null;
 }
 
-export function commandWords() {
-  return [...fixedTable.keys(), ...coreTable.keys()];
-}
-
 const tool = (name) => (s) => s.setTool(name);
 
 registerCommand(["L", "LINE"], tool("line"));

@@ -13,7 +13,6 @@ import { isExcluded, snapCandidate } from "../snap/candidates.js";
 import { constrain, gridSnap, parallelReference } from "../snap/constrain.js";
 import { pt } from "../snap/geometry.js";
 import { getTool } from "../tools/registry.js";
-import { rectangleCorner } from "../tools/two-point.js";
 import { clearPending, createToolState, isCommandActive } from "./tool-state.js";
 import { describeDynamic, dynamicMode } from "./dynamic-input.js";
 import { DYNMODE_KEY, LAST_COMMAND_KEY, MOUSE_KEY, readDynamicInput, readMousePreferences } from "./preferences.js";
@@ -344,11 +343,6 @@ export class CadSession {
       );
     }
     st.temp = st.cursor ? tool.preview?.(this, st.cursor) || null : null;
-  }
-
-  /** The second corner the rectangle would get now (for the Enter action). */
-  rectangleCorner() {
-    return rectangleCorner(this, this.state.start, this.state.cursor);
   }
 
   // ---- prompt ----

@@ -173,10 +173,6 @@ export function closestOnSegment(c, p, q) {
   return { point: pt(p.x + t * dx, p.y + t * dy), t };
 }
 
-export function distanceToSegment(c, p, q) {
-  return dist(c, closestOnSegment(c, p, q).point);
-}
-
 /**
  * Intersection of two segments as finite segments (parameters within −1e-8..1+1e-8), or of the
  * infinite lines through them when `infinite` is set. Null for parallel lines (|cross| < 1e-10).

@@ -5,11 +5,6 @@
 /** Largest view scale (pixels per unit) at which points are kept to thousandths. */
 export const FINE_SCALE_LIMIT = 500;
 
-/** Rounding step in drawing units for a view scale in pixels per unit. */
-export function roundingStep(pixelsPerUnit) {
-  return pixelsPerUnit > FINE_SCALE_LIMIT ? 1e-9 : 0.001;
-}
-
 /**
  * Rounds half away from zero so that −2.0005 and 2.0005 stay mirror images; dividing by the
  * inverse step (1000, 1e9) instead of multiplying by the step gives the shortest decimal back.
@@ -23,9 +18,4 @@ export function roundValue(value, pixelsPerUnit) {
 /** A new point with both coordinates rounded; other fields (such as `z`) are not carried. */
 export function roundPoint(point, pixelsPerUnit) {
   return { x: roundValue(point.x, pixelsPerUnit) + 0, y: roundValue(point.y, pixelsPerUnit) + 0 };
-}
-
-/** Decimals shown for coordinates at this view scale (3, or 6 when zoomed in very far). */
-export function coordinateDecimals(pixelsPerUnit) {
-  return pixelsPerUnit > FINE_SCALE_LIMIT ? 6 : 3;
 }
