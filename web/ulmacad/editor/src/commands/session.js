@@ -274,6 +274,7 @@ export class CadSession {
     if (this.paperSpace() || !this.takesPoints()) {
       st.activeSnap = null;
       st.cursor = raw;
+      this.showSnapStatus();
       return;
     }
     st.cursor = this.processPoint(raw);
