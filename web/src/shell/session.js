@@ -39,15 +39,12 @@ export function createSession(deps) {
     return result;
   }
 
-  /** Rebuilds after a committed change; a scene that cannot be built takes the change back. */
-  function rebuildOrRevert() {
+  /** The scene shows the document as it was restored (the failure itself is what the user sees). */
+  function redrawAfterFailure() {
     try {
       deps.rebuild();
     } catch (err) {
-      model.undo();
-      model.redoStack.pop();
-      deps.rebuild();
-      throw err;
+      console.warn(err);
     }
   }
 
@@ -58,11 +55,22 @@ export function createSession(deps) {
    * @param {object} [options] passed to the model (e.g. `origin`)
    * @returns {boolean} whether the document changed
    */
-  function mutate(label, change, options) {
+  function mutate(label, change, options = {}) {
     cancelTransient();
-    const changed = model.mutate(label, change, options);
+    let changed;
+    let drawn = false;
+    const check = () => {
+      drawn = true;
+      deps.rebuild();
+    };
+    try {
+      // The scene is rebuilt inside the transaction: a change that cannot be drawn is taken back.
+      changed = model.mutate(label, change, { ...options, check });
+    } catch (err) {
+      if (drawn) redrawAfterFailure();
+      throw err;
+    }
     if (!changed) return false;
-    rebuildOrRevert();
     saveLocal();
     events.emit("changed", label);
     return true;
