@@ -1,6 +1,17 @@
 // Start-up of the 3D editor, in its fixed order: ribbon tools, model and shell state, the 3D view
 // (or the WebGL 2 failure text), event wiring, first tab and tool, restore of the last session,
 // first rebuild and the frame loop, first-start mark.
+//
+// Feature modules get the editor context in an `install…(editor)` call listed below and plug in
+// through it, so the shell does not grow with every feature:
+//   editor.registerCommands({name: fn})   commands for data-action, keys and menus
+//   editor.routes.handle(attr, fn)        another clickable attribute (see click-routes.js)
+//   editor.toolbox.register(tool)         a tool; it joins the ribbon tabs that list its id
+//   editor.panel.register(id, render)     a page of the side panel
+//   editor.exports.register(format)       a format of the "Guardar como" dialog
+//   editor.setFileReader(read, labels)    the reader of opened files (the import dispatcher)
+//   editor.mutate(label, change)          the one way to change the document
+//   editor.events.on(name, fn)            "changed", "loaded", "rebuilt", "selection", "tool", "escape", …
 import { ProjectModel, newDocument } from "../model/index.js";
 import { ONBOARDED_KEY, createDownloader, hasContent, readLocalCopy } from "../model/storage/index.js";
 import { installGizmo } from "../tools/gizmo.js";
@@ -107,6 +118,7 @@ export function startShell({ storage = window.localStorage } = {}) {
     confirmReplace: (proceed) => editor.confirmReplace(proceed),
   });
   editor.mutate = (label, change, options) => editor.session.mutate(label, change, options);
+  editor.registerCommands = (entries) => commands.register(entries);
 
   // 7. Event wiring, panels and features.
   installNavigationTools(editor);
