@@ -1,5 +1,6 @@
 // The page's services for the core: local storage, the recovery store, the browser's dialogs
 // and downloads. Access to storage may itself throw (blocked cookies): it then counts as absent.
+import { downloadBlob } from "../../../../common/download.js";
 import { createRecoveryStore } from "../core/recovery-store.js";
 
 function localStorageOrNull(win) {
@@ -40,15 +41,7 @@ export function downloadText(name, content, type, win = window) {
         console.warn("UlmaCadAndroid.saveFile:", err);
       }
     }
-    const url = win.URL.createObjectURL(blob);
-    const link = win.document.createElement("a");
-    link.href = url;
-    link.download = name;
-    link.style.display = "none";
-    win.document.body.append(link);
-    link.click();
-    link.remove();
-    win.setTimeout(() => win.URL.revokeObjectURL(url), 1200);
+    downloadBlob(win, blob, name, 1200);
     return true;
   } catch (err) {
     console.warn("Descarga no iniciada:", err);
