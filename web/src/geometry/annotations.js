@@ -108,6 +108,8 @@ function makeLabel(text, style) {
       depthWrite: false,
       sizeAttenuation: false,
     });
+    // Unlike the shared finishes, a label's material and texture belong to this node alone.
+    material.userData.ownedByNode = true;
     node = new THREE.Sprite(material);
     node.center.set(0.5, 0);
     node.scale.set((width / SUPERSAMPLE) * PIXEL, (height / SUPERSAMPLE) * PIXEL, 1);

@@ -6,8 +6,15 @@ import { buildObjectMesh } from "../geometry/index.js";
 import { createBatches } from "./scene-batches.js";
 
 function disposeTree(root) {
-  // Materials come from the builder's shared cache and stay; geometry is owned by the root.
-  root.traverse((node) => node.geometry?.dispose?.());
+  // Materials come from the builder's shared cache and stay, except those that a node owns
+  // (dimension labels); geometry is owned by the root.
+  root.traverse((node) => {
+    node.geometry?.dispose?.();
+    if (node.material?.userData?.ownedByNode) {
+      node.material.map?.dispose();
+      node.material.dispose();
+    }
+  });
 }
 
 // Every piece casts and receives shadows; the shadows toggle of the view switches the sun's.
