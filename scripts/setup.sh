@@ -7,7 +7,7 @@ SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
 packages=(
-  cmake make g++ pkg-config zlib1g-dev libcpp-httplib-dev nlohmann-json3-dev libgtest-dev
+  cmake make g++ pkg-config zlib1g-dev nlohmann-json3-dev libgtest-dev
   g++-mingw-w64-x86-64 libz-mingw-w64-dev wine64 wine
   chromium clang-format python3 curl
   fonts-liberation fonts-dejavu-core
