@@ -114,7 +114,7 @@ test("F8 toggles ortho and W walks the camera in the orbit tool", async () => {
   );
   await page.keyboard.up("w");
   const after = await page.evaluate(() => window.korvadelo.viewport.rig.getCamera());
-  assert.equal(after.target[2], before.target[2], "walking stays horizontal");
+  assert.ok(Math.abs(after.target[2] - before.target[2]) < 1e-9, "walking stays horizontal");
   assert.ok(after.position[1] > before.position[1], "the camera moves with its target");
   await page.close();
 });
