@@ -45,6 +45,10 @@ export function createDialog({ onOpen = () => {}, onClose = () => {} } = {}) {
       ),
     );
     backdrop.hidden = false;
+    // The dialog is modal: the control behind it that opened it (a menu entry) must not keep the
+    // keyboard, or an early Enter would press it again instead of accepting the dialog.
+    const behind = document.activeElement;
+    if (behind && behind !== document.body && !backdrop.contains(behind)) behind.blur?.();
     onOpen();
     const mine = generation;
     setTimeout(() => {
