@@ -1,6 +1,33 @@
 import js from "@eslint/js";
 import globals from "globals";
 
+// 2D editor: imports run one way, core ← render/view/snap/ui ← commands ← tools ← app. A folder
+// may import from its own layer and the layers below it, never from a layer above.
+const CAD_SRC = "web/ulmacad/editor/src";
+const cadLayer = (folders, above) => ({
+  files: folders.map((folder) => `${CAD_SRC}/${folder}/**/*.js`),
+  rules: {
+    "no-restricted-imports": [
+      "error",
+      {
+        patterns: [
+          {
+            regex: `(^|/)(${above.join("|")})/`,
+            message: `El editor 2D importa en un solo sentido: ${folders.join(", ")} no importa de ${above.join(", ")}.`,
+          },
+        ],
+      },
+    ],
+  },
+});
+const cadLayers = [
+  cadLayer(["core"], ["render", "view", "snap", "ui", "commands", "tools", "app"]),
+  cadLayer(["render"], ["view", "snap", "ui", "commands", "tools", "app"]),
+  cadLayer(["view", "snap", "ui"], ["commands", "tools", "app"]),
+  cadLayer(["commands"], ["tools", "app"]),
+  cadLayer(["tools"], ["app"]),
+];
+
 export default [
   { ignores: ["build/**", "node_modules/**", "**/vendor/**"] },
   js.configs.recommended,
@@ -17,6 +44,7 @@ export default [
       "prefer-const": "error",
     },
   },
+  ...cadLayers,
   {
     files: ["scripts/**", "tests/**", "bench/**", "eslint.config.js"],
     languageOptions: { globals: { ...globals.node, ...globals.browser } },

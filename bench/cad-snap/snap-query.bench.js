@@ -5,7 +5,7 @@
 import { performance } from "node:perf_hooks";
 import { snapCandidate } from "../../web/ulmacad/editor/src/snap/candidates.js";
 import { SnapIndex } from "../../web/ulmacad/editor/src/snap/spatial-index.js";
-import { defaultDrafting } from "../../web/ulmacad/editor/src/snap/preferences.js";
+import { defaultDrafting } from "../../web/ulmacad/editor/src/snap/drafting-preferences.js";
 import { makeDrawing, rng } from "./drawing.js";
 
 function median(values) {

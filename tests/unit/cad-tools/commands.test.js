@@ -1,14 +1,12 @@
 import assert from "node:assert/strict";
-import { afterEach, test } from "node:test";
-import { createDriver } from "../../../web/ulmacad/editor/src/commands/headless.js";
-import { remembersCommand, readMousePreferences } from "../../../web/ulmacad/editor/src/commands/preferences.js";
-import { rightClickAction } from "../../../web/ulmacad/editor/src/commands/tool-state.js";
-import { registerCommand } from "../../../web/ulmacad/editor/src/commands/command-table.js";
-
-afterEach(() => {
-  delete globalThis.UlmaCadCivilCommands;
-  delete globalThis.UlmaCadMep;
-});
+import { test } from "node:test";
+import { createDriver } from "./driver.js";
+import { memoryStorage } from "../cad/helpers.js";
+import {
+  remembersCommand,
+  readMousePreferences,
+} from "../../../web/ulmacad/editor/src/commands/command-preferences.js";
+import { rightClickAction } from "../../../web/ulmacad/editor/src/commands/command-state.js";
 
 test("cada alias elige su herramienta", () => {
   const rows = {
@@ -65,15 +63,13 @@ test("Enter sin nada activo repite el último comando; tras GRID repite el anter
   const d = createDriver();
   d.run(["C", "ESC", "GRID"]);
   assert.equal(d.state.lastCommand, "C");
-  assert.equal(d.host.storage.getItem("ulmacad-last-command"), "C");
+  assert.equal(d.storage.getItem("ulmacad-last-command"), "C");
   d.run(["ENTER"]);
   assert.equal(d.state.tool, "circle");
 
-  const fresh = createDriver();
-  fresh.host.storage.setItem("ulmacad-last-command", "REC");
-  const again = createDriver();
-  again.session.storage = fresh.host.storage;
-  again.session.readPreferences();
+  const storage = memoryStorage();
+  storage.setItem("ulmacad-last-command", "REC");
+  const again = createDriver({ storage });
   again.run(["ESC", "ENTER"]);
   assert.equal(again.state.tool, "rect", "el último comando guardado sobrevive a la recarga");
 
@@ -117,43 +113,63 @@ test("pasos de la acción Enter", () => {
 });
 
 test("Escape sale de cualquier herramienta a selección y lo limpia todo", () => {
-  for (const script of [["PL", [0, 0], [1, 1]], ["A", [0, 0]], ["REC", [0, 0]], ["C"], ["DIM", [2, 2]]]) {
-    const d = createDriver();
-    d.host.selection = [3];
-    d.run([...script, "ESC"]);
+  const lines = [0, 1, 2, 3].map((y) => ({ type: "line", a: { x: 5, y }, b: { x: 6, y } }));
+  for (const [id, script] of [
+    ["poly", ["PL", [0, 0], [1, 1]]],
+    ["arc", ["A", [0, 0]]],
+    ["rect", ["REC", [0, 0]]],
+    ["circle", ["C"]],
+    ["dim", ["DIM", [2, 2]]],
+  ]) {
+    const d = createDriver({ objects: lines });
+    d.core.applySelection([3]);
+    d.run(script);
+    assert.equal(d.session.hasPending(), script.length > 1, id);
+    d.run(["ESC"]);
     assert.equal(d.state.tool, "select");
-    assert.equal(d.state.start, null);
-    assert.deepEqual(d.state.poly, []);
-    assert.deepEqual(d.state.arcPoints, []);
-    assert.deepEqual(d.host.selection, []);
+    const tool = d.session.tools.get(id);
+    assert.deepEqual(d.session.toolState(id), { ...tool.settings(), ...tool.initialState() }, `${id}: nada pendiente`);
+    assert.equal(d.state.preview, null);
+    assert.deepEqual(d.core.selectedItems(), []);
     assert.equal(d.status, "Comando cancelado · selección borrada");
     assert.equal(
-      d.host.prompt,
+      d.core.prompt,
       "SELECCIÓN · dos clics o arrastra · izquierda→derecha: VENTANA · derecha→izquierda: CRUCE",
     );
+    assert.equal(d.objects.length, 4, "nada se creó");
   }
 });
 
-test("clic derecho: tabla de situaciones", () => {
-  const state = (tool, extra = {}) => ({ tool, start: null, poly: [], arcPoints: [], ...extra });
+test("clic derecho: tabla de decisiones", () => {
+  const modes = (rightClickMode, rightClickDuringCommand) => ({ rightClickMode, rightClickDuringCommand });
   const rows = [
-    [{ ctrlKey: true }, state("select"), "", "settings"],
-    [{ shiftKey: true }, state("line", { rightClickDuringCommand: "enter" }), "", "menu"],
-    [{}, state("line", { rightClickDuringCommand: "enter" }), "", "enter"],
-    [{}, state("poly", { poly: [{ x: 0, y: 0 }], rightClickDuringCommand: "context" }), "", "menu"],
-    [{}, state("select", { rightClickMode: "repeat", rightClickDuringCommand: "enter" }), "", "repeat"],
-    [{}, state("select", { rightClickMode: "context", rightClickDuringCommand: "enter" }), "", "menu"],
-    [{}, state("select", { rightClickMode: "repeat", rightClickDuringCommand: "enter" }), "L", "enter"],
-    [{}, state("pan", { rightClickMode: "repeat", rightClickDuringCommand: "context" }), "", "repeat"],
-    [
-      {},
-      state("select", { start: { x: 0, y: 0 }, rightClickMode: "repeat", rightClickDuringCommand: "context" }),
-      "",
-      "menu",
-    ],
+    [{ ctrlKey: true }, false, modes("context", "enter"), "settings"],
+    [{ shiftKey: true }, true, modes("context", "enter"), "menu"],
+    [{}, true, modes("context", "enter"), "enter"],
+    [{}, true, modes("repeat", "context"), "menu"],
+    [{}, false, modes("repeat", "enter"), "repeat"],
+    [{}, false, modes("context", "enter"), "menu"],
   ];
-  for (const [mods, st, text, expected] of rows)
-    assert.equal(rightClickAction(mods, st, text), expected, JSON.stringify([mods, st, text]));
+  for (const [mods, active, prefs, expected] of rows)
+    assert.equal(rightClickAction(mods, active, prefs), expected, JSON.stringify([mods, active, prefs]));
+});
+
+test("hay un comando activo: texto en la línea, puntos pendientes o una herramienta que no es de reposo", () => {
+  const rows = [
+    [["V"], "", false],
+    [["P"], "", false],
+    [["V"], "L", true],
+    [["L"], "", true],
+    [["PL", [0, 0]], "", true],
+    [["C", [0, 0]], "", true],
+    [["L", [0, 0], "ESC"], "", false],
+  ];
+  for (const [script, text, expected] of rows) {
+    const d = createDriver();
+    d.run(script);
+    d.session.commandText = text;
+    assert.equal(d.session.commandActive(), expected, JSON.stringify([script, text]));
+  }
 });
 
 test("preferencias del ratón: guardadas juntas y valores ajenos ignorados", () => {
@@ -168,7 +184,7 @@ test("preferencias del ratón: guardadas juntas y valores ajenos ignorados", () 
   assert.deepEqual(readMousePreferences("{roto"), { rightClickMode: "context", rightClickDuringCommand: "enter" });
   const d = createDriver();
   d.session.setMousePreferences({ rightClickMode: "repeat", rightClickDuringCommand: "context" });
-  assert.deepEqual(JSON.parse(d.host.storage.getItem("ulmacad-mouse-preferences")), {
+  assert.deepEqual(JSON.parse(d.storage.getItem("ulmacad-mouse-preferences")), {
     mode: "repeat",
     active: "context",
   });
@@ -176,14 +192,14 @@ test("preferencias del ratón: guardadas juntas y valores ajenos ignorados", () 
 
 test("orden de búsqueda: fijas, luego comandos de módulo, luego la tabla del núcleo", () => {
   const calls = [];
-  globalThis.UlmaCadCivilCommands = {
+  const UlmaCadCivilCommands = {
     L: () => calls.push("módulo L"),
     REGEN: () => calls.push("módulo REGEN"),
     FALLA: () => {
       throw new Error("Superficie sin puntos");
     },
   };
-  const d = createDriver();
+  const d = createDriver({ win: { UlmaCadCivilCommands } });
   d.type("L");
   assert.deepEqual(calls, ["módulo L"], "un comando de módulo gana a la tabla del núcleo");
   d.type("REGEN");
@@ -191,13 +207,14 @@ test("orden de búsqueda: fijas, luego comandos de módulo, luego la tabla del n
   assert.deepEqual(calls, ["módulo L"]);
   d.type("falla");
   assert.equal(d.status, "Superficie sin puntos");
-  assert.deepEqual(d.host.alerts, ["Superficie sin puntos"]);
+  assert.deepEqual(d.log.alerts, ["Superficie sin puntos"]);
 });
 
 test("filas añadidas por otras funciones reciben sus argumentos", () => {
   const seen = [];
-  registerCommand(["PRUEBAARGS"], (_s, args, text) => seen.push([args, text]));
-  createDriver().type("pruebaargs 2.5 x");
+  const d = createDriver();
+  d.session.commands.register(["PRUEBAARGS"], (_s, args, text) => seen.push([args, text]));
+  d.type("pruebaargs 2.5 x");
   assert.deepEqual(seen, [[["2.5", "x"], "pruebaargs 2.5 x"]]);
 });
 
@@ -205,16 +222,17 @@ test("ayudas de dibujo y entrada dinámica se guardan", () => {
   const d = createDriver();
   d.type("ORTHO");
   assert.equal(d.session.prefs.orthoOn, true);
-  assert.equal(JSON.parse(d.host.storage.getItem("ulmacad-drafting")).orthoOn, true);
+  assert.equal(JSON.parse(d.storage.getItem("ulmacad-drafting")).orthoOn, true);
   d.type("F8");
   assert.equal(d.session.prefs.orthoOn, false);
   d.type("F12");
   assert.equal(d.status, "Entrada dinámica F12: DESACTIVADA");
-  assert.equal(d.host.storage.getItem("ulmacad-dynmode"), "off");
+  assert.equal(d.storage.getItem("ulmacad-dynmode"), "off");
   d.type("DYN");
   assert.equal(d.status, "Entrada dinámica F12: ACTIVADA");
   d.type("LA");
   assert.equal(d.status, "CAPAS · administra color, grosor y visibilidad");
+  assert.deepEqual(d.page.tabs, ["capas"]);
 });
 
 test("vista papel: solo la herramienta de selección", () => {
@@ -236,17 +254,16 @@ test("SELECTTEXT selecciona los textos de capas visibles y desbloqueadas", () =>
       text("Cotas"),
     ],
   });
-  d.host.hidden.add("Oculta");
-  d.host.locked.add("Bloq");
+  d.core.toggleLayerHidden("Oculta");
+  d.core.toggleLayerLocked("Bloq");
   d.type("SELECTTEXT");
-  assert.deepEqual(d.host.selection, [0, 4]);
+  assert.deepEqual(d.core.selectedItems(), [0, 4]);
   assert.equal(d.status, "2 textos seleccionados · ejecuta ED para cambiar formato en conjunto");
 });
 
 test("la polilínea de un módulo MEP la decide su gancho", () => {
   const routes = [];
-  globalThis.UlmaCadMep = { hasRoute: () => true, commitRoute: (pts) => routes.push(pts) > 0 };
-  const d = createDriver();
+  const d = createDriver({ win: { UlmaCadMep: { hasRoute: () => true, commitRoute: (pts) => routes.push(pts) > 0 } } });
   d.run(["PL", [0, 0], [3, 0], "ENTER"]);
   assert.deepEqual(routes, [
     [
@@ -261,7 +278,7 @@ test("la polilínea de un módulo MEP la decide su gancho", () => {
 test("el estado OSNAP se retira al salir de la referencia sin pisar mensajes nuevos", () => {
   const d = createDriver({ objects: [{ type: "line", a: { x: 0, y: 0 }, b: { x: 10, y: 0 } }] });
   d.run(["L", { move: [5, 5] }]);
-  d.host.status = "Listo";
+  d.core.setStatus("Listo");
   d.move(10.1, 0.1);
   assert.equal(d.status, "OSNAP · PUNTO FINAL · clic para conectar");
   d.move(5, 5);
@@ -277,14 +294,13 @@ test("el estado OSNAP se retira al salir de la referencia sin pisar mensajes nue
 });
 
 test("coordenadas de mapa con la pestaña civil: el par absoluto pasa por toModel", () => {
-  globalThis.UlmaCadCivilTopo = { toModel: (e, n) => ({ x: e - 500000, y: n - 9000000 }) };
-  try {
-    const d = createDriver();
-    d.host.mapCoordinatesActive = () => true;
-    d.run(["L", "500010,9000020", "@1,0"]);
-    assert.deepEqual(d.objects[0].a, { x: 10, y: 20 });
-    assert.deepEqual(d.objects[0].b, { x: 11, y: 20 });
-  } finally {
-    delete globalThis.UlmaCadCivilTopo;
-  }
+  const UlmaCadCivilTopo = { toModel: (e, n) => ({ x: e - 500000, y: n - 9000000 }) };
+  const d = createDriver({ win: { UlmaCadCivilTopo } });
+  d.page.civilTab = true;
+  d.run(["L", "500010,9000020", "@1,0"]);
+  assert.deepEqual(d.objects[0].a, { x: 10, y: 20 });
+  assert.deepEqual(d.objects[0].b, { x: 11, y: 20 });
+  d.page.civilTab = false;
+  d.run(["L", "5,6", "@1,0"]);
+  assert.deepEqual(d.objects[1].a, { x: 5, y: 6 }, "fuera de la pestaña civil el par es del dibujo");
 });

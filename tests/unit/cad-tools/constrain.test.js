@@ -1,12 +1,13 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 import { constrain, gridSnap } from "../../../web/ulmacad/editor/src/snap/constrain.js";
-import { defaultDrafting } from "../../../web/ulmacad/editor/src/snap/preferences.js";
-import { createDriver } from "../../../web/ulmacad/editor/src/commands/headless.js";
+import { defaultDrafting } from "../../../web/ulmacad/editor/src/snap/drafting-preferences.js";
+import { createDriver } from "./driver.js";
 
 const base = { x: 1, y: 1 };
 const run = (p, prefs, extra = {}) =>
-  constrain(p, { base, prefs: { ...defaultDrafting(), ...prefs }, pixelsPerUnit: 35, tool: "line", ...extra }).point;
+  constrain(p, { base, prefs: { ...defaultDrafting(), ...prefs }, pixelsPerUnit: 35, parallelAllowed: true, ...extra })
+    .point;
 
 test("ORTHO deja la componente mayor (horizontal en empate)", () => {
   const rows = [
@@ -58,14 +59,21 @@ test("ORTHO gana a POLAR; sin punto base no se toca el punto", () => {
 test("paralelo: proyecta dentro de 5° y conserva la dirección de referencia", () => {
   const direction = { x: 1, y: 0 };
   const prefs = { ...defaultDrafting(), osParallel: true };
-  const ctx = { base, prefs, pixelsPerUnit: 35, tool: "line", findParallel: () => null, parallelDirection: direction };
+  const ctx = {
+    base,
+    prefs,
+    pixelsPerUnit: 35,
+    parallelAllowed: true,
+    findParallel: () => null,
+    parallelDirection: direction,
+  };
   const within = constrain({ x: 11, y: 1.5 }, ctx);
   assert.equal(within.parallel, true);
   assert.deepEqual(within.point, { x: 11, y: 1 });
   const outside = constrain({ x: 11, y: 3 }, ctx);
   assert.equal(outside.parallel, false);
   assert.deepEqual(outside.point, { x: 11, y: 3 });
-  assert.equal(constrain({ x: 11, y: 1.5 }, { ...ctx, tool: "circle" }).parallel, false);
+  assert.equal(constrain({ x: 11, y: 1.5 }, { ...ctx, parallelAllowed: false }).parallel, false);
 });
 
 test("rejilla: redondea al paso guardado sin ruido decimal", () => {

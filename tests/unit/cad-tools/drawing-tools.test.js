@@ -1,6 +1,6 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { createDriver } from "../../../web/ulmacad/editor/src/commands/headless.js";
+import { createDriver } from "./driver.js";
 
 const STYLE = ["layer", "color", "lineweight", "linetype"];
 const geometry = (e) => Object.fromEntries(Object.entries(e).filter(([k]) => !STYLE.includes(k)));
@@ -120,14 +120,17 @@ test("cada herramienta de dibujo: resultado de una secuencia de puntos y palabra
     }
     assert.deepEqual(got, expected, name);
     assert.equal(d.status, status, name);
-    assert.deepEqual(d.host.selection, [0], `${name}: la entidad nueva queda seleccionada`);
-    assert.equal(d.host.undoSteps, 1, `${name}: un solo paso de deshacer`);
+    assert.deepEqual(d.core.selectedItems(), [0], `${name}: la entidad nueva queda seleccionada`);
+    assert.equal(d.core.history.undo.length, 1, `${name}: un solo paso de deshacer`);
+    assert.deepEqual(d.stored(), [d.objects[0]], `${name}: guardada en el almacenamiento local`);
+    d.core.undo();
+    assert.deepEqual(d.objects, [], `${name}: deshacer la quita`);
   }
 });
 
 test("estilo actual y capa Cotas; texto de 0.25 m en las unidades del dibujo", () => {
   const d = createDriver({ units: "mm" });
-  d.host.currentLayer = "Muros";
+  d.core.chooseLayer("Muros");
   d.run(["L", [0, 0], [1, 0], "DIM", [0, 0], [1000, 0]]);
   d.answer("Planta baja").run(["T", [5, 5]]);
   assert.equal(d.objects[0].layer, "Muros");
@@ -146,7 +149,7 @@ test("estilo actual y capa Cotas; texto de 0.25 m en las unidades del dibujo", (
     textFontBold: false,
     textFontItalic: false,
     layer: "Muros",
-    color: "#dce8f5",
+    color: "#56b7e8",
     lineweight: 0.25,
     linetype: "CONTINUOUS",
   });
@@ -170,17 +173,18 @@ test("rechazos: mensaje claro y el dibujo intacto", () => {
     const d = createDriver();
     d.answer(...answers).run(script);
     assert.equal(d.objects.length, 0, name);
-    assert.equal(d.host.undoSteps, 0, name);
+    assert.equal(d.core.history.undo.length, 0, name);
+    assert.deepEqual(d.stored(), [], name);
     assert.equal(d.status, status, name);
   }
 });
 
 test("capa actual bloqueada: las herramientas de dibujo no crean nada; medir sí funciona", () => {
   const d = createDriver();
-  d.host.locked.add("General");
+  d.core.toggleLayerLocked("General");
   d.run(["L", [0, 0]]);
   assert.equal(d.status, "La capa General está bloqueada");
-  assert.equal(d.state.start, null);
+  assert.equal(d.tool.start, null);
   d.run(["DI", [0, 0], [3, 4]]);
   assert.equal(d.status, "Distancia: 5.000 m · ΔX 3.000 · ΔY 4.000");
   assert.equal(d.objects.length, 0);

@@ -1,6 +1,6 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { createDriver } from "../../../web/ulmacad/editor/src/commands/headless.js";
+import { createDriver } from "./driver.js";
 import {
   describeDynamic,
   dynamicTakesKeys,
@@ -23,9 +23,9 @@ test("línea en modo absoluto: 5 escrito en el lienzo va a X y Enter fija (5, y 
   assert.equal(panel.hint, "Primer punto · Tab / ;: cambiar campo · Enter: fijar");
   assert.deepEqual(d.state.cursor, { x: 5, y: 7.5 }, "la goma conserva el eje escrito");
   d.enter();
-  assert.deepEqual(d.state.start, { x: 5, y: 7.5 });
+  assert.deepEqual(d.tool.start, { x: 5, y: 7.5 });
   assert.equal(d.status, "Primer punto X/Y fijado · indica el extremo");
-  assert.equal(d.host.prompt, "Extremo · X/Y junto al cursor · Tab / ;: cambiar campo · Enter: fijar");
+  assert.equal(d.core.prompt, "Extremo · X/Y junto al cursor · Tab / ;: cambiar campo · Enter: fijar");
   d.move(9, 9);
   keys(d, "8;-1");
   d.enter();
@@ -58,7 +58,7 @@ test("valores no válidos se rechazan sin tocar el dibujo", () => {
   setDynamicField(d.session, 0, "abc");
   d.enter();
   assert.equal(d.status, "Ingresa X e Y válidos");
-  assert.equal(d.state.start, null);
+  assert.equal(d.tool.start, null);
 });
 
 test("rectángulo: lados escritos con el signo del lado del cursor", () => {
@@ -91,7 +91,7 @@ test("longitud y ángulo: radio escrito para el círculo, con su etiqueta", () =
   assert.deepEqual(panel.labels, ["LONGITUD (m)", "ÁNGULO"]);
   assert.deepEqual(panel.values, ["3.000", "90.0"]);
   assert.equal(dynamicTakesKeys(d.session), false, "en modo longitud las cifras van a la línea de comandos");
-  assert.equal(d.session.tool().label(d.session, d.state.cursor), "R 3.000m");
+  assert.equal(d.session.tool().label(d.session, d.tool, d.state.cursor), "R 3.000m");
   setDynamicField(d.session, 0, "2,5");
   d.enter();
   assert.deepEqual(d.objects[0].b, { x: 1, y: 3.5 });
@@ -116,7 +116,7 @@ test("modo polar antes del primer punto y entrada dinámica apagada", () => {
   assert.deepEqual(panel.values, ["", ""]);
   keys(d, "2;90");
   d.enter();
-  assert.deepEqual(d.state.start, { x: 0, y: 2 });
+  assert.deepEqual(d.tool.start, { x: 0, y: 2 });
 
   const off = createDriver();
   off.run(["F12", "L", { move: [1, 1] }]);

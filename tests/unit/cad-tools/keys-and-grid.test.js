@@ -1,8 +1,8 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { createDriver } from "../../../web/ulmacad/editor/src/commands/headless.js";
+import { createDriver } from "./driver.js";
 import { installKeyRouting } from "../../../web/ulmacad/editor/src/commands/keyboard-routing.js";
-import { chordOf } from "../../../web/ulmacad/editor/src/core/keymap.js";
+import { chordOf } from "../../../web/ulmacad/editor/src/core/key-chords.js";
 import {
   crosshairArm,
   crosshairColor,
@@ -13,7 +13,10 @@ import {
 
 /** A session behind the page's key routing, with the command field as a plain value. */
 function keyboard(options) {
-  const d = createDriver(options);
+  const d = createDriver({
+    objects: [{ type: "line", a: { x: 20, y: 0 }, b: { x: 21, y: 0 } }],
+    ...options,
+  });
   const field = { value: "" };
   Object.defineProperty(d.session, "commandText", {
     get: () => field.value,
@@ -21,19 +24,17 @@ function keyboard(options) {
       field.value = v;
     },
   });
-  let listener;
-  const core = {
-    on: (name, fn) => name === "keydown" && (listener = fn),
-    requestOverlay() {},
-    focusCanvas() {},
-    selectedItems: () => d.host.selection,
-    deleteSelection: () => (d.host.deleted = [...d.host.selection]),
-  };
   const panel = { fieldIndex: () => -1, inputs: [], focusField() {} };
-  installKeyRouting(core, d.session, { commandField: field, panel, selectAll() {}, closeMenu() {} });
+  installKeyRouting(d.core, d.session, {
+    commandField: field,
+    panel,
+    selectAll() {},
+    closeMenu() {},
+    focusCanvas() {},
+  });
   const press = (key, mods = {}) => {
     const event = { key, ctrlKey: false, altKey: false, shiftKey: false, metaKey: false, ...mods, preventDefault() {} };
-    return listener(event, { chord: chordOf(event), field: null });
+    return d.core.emit("keydown", event, { chord: chordOf(event), field: null });
   };
   const type = (text) => [...text].forEach((k) => press(k));
   return { d, field, press, type };
@@ -52,11 +53,11 @@ test("teclas en el lienzo: letras a la línea de comandos, cifras al panel cuand
   type("5");
   assert.equal(field.value, "", "la cifra fue al campo X");
   press("Enter");
-  assert.deepEqual(d.state.start, { x: 5, y: 7.5 });
+  assert.deepEqual(d.tool.start, { x: 5, y: 7.5 });
   type("@3,4");
   assert.equal(field.value, "@3,4", "con @ delante todo va a la línea de comandos");
   press("Enter");
-  assert.deepEqual(d.objects[0].b, { x: 8, y: 11.5 });
+  assert.deepEqual(d.objects[1].b, { x: 8, y: 11.5 });
 });
 
 test("teclas de función, Escape y borrar la selección con Retroceso", () => {
@@ -70,10 +71,11 @@ test("teclas de función, Escape y borrar la selección con Retroceso", () => {
   d.click(0, 0);
   press("Escape");
   assert.equal(d.state.tool, "select");
-  assert.equal(d.state.start, null);
-  d.host.selection = [0];
+  assert.equal(d.session.toolState("rect").start, null);
+  d.core.applySelection([0]);
   press("Backspace");
-  assert.deepEqual(d.host.deleted, [0]);
+  assert.deepEqual(d.objects, [], "Retroceso borró la selección");
+  assert.equal(d.core.history.undo.length, 1);
   assert.equal(press("z", { ctrlKey: true }), false, "los atajos con Ctrl quedan para sus dueños");
 });
 

@@ -6,8 +6,8 @@ import {
   defaultDrafting,
   readCrosshair,
   readDrafting,
-} from "../../../web/ulmacad/editor/src/snap/preferences.js";
-import { SNAP_KINDS } from "../../../web/ulmacad/editor/src/snap/kinds.js";
+} from "../../../web/ulmacad/editor/src/snap/drafting-preferences.js";
+import { SNAP_KINDS } from "../../../web/ulmacad/editor/src/snap/snap-kinds.js";
 
 test("valores por defecto de las referencias y ayudas", () => {
   const prefs = defaultDrafting();

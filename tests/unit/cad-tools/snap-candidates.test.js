@@ -2,7 +2,7 @@ import assert from "node:assert/strict";
 import { test } from "node:test";
 import { snapCandidate } from "../../../web/ulmacad/editor/src/snap/candidates.js";
 import { SnapIndex } from "../../../web/ulmacad/editor/src/snap/spatial-index.js";
-import { defaultDrafting } from "../../../web/ulmacad/editor/src/snap/preferences.js";
+import { defaultDrafting } from "../../../web/ulmacad/editor/src/snap/drafting-preferences.js";
 
 // At 10 pixels per unit the default 12-pixel capture radius is 1.2 drawing units.
 const PPU = 10;

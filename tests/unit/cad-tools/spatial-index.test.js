@@ -1,7 +1,7 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 import { SnapIndex } from "../../../web/ulmacad/editor/src/snap/spatial-index.js";
-import { entityBounds } from "../../../web/ulmacad/editor/src/snap/geometry.js";
+import { entitySnapBounds as entityBounds } from "../../../web/ulmacad/editor/src/core/entity-kinds.js";
 import { makeDrawing } from "../../../bench/cad-snap/drawing.js";
 
 function brute(objects, x, y, r) {

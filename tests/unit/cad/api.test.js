@@ -1,14 +1,11 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { createCivilApi } from "../../../web/ulmacad/editor/src/core/api.js";
-import { installViewOps } from "../../../web/ulmacad/editor/src/view/view-ops.js";
-import { line, testCore } from "./helpers.js";
+import { createDriver } from "../cad-tools/driver.js";
+import { line } from "./helpers.js";
 
 function setup() {
-  const t = testCore();
-  t.core.viewCenter = () => ({ x: 0, y: 0 });
-  t.core.zoomExtents = () => {};
-  return { ...t, api: createCivilApi(t.core) };
+  const d = createDriver();
+  return { ...d, api: d.api() };
 }
 
 test("addObjects keeps records only and adds nothing for an empty or useless list", () => {
@@ -57,9 +54,11 @@ test("updateSelected patches the selection in one step", () => {
   assert.deepEqual(api.getSelectedObjects(), [core.doc.objects[1]]);
 });
 
-test("a cancelled animated insertion leaves the drawing as it was, with one undo step", async () => {
-  const { core, api, timers } = setup();
+test("a cancelled animated insertion leaves the drawing, the undo history and storage as they were", async () => {
+  const { core, api, timers, storage } = setup();
   api.addObjects([line(0, 0, 1, 1)]);
+  const stored = new Map(storage.data);
+  const overlaysBefore = core.overlays.length;
   const controller = new AbortController();
   const items = Array.from({ length: 30 }, (_, i) => line(i, 0, i, 1));
   let progress = 0;
@@ -85,7 +84,9 @@ test("a cancelled animated insertion leaves the drawing as it was, with one undo
   assert.equal((await outcome)?.message, "Dibujo cancelado por el usuario.");
   assert.equal(progress, 10);
   assert.deepEqual(core.doc.objects, [line(0, 0, 1, 1)]);
-  assert.equal(core.history.undo.length, 2);
+  assert.equal(core.history.undo.length, 1, "no undo step for what never was stored");
+  assert.deepEqual(new Map(storage.data), stored, "storage untouched");
+  assert.equal(core.overlays.length, overlaysBefore);
   assert.equal(core.status, "Dibujo cancelado por el usuario.");
   assert.equal(api.coordinationState71().busy, false);
   await assert.rejects(api.addObjectsAnimated([]), /No hay entidades para dibujar\./);
@@ -124,9 +125,7 @@ test("replaceLinked70 keeps a linked entity on a locked layer only when the new 
 });
 
 test("setView refuses values that are not finite or a scale not above 0, and clamps the scale", () => {
-  const { core, api } = setup();
-  const stage = { extents: () => null, zoomExtents() {}, resize() {}, setTheme: () => true, isLight: () => false };
-  installViewOps(core, stage);
+  const { api } = setup();
   assert.equal(api.setView({ x: NaN, y: 0 }, 10), false);
   assert.equal(api.setView({ x: 0, y: 0 }, 0), false);
   assert.equal(api.setView({ x: 0, y: 0 }, -3), false);

@@ -1,8 +1,12 @@
-// Test doubles for the 2D core: a local storage with an optional quota, an in-memory recovery
-// store that can be switched off, manual timers, and a core wired to them.
-import { createCadCore } from "../../../web/ulmacad/editor/src/core/core.js";
-import { installLayerOps } from "../../../web/ulmacad/editor/src/core/layer-ops.js";
-import { installReplaceOps } from "../../../web/ulmacad/editor/src/core/replace-ops.js";
+// Test doubles for the 2D editor: a local storage with an optional quota, an in-memory recovery
+// store that can be switched off, manual timers, a stage without a canvas, and the real editor
+// context assembled on them.
+import { createEditorContext } from "../../../web/ulmacad/editor/src/app/editor-context.js";
+import { MODEL_SPACE } from "../../../web/ulmacad/editor/src/core/layouts.js";
+import { entitySpace } from "../../../web/ulmacad/editor/src/core/entity-records.js";
+import { fitBox } from "../../../web/ulmacad/editor/src/core/view-state.js";
+import { extentsOf } from "../../../web/ulmacad/editor/src/render/bounds.js";
+import { CANVAS_THEMES } from "../../../web/ulmacad/editor/src/render/colors.js";
 
 /** Storage whose total text may not exceed `quota` characters (Infinity: unlimited). */
 export function memoryStorage(quota = Infinity) {
@@ -76,31 +80,68 @@ export function manualTimers() {
   };
 }
 
-/** A core on test doubles; `log` collects alerts, confirmations, downloads and statuses. */
-export function testCore({ storage = memoryStorage(), store = memoryStore(), confirm = () => true, download } = {}) {
+/**
+ * The stage of the editor without a canvas: extents measured as the canvas view measures them,
+ * nothing painted (painted entities are counted), themes remembered.
+ */
+export function headlessStage(core) {
+  const stage = {
+    theme: "dark",
+    painted: 0,
+    resizes: 0,
+    extents: () =>
+      extentsOf(
+        core.doc.objects.filter((e) => e && entitySpace(e) === MODEL_SPACE && core.isVisible(e)),
+        { zoom: core.view.zoom },
+      ),
+    zoomExtents: () => fitBox(core.view, stage.extents()),
+    resize: () => stage.resizes++,
+    setTheme(name) {
+      const key = String(name || "").toLowerCase();
+      if (!Object.hasOwn(CANVAS_THEMES, key)) return false;
+      stage.theme = key;
+      return true;
+    },
+    isLight: () => false,
+    paintEntity: () => stage.painted++,
+    overlayContext: null,
+  };
+  return stage;
+}
+
+/** The editor context on test doubles; `log` collects alerts, confirmations, downloads and warnings. */
+export function testCore({
+  storage = memoryStorage(),
+  store = memoryStore(),
+  confirm = () => true,
+  prompt = () => null,
+  download,
+} = {}) {
   const timers = manualTimers();
   const log = { alerts: [], confirms: [], downloads: [], warnings: [] };
-  const core = createCadCore({
-    storage,
-    store,
-    timers,
-    now: () => 1_700_000_000_000 + timers.now(),
-    alert: (m) => log.alerts.push(m),
-    confirm: (m) => {
-      log.confirms.push(m);
-      return confirm(m);
+  const { core, stage } = createEditorContext(
+    {
+      storage,
+      store,
+      timers,
+      now: () => 1_700_000_000_000 + timers.now(),
+      alert: (m) => log.alerts.push(m),
+      confirm: (m) => {
+        log.confirms.push(m);
+        return confirm(m);
+      },
+      prompt,
+      download:
+        download ||
+        ((name, text, type) => {
+          log.downloads.push({ name, text, type });
+          return true;
+        }),
+      log: (m) => log.warnings.push(m),
     },
-    download:
-      download ||
-      ((name, text, type) => {
-        log.downloads.push({ name, text, type });
-        return true;
-      }),
-    log: (m) => log.warnings.push(m),
-  });
-  installLayerOps(core);
-  installReplaceOps(core);
-  return { core, storage, store, timers, log };
+    { stage: headlessStage },
+  );
+  return { core, stage, storage, store, timers, log };
 }
 
 export const line = (x1, y1, x2, y2, extra = {}) => ({

@@ -25,7 +25,7 @@ test("the 101st checkpoint drops the oldest step; a new checkpoint empties redo"
 test("undo steps are copies: later edits of a live record do not reach them", () => {
   const { core } = testCore();
   core.addEntity(line(0, 0, 1, 0, { civilTag: { id: 7 } }));
-  core.change((objects) => {
+  core.transaction("Línea editada", (objects) => {
     objects[0].b.x = 9;
     objects[0].civilTag.id = 8;
   });
@@ -47,7 +47,7 @@ test("a change that throws leaves the drawing and both stacks as they were", () 
   const undo = core.history.undo.length;
   assert.throws(
     () =>
-      core.change((objects) => {
+      core.transaction("Cambio fallido", (objects) => {
         objects[0].a.x = 99;
         objects.push(line(5, 5, 6, 6));
         throw new Error("Geometría no válida");
@@ -99,7 +99,7 @@ test("selecting one group member selects only the visible, unlocked members", ()
   assert.deepEqual(core.applySelection([0]), [0, 3]);
   assert.equal(core.selection.selected, 3);
   assert.deepEqual(core.applySelection([4], true), [0, 3, 4]);
-  core.editingBlockId = g;
+  core.selection.editingBlockId = g;
   assert.deepEqual(core.applySelection([0]), [0], "inside the block being edited only the pick counts");
 });
 

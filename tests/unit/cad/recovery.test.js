@@ -8,7 +8,7 @@ import {
   snapshotSavedAt,
 } from "../../../web/ulmacad/editor/src/core/snapshots.js";
 import { loadStoredDrawing } from "../../../web/ulmacad/editor/src/core/startup.js";
-import { GUARD_MESSAGES } from "../../../web/ulmacad/editor/src/core/replacement.js";
+import { GUARD_MESSAGES } from "../../../web/ulmacad/editor/src/core/replacement-guard.js";
 import { line, memoryStorage, memoryStore, testCore } from "./helpers.js";
 
 /** A recovery-store value read the way every reader reads it. */

@@ -9,7 +9,7 @@ import {
 } from "../../../web/ulmacad/editor/src/render/stroke.js";
 import { boundsPoints, entityBox } from "../../../web/ulmacad/editor/src/render/bounds.js";
 import { hatchFamily, patternLines, MAX_LINES_PER_FAMILY } from "../../../web/ulmacad/editor/src/render/hatch.js";
-import { arcThrough } from "../../../web/ulmacad/editor/src/render/geometry.js";
+import { arcThrough } from "../../../web/ulmacad/editor/src/core/plane-geometry.js";
 
 const layerColors = { General: "#dce8f5", Muros: "#56b7e8" };
 

@@ -11,7 +11,7 @@ import {
   visibleRect,
   zoomAboutOrigin,
   zoomAt,
-} from "../../../web/ulmacad/editor/src/view/view.js";
+} from "../../../web/ulmacad/editor/src/core/view-state.js";
 import { coordinateText } from "../../../web/ulmacad/editor/src/view/navigation.js";
 
 const close = (a, b, tol = 1e-9) => Math.abs(a - b) <= tol * Math.max(1, Math.abs(a), Math.abs(b));

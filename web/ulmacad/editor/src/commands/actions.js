@@ -1,11 +1,9 @@
 // What typed text, Enter, Escape and a repeat do. The order of the steps is the contract: the
-// first one that applies wins.
-import { coreCommand, fixedCommand } from "./command-table.js";
+// first one that applies wins. Steps that belong to one tool are that tool's handlers.
 import { parseTypedPoint, requireInputRange, splitPair, startsLikeCoordinates } from "./typed-input.js";
-import { LAST_COMMAND_KEY, remembersCommand } from "./preferences.js";
+import { LAST_COMMAND_KEY, remembersCommand } from "./command-preferences.js";
 import { acceptDynamic, dynamicHasInput, dynamicMode } from "./dynamic-input.js";
 import { roundPoint } from "../snap/rounding.js";
-import { dist } from "../snap/geometry.js";
 
 /** Runs one command line text. Errors end up in the status line; nothing half-done remains. */
 export function runCommand(s, input) {
@@ -20,18 +18,17 @@ export function runCommand(s, input) {
     s.store(LAST_COMMAND_KEY, text);
   }
   try {
-    if (s.tool().claimEarly?.(s, text, words)) return;
-    const fixed = fixedCommand(word);
+    const tool = s.tool();
+    if (tool.claimEarly?.(s, s.toolState(), text, words)) return;
+    const fixed = s.commands.fixed(word);
     if (fixed) return fixed(s, args, text);
-    const modules = s.hooks.commands();
-    if (modules && Object.prototype.hasOwnProperty.call(modules, word) && typeof modules[word] === "function") {
-      return runModuleCommand(s, modules[word]);
-    }
-    if (s.tool().claimText?.(s, text, words)) return;
-    const core = coreCommand(word);
+    const moduleCommand = s.core.moduleCommand(word);
+    if (moduleCommand) return runModuleCommand(s, moduleCommand);
+    if (tool.claimText?.(s, s.toolState(), text, words)) return;
+    const row = s.commands.core(word);
     // Coordinates come before the table, but words such as "O 2.5" must still reach their rows.
-    if (startsLikeCoordinates(text) && !core) return typedPoint(s, text);
-    if (core) return core(s, args, text);
+    if (startsLikeCoordinates(text) && !row) return typedPoint(s, text);
+    if (row) return row(s, args, text);
     s.setStatus(`Comando no reconocido: ${word}`);
   } catch (err) {
     s.setStatus(err.message);
@@ -46,7 +43,7 @@ function runModuleCommand(s, fn) {
   } catch (err) {
     const message = err && err.message ? err.message : String(err);
     s.setStatus(message);
-    s.host.alert?.(message);
+    s.core.alert(message);
   }
 }
 
@@ -60,10 +57,11 @@ function typedPoint(s, text) {
   const clean = text.replace(/\s+/g, "");
   // With the civil tab open an absolute pair is east,north in map metres; the drawing limit
   // applies to the converted point.
-  const pair = s.mapCoordinates() && !/[@<]/.test(clean) ? splitPair(clean) : null;
+  const map = s.mapCoordinates();
+  const pair = map && !/[@<]/.test(clean) ? splitPair(clean) : null;
   let p;
   if (pair) {
-    const model = s.hooks.topo().toModel?.(pair[0], pair[1]);
+    const model = map.toModel(pair[0], pair[1]);
     if (!model || !Number.isFinite(model.x) || !Number.isFinite(model.y))
       throw new Error("Ingresa Este y Norte UTM válidos");
     p = requireInputRange(roundPoint(model, options.pixelsPerUnit), options.units);
@@ -75,13 +73,9 @@ function typedPoint(s, text) {
 export function enterAction(s) {
   const st = s.state;
   const tool = s.tool();
+  const own = s.toolState();
   try {
-    if (tool.enterEarly?.(s)) return;
-    if (st.tool === "rect" && st.start && st.dynamicInputOn) {
-      const { width, height } = st.rectangleDimensions;
-      if (dynamicHasInput(s) || width !== null || height !== null) return void acceptDynamic(s);
-      throw new Error("Rectángulo: indica ancho y alto válidos");
-    }
+    if (tool.enterEarly?.(s, own)) return;
     // Values typed into the panel (coordinates, polar, length) fix the point they describe.
     if (dynamicHasInput(s) && dynamicMode(s) !== "offset") return void acceptDynamic(s);
     if (s.commandText.trim()) {
@@ -89,20 +83,8 @@ export function enterAction(s) {
       s.commandText = "";
       return void runCommand(s, text);
     }
-    if (st.poly.length) {
-      if (s.finishDrawing()) {
-        if (st.tool !== "select") s.setTool("select");
-        s.setStatus("Polilínea terminada · Enter o espacio para repetir");
-      }
-      return;
-    }
-    if (st.tool === "line" && st.start) {
-      s.setTool("select");
-      return void s.setStatus("Línea terminada · Enter o espacio para repetir LÍNEA");
-    }
-    if (st.start) return void confirmRubberBand(s);
-    if (st.arcPoints.length) return void s.setStatus("Arco: marca el siguiente punto o pulsa Escape para cancelar");
-    if (st.tool !== "select" && st.tool !== "pan") {
+    if (tool.enter?.(s, own)) return;
+    if (tool.isCommand) {
       s.setTool("select");
       return void s.setStatus("Comando terminado · Enter o espacio para repetir");
     }
@@ -115,21 +97,12 @@ export function enterAction(s) {
   }
 }
 
-/** Enter with a start point: the rubber-band end (rounded) becomes the second point. */
-function confirmRubberBand(s) {
-  const st = s.state;
-  const end = st.cursor;
-  if (!end || dist(end, st.start) <= 1e-9) throw new Error("Indica el punto final o introduce longitud y ángulo");
-  s.acceptPoint(roundPoint(end, s.pixelsPerUnit()), "typed");
-}
-
 /** Escape or the menu: leave every pending action for the select tool. */
 export function cancel(s) {
   s.commandText = "";
   s.ui.closeAll?.();
-  s.host.cancelGripDrag?.();
   s.setTool("select");
-  s.host.clearSelection?.();
+  s.core.clearSelection();
   s.setStatus("Comando cancelado · selección borrada");
   s.changed();
 }
@@ -146,11 +119,9 @@ export function repeatLast(s) {
 
 /** Label and availability of the context menu's Enter item. */
 export function enterMenuItem(s) {
-  const st = s.state;
   if (s.commandText.trim()) return { label: "Ejecutar comando", enabled: true };
-  if (st.poly.length) return { label: "Enter · Terminar polilínea", enabled: true };
-  if (st.tool === "line" && st.start) return { label: "Enter · Terminar línea", enabled: true };
-  if (st.start) return { label: "Enter · Confirmar punto", enabled: true };
-  const enabled = Boolean(st.lastCommand) || (st.tool !== "select" && st.tool !== "pan") || st.arcPoints.length > 0;
+  const label = s.tool().enterLabel?.(s, s.toolState());
+  if (label) return { label, enabled: true };
+  const enabled = Boolean(s.state.lastCommand) || s.tool().isCommand || s.hasPending();
   return { label: "Enter · Repetir comando", enabled };
 }

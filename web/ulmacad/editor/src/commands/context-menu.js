@@ -2,6 +2,9 @@
 // 8 pixels inside the window, and closes on any pointer press outside it.
 import { el } from "../ui/ribbon.js";
 
+/** The row of the command table that toggles the properties panel, once a feature adds it. */
+const PROPERTIES_WORD = "PROPERTIES";
+
 const MARGIN = 8;
 
 export function createContextMenu(core, session, actions) {
@@ -36,6 +39,7 @@ export function createContextMenu(core, session, actions) {
     const st = session.state;
     const enter = session.enterMenuItem();
     const hasSelection = core.selectedItems().length > 0;
+    const properties = session.commands.core(PROPERTIES_WORD);
     menu = el("div", { className: "cad-menu", role: "menu", id: "cad-context-menu" }, [
       el("div", { className: "cad-menu-title", text: "ULMACAD · MENÚ CONTEXTUAL" }),
       item(enter.label, { hint: "Enter", enabled: enter.enabled, run: () => session.enter() }),
@@ -54,8 +58,8 @@ export function createContextMenu(core, session, actions) {
       item("Seleccionar todo", { hint: "Ctrl+A", run: () => actions.selectAll() }),
       item("Propiedades", {
         hint: "Ctrl+1",
-        enabled: typeof core.toggleProperties === "function",
-        run: () => core.toggleProperties(),
+        enabled: properties !== null,
+        run: () => properties(session, [], PROPERTIES_WORD),
       }),
       item("Encuadrar dibujo", { hint: "Z E", run: () => core.zoomExtents() }),
       item("Activar encuadre", { hint: "PAN", run: () => session.setTool("pan") }),

@@ -1,28 +1,34 @@
 // The dynamic input panel beside the cursor: which mode applies, what its two fields show, how
-// typed values lock the rubber band, and what Enter does with them. The DOM panel only mirrors
-// `describeDynamic` and forwards keys to `typeIntoDynamic` / `setDynamicField`.
+// typed values lock the rubber band, and what Enter does with them. The coordinate, polar and
+// length modes are the session's; a tool may bring a mode of its own (the rectangle's sides, the
+// offset distance) with its values, locks and Enter. The DOM panel only mirrors `describeDynamic`
+// and forwards keys to `typeIntoDynamic` / `setDynamicField`.
 import { parseNumber, requireInputRange } from "./typed-input.js";
-import { dist, pt } from "../snap/geometry.js";
+import { dist, pt } from "../core/plane-geometry.js";
 import { roundPoint } from "../snap/rounding.js";
-import { clearDynamic } from "./tool-state.js";
-import { createRectangleFromSides } from "../tools/two-point.js";
+import { clearDynamic } from "./command-state.js";
 
 const FIELD_KEYS = /^[0-9.+-]$/;
 const COORD_HINT = " · Tab / ;: cambiar campo · Enter: fijar";
 const fixed3 = (v) => (v + 0).toFixed(3);
 
+/** The active tool's own panel mode, or null when the session's modes apply. */
+function toolMode(s) {
+  return s.tool().dynamicMode?.(s, s.toolState()) || null;
+}
+
 /** The dynamic panel's mode: offset, coordinates, polar, rectangle, length, or null (hidden). */
 export function dynamicMode(s) {
   const st = s.state;
   if (!st.dynamicInputOn || s.paperSpace()) return null;
-  const custom = s.tool().dynamic?.(s);
-  if (custom) return custom;
-  const lineLike = st.tool === "line" || st.tool === "poly";
+  const own = toolMode(s);
+  if (own) return own;
+  const tool = s.tool();
+  const lineLike = tool.coordinateEntry;
   const anchor = s.anchor();
   if (lineLike && (st.lineCoordinateMode !== "polar" || s.mapCoordinates())) return "coordinates";
   if (lineLike && !anchor) return "polar";
-  if (st.tool === "rect" && st.start) return "rectangle";
-  if ((s.tool().twoPoint || lineLike) && anchor && st.cursor) return "length";
+  if ((tool.twoPoint || lineLike) && anchor && st.cursor) return "length";
   return null;
 }
 
@@ -36,21 +42,20 @@ function liveValues(s, mode) {
   const st = s.state;
   const cursor = st.cursor;
   const anchor = s.anchor();
+  if (mode === toolMode(s)) return s.tool().dynamicValues?.(s, s.toolState()) || ["", ""];
   if (mode === "coordinates" && cursor) {
-    if (s.mapCoordinates()) {
-      const m = s.hooks.topo()?.fromModel?.(cursor);
+    const map = s.mapCoordinates();
+    if (map) {
+      const m = map.fromModel(cursor);
       return m ? [fixed3(m.east ?? m.x), fixed3(m.north ?? m.y)] : ["", ""];
     }
     const base = st.lineCoordinateMode === "relative" ? anchor || pt(0, 0) : pt(0, 0);
     return [fixed3(cursor.x - base.x), fixed3(cursor.y - base.y)];
   }
-  if (mode === "rectangle" && cursor)
-    return [fixed3(Math.abs(cursor.x - st.start.x)), fixed3(Math.abs(cursor.y - st.start.y))];
   if (mode === "length" && cursor && anchor) {
     const angle = (Math.atan2(cursor.y - anchor.y, cursor.x - anchor.x) * 180) / Math.PI;
     return [fixed3(dist(anchor, cursor)), ((angle + 360) % 360).toFixed(1)];
   }
-  if (mode === "offset") return [String(st.offsetDistance), ""];
   return ["", ""];
 }
 
@@ -79,13 +84,13 @@ export function describeDynamic(s) {
   return { mode, labels, values, typed: [...st.dyn.typed], field: st.dyn.field, hint };
 }
 
-/** Applies the typed texts as locks on the rubber band (coordinate axes, rectangle sides). */
+/** Applies the typed texts as locks on the rubber band (coordinate axes, a tool's own values). */
 function applyLocks(s, mode) {
   const st = s.state;
   const val = (i) =>
     st.dyn.typed[i] && Number.isFinite(parseNumber(st.dyn.values[i])) ? parseNumber(st.dyn.values[i]) : null;
-  if (mode === "coordinates" && !s.mapCoordinates()) st.lineCoordinates = { x: val(0), y: val(1) };
-  if (mode === "rectangle") st.rectangleDimensions = { width: val(0), height: val(1) };
+  if (mode === toolMode(s)) s.tool().dynamicLocks?.(s, s.toolState(), [val(0), val(1)]);
+  else if (mode === "coordinates" && !s.mapCoordinates()) st.lineCoordinates = { x: val(0), y: val(1) };
 }
 
 /** Sets a field's text (as typed into the DOM field); an empty text unlocks it. */
@@ -143,18 +148,12 @@ export function acceptDynamic(s) {
   const st = s.state;
   if (!mode) return false;
   const text = (i) => (st.dyn.typed[i] ? st.dyn.values[i] : null);
-  if (mode === "offset") return Boolean(s.tool().acceptDistance?.(s, st.dyn.values[0]));
-  if (mode === "rectangle") {
-    // An untyped side comes from the cursor and already carries its sign.
-    const side = (i, fromCursor) => (text(i) !== null ? parseNumber(text(i)) : st.cursor ? fromCursor() : NaN);
-    const width = side(0, () => st.cursor.x - st.start.x);
-    const height = side(1, () => st.cursor.y - st.start.y);
-    if (!Number.isFinite(width) || !Number.isFinite(height) || width === 0 || height === 0) {
-      throw new Error("Rectángulo: ancho y alto deben ser distintos de cero");
-    }
+  if (mode === toolMode(s)) {
+    const accept = s.tool().acceptDynamic;
+    if (!accept) return false;
+    const done = Boolean(accept(s, s.toolState(), [text(0), text(1)]));
     clearDynamic(st);
-    createRectangleFromSides(s, width, height);
-    return true;
+    return done;
   }
   const point = dynamicPoint(s, mode, text);
   clearDynamic(st);
@@ -171,8 +170,9 @@ function dynamicPoint(s, mode, text) {
     const live = liveValues(s, mode);
     const a = parseNumber(text(0) ?? live[0]);
     const b = parseNumber(text(1) ?? live[1]);
-    if (s.mapCoordinates()) {
-      const p = Number.isFinite(a) && Number.isFinite(b) ? s.hooks.topo()?.toModel?.(a, b) : null;
+    const map = s.mapCoordinates();
+    if (map) {
+      const p = Number.isFinite(a) && Number.isFinite(b) ? map.toModel(a, b) : null;
       if (!p || !Number.isFinite(p.x) || !Number.isFinite(p.y)) throw new Error("Ingresa Este y Norte UTM válidos");
       return requireInputRange(roundPoint(p, ppu), s.units());
     }

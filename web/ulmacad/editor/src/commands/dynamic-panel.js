@@ -4,6 +4,7 @@
 // meant for the drawing; once something is typed into it or one of its fields has the focus it
 // is pinned where it stands and takes the pointer, so its fields, ✓ and mode can be clicked.
 import { el } from "../ui/ribbon.js";
+import { clearDynamic } from "./command-state.js";
 import { acceptDynamic, setDynamicField } from "./dynamic-input.js";
 
 const OFFSET = 18;
@@ -14,7 +15,7 @@ const MODES = [
   ["polar", "Polar"],
 ];
 
-export function createDynamicPanel(core, session, stage) {
+export function createDynamicPanel(core, session, stage, focusCanvas) {
   const inputs = [0, 1].map((i) =>
     el("input", { type: "text", id: `cad-dyn-${i + 1}`, autocomplete: "off", inputmode: "decimal" }),
   );
@@ -51,10 +52,9 @@ export function createDynamicPanel(core, session, stage) {
   ok.addEventListener("click", () => run(() => acceptDynamic(session)));
   mode.addEventListener("change", () => {
     session.state.lineCoordinateMode = mode.value;
-    session.state.dyn = { values: ["", ""], typed: [false, false], field: 0 };
-    session.state.lineCoordinates = { x: null, y: null };
+    clearDynamic(session.state);
     session.changed();
-    core.focusCanvas?.();
+    focusCanvas();
   });
 
   function update() {
@@ -75,8 +75,7 @@ export function createDynamicPanel(core, session, stage) {
       inputs[i].classList.toggle("typed", info.typed[i]);
       inputs[i].classList.toggle("current", info.field === i);
     });
-    const lineLike = session.state.tool === "line" || session.state.tool === "poly";
-    mode.hidden = !lineLike;
+    mode.hidden = !session.tool().coordinateEntry;
     mode.value = session.state.lineCoordinateMode;
     hint.textContent = info.hint;
     hint.hidden = !info.hint;

@@ -101,10 +101,11 @@ const GROUPS = [
   ],
 ];
 
-export function openHelpDialog(core) {
-  return openModal(core, {
+export function openHelpDialog(focusCanvas) {
+  return openModal({
     title: "⌨ UlmaCAD · Atajos de teclado",
     id: "cad-help",
+    focusCanvas,
     build(body, close) {
       body.append(
         el("p", {

@@ -17,10 +17,11 @@ const FUNCTION_KEYS = {
 
 /**
  * @param {object} core
- * @param {import("./session.js").CadSession} session
- * @param {{commandField:HTMLInputElement, panel:object, selectAll:()=>void, closeMenu:()=>void}} parts
+ * @param {import("./command-session.js").CommandSession} session
+ * @param {{commandField:HTMLInputElement, panel:object, selectAll:()=>void, closeMenu:()=>void,
+ *          focusCanvas:()=>void}} parts
  */
-export function installKeyRouting(core, session, { commandField, panel, selectAll, closeMenu }) {
+export function installKeyRouting(core, session, { commandField, panel, selectAll, closeMenu, focusCanvas }) {
   const consume = (event) => {
     event.preventDefault();
     core.requestOverlay();
@@ -33,7 +34,7 @@ export function installKeyRouting(core, session, { commandField, panel, selectAl
       closeMenu();
       session.cancel();
       if (field) field.blur();
-      core.focusCanvas?.();
+      focusCanvas();
       return consume(event);
     }
     if (FUNCTION_KEYS[chord]) {

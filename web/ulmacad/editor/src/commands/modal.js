@@ -6,20 +6,19 @@ import { el } from "../ui/ribbon.js";
 let open = null;
 
 /**
- * Opens a dialog titled `title` whose body `build(body, close)` fills; returns `close`.
- * @param {object} core
- * @param {{title:string, id?:string, build:(body:HTMLElement, close:()=>void)=>void}} spec
+ * Opens a dialog titled `title` whose body `build(body, close)` fills; returns `close`. The
+ * focus goes back to the canvas (`focusCanvas`) when it closes.
+ * @param {{title:string, id?:string, build:(body:HTMLElement, close:()=>void)=>void, focusCanvas?:()=>void}} spec
  */
-export function openModal(core, { title, id, build }) {
-  closeModal(core);
+export function openModal({ title, id, build, focusCanvas = () => {} }) {
+  closeModal();
   const body = el("div", { className: "cad-dialog", role: "dialog", "aria-modal": "true", "aria-label": title, id });
   const backdrop = el("div", { className: "cad-modal" }, [body]);
   const close = () => {
     if (open !== close) return;
     open = null;
     backdrop.remove();
-    core.dialogOpen = false;
-    core.focusCanvas?.();
+    focusCanvas();
   };
   body.append(el("h2", { text: title }));
   build(body, close);
@@ -27,7 +26,6 @@ export function openModal(core, { title, id, build }) {
     if (event.target === backdrop) close();
   });
   document.body.append(backdrop);
-  core.dialogOpen = true;
   open = close;
   body.querySelector("input, select, button")?.focus({ preventScroll: true });
   return close;

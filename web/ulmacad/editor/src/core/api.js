@@ -1,30 +1,41 @@
 // The extension API published as `UlmaCadCivilAPI`: the one door through which tool modules
-// loaded as separate scripts read and change the drawing. Every changing operation is one undo
-// step followed by a local save (which schedules a recovery point). Operations that take a
-// predicate or a list answer false on bad arguments instead of failing.
-import { entityLayer } from "./layers.js";
+// loaded as separate scripts read and change the drawing. Every changing operation is one
+// transaction of the core (one undo step, a local save, a scheduled recovery point). Operations
+// that take a predicate or a list answer false on bad arguments instead of failing.
+import { entityLayer } from "./layer-state.js";
 import { MODEL_SPACE } from "./layouts.js";
-import { appendAll, isRecord, replaceAll } from "./entities.js";
+import { appendAll, isRecord, replaceAll } from "./entity-records.js";
+import { OVERLAY_ORDER } from "./core.js";
 
 const sleep = (ms, timers) => new Promise((resolve) => timers.setTimeout(resolve, ms));
 const clampInt = (v, lo, hi, dflt) =>
   Number.isFinite(Number(v)) ? Math.min(hi, Math.max(lo, Math.round(Number(v)))) : dflt;
 
-export function createCivilApi(core) {
+/**
+ * @param {object} core   the editor context
+ * @param {object} tools  the command session's side: active() → name, setTool(name) → boolean,
+ *                        draftPath() → points, draftPoint() → point|null, finish() → boolean
+ * @param {() => void} [focusCanvas]
+ */
+export function createCivilApi(core, tools, focusCanvas = () => {}) {
   let animating = false;
+  // Records of an animated insertion in progress: painted over the drawing, stored only at the end.
+  let preview = [];
   const timers = core.env.timers || globalThis;
   const objects = () => core.doc.objects;
 
-  /** True while a tool holds pending input, a pan drag runs, or an insertion is animated. */
+  core.addOverlay((ctx) => {
+    for (const entity of preview) core.paintEntity(ctx, entity, {});
+  }, OVERLAY_ORDER.insertionPreview);
+
+  function setAnimating(value) {
+    animating = value;
+    core.emit("insertionbusy", value);
+  }
+
+  /** True in paper space, while a tool holds pending input, a pan drag runs, or an insertion is animated. */
   function busy() {
-    if (core.doc.activeLayout !== MODEL_SPACE || animating) return true;
-    return (core.busyProbes || []).some((probe) => {
-      try {
-        return !!probe();
-      } catch {
-        return false;
-      }
-    });
+    return core.doc.activeLayout !== MODEL_SPACE || animating || core.anyBusy();
   }
 
   const api = {
@@ -42,19 +53,19 @@ export function createCivilApi(core) {
     ensureLayer: (name, color) => core.ensureLayer(name, color),
     setCurrentLayer: (name, color) => core.setCurrentLayer(name, color),
     startDrawingTool: (name) => {
-      const ok = core.setTool(String(name));
-      if (core.focusCanvas) core.focusCanvas();
-      return ok && core.toolState.tool === String(name);
+      const ok = tools.setTool(String(name));
+      focusCanvas();
+      return ok && tools.active() === String(name);
     },
-    getActiveTool: () => core.toolState.tool,
-    getDraftPath: () => (core.draft && core.draft.path ? core.draft.path() : []).map((p) => ({ ...p })),
-    getDraftPoint: () => (core.draft && core.draft.point ? core.draft.point() : null),
-    finishDrawing: () => (core.draft && core.draft.finish ? !!core.draft.finish() : false),
+    getActiveTool: () => tools.active(),
+    getDraftPath: () => tools.draftPath().map((p) => ({ ...p })),
+    getDraftPoint: () => tools.draftPoint(),
+    finishDrawing: () => !!tools.finish(),
 
     addObjects(entities, message) {
       const records = (Array.isArray(entities) ? entities : []).filter(isRecord);
       if (!records.length) return false;
-      const saved = core.change((list) => appendAll(list, records));
+      const saved = core.transaction("Entidades de módulo añadidas", (list) => appendAll(list, records));
       core.setStatus(message || `Añadidas ${records.length} entidades Civil`);
       return saved;
     },
@@ -62,7 +73,7 @@ export function createCivilApi(core) {
     replaceObjects(predicate, entities, message) {
       if (typeof predicate !== "function") return false;
       const records = (Array.isArray(entities) ? entities : []).filter(isRecord);
-      const saved = core.change((list) => {
+      const saved = core.transaction("Entidades de módulo actualizadas", (list) => {
         appendAll(
           replaceAll(
             list,
@@ -79,7 +90,7 @@ export function createCivilApi(core) {
     removeObjects(predicate, message) {
       if (typeof predicate !== "function") return false;
       if (!objects().some((e, i) => predicate(e, i))) return false;
-      core.change((list) => {
+      core.transaction("Entidades de módulo eliminadas", (list) => {
         replaceAll(
           list,
           list.filter((e, i) => !predicate(e, i)),
@@ -93,51 +104,45 @@ export function createCivilApi(core) {
     updateSelected(patch) {
       const items = core.selectedItems();
       if (!items.length || !isRecord(patch)) return 0;
-      core.change((list) => {
+      core.transaction("Propiedades de módulo aplicadas", (list) => {
         for (const i of items) Object.assign(list[i], JSON.parse(JSON.stringify(patch)));
       });
       return items.length;
     },
 
+    /**
+     * Draws a generated design progressively: each batch joins a preview painted over the drawing,
+     * and the whole list is stored once at the end, as one undo step. A failure or a cancel
+     * leaves the drawing and the undo history as they were.
+     */
     async addObjectsAnimated(items, options = {}) {
       const records = (Array.isArray(items) ? items : []).filter(isRecord);
       if (!records.length) throw new Error("No hay entidades para dibujar.");
       if (records.length > 4000) throw new Error("El diseño IA supera el límite seguro de entidades.");
       if (animating) throw new Error("Ya hay un dibujo IA en ejecución.");
-      animating = true;
-      globalThis.UlmaCadAIStreamBusy = true;
+      setAnimating(true);
       const batch = clampInt(options.batchSize, 1, 100, 12);
       const delay = clampInt(options.delayMs, 0, 500, 45);
-      const inserted = [];
       try {
-        core.checkpoint();
         for (let start = 0; start < records.length; start += batch) {
           if (options.signal && options.signal.aborted) throw new Error("Dibujo cancelado por el usuario.");
-          const part = records.slice(start, start + batch);
-          appendAll(objects(), part);
-          appendAll(inserted, part);
-          core.markChanged();
-          core.requestRedraw();
-          if (typeof options.onProgress === "function") options.onProgress(inserted.length, records.length);
+          preview = records.slice(0, start + batch);
+          core.requestOverlay();
+          if (typeof options.onProgress === "function") options.onProgress(preview.length, records.length);
           if (start + batch < records.length && delay > 0) await sleep(delay, timers);
         }
-        const saved = core.save();
-        core.requestRedraw();
+        preview = [];
+        const saved = core.transaction("Dibujo IA", (list) => appendAll(list, records));
         const message = options.message || `El Planero IA · ${records.length} entidades CAD editables`;
         core.setStatus(saved ? message : `${message} · respaldo local pendiente`);
         return { count: records.length, saved };
       } catch (err) {
-        const mine = new Set(inserted);
-        core.doc.objects = objects().filter((e) => !mine.has(e));
-        core.clearSelection();
-        core.markChanged();
-        core.save();
-        core.requestRedraw();
+        preview = [];
+        core.requestOverlay();
         core.setStatus(err.message);
         throw err;
       } finally {
-        animating = false;
-        globalThis.UlmaCadAIStreamBusy = false;
+        setAnimating(false);
       }
     },
 
@@ -152,7 +157,7 @@ export function createCivilApi(core) {
       );
       if (blocked) throw new Error("Capa vinculada bloqueada.");
       const copy = JSON.parse(JSON.stringify(entities));
-      const saved = core.change((list) => {
+      const saved = core.transaction("Coordinación con el modelo 3D", (list) => {
         replaceAll(list, copy);
       });
       core.clearSelection();
@@ -162,7 +167,6 @@ export function createCivilApi(core) {
 
     selectLinked70(ids) {
       const wanted = new Set((Array.isArray(ids) ? ids : []).map(String));
-      core.clearSelection();
       const hits = [];
       objects().forEach((e, i) => {
         const link = e && e.link70;
@@ -170,10 +174,7 @@ export function createCivilApi(core) {
         const role = typeof link.role === "string" && link.role.startsWith("opening:") ? link.role.slice(8) : null;
         if (wanted.has(String(link.elementId)) || (role !== null && wanted.has(role))) hits.push(i);
       });
-      core.selection.selectedSet = new Set(hits);
-      core.selection.selected = hits.length ? hits[hits.length - 1] : -1;
-      core.emit("selectionchange");
-      core.requestRedraw();
+      core.selectExactly(hits);
     },
   };
   return api;
@@ -182,7 +183,8 @@ export function createCivilApi(core) {
 /** `UlmaCadFileCore` as far as the drawing core serves it: local saves and recovery points. */
 export function createFileCore(core) {
   return {
-    filename: () => core.currentFileName || null,
+    // no file is open until the file dialogs keep one
+    filename: () => null,
     persistProgress: () => core.persistCadProgress(true),
     restoreProgress: (slot) => core.restoreProgress(slot),
     getProgressDates: () => core.getProgressDates(),

@@ -1,57 +1,39 @@
-// The 2D editor core: the one owner of the drawing document and of the page state around it.
+// The drawing core of the 2D editor: the one owner of the drawing document and of the page state
+// around it (layers, selection, view, style, undo history, messages).
 //
-// Every feature built into the editor bundle (command line, drawing tools, snaps, modify tools)
-// is installed with this object; tool modules loaded as separate scripts reach it only through
-// the published globals (UlmaCadCivilAPI, UlmaCadFileCore).
+// Every change of the drawing goes through one door, `transaction(label, fn)`:
+//   fn(objects) changes the entity list (and, for whole-drawing replacements, the other members of
+//   `doc`) synchronously → the state before it becomes one undo step (redo emptied, 100 kept) →
+//   the previous-state copy and the drawing are written to local storage (read back to confirm),
+//   an automatic recovery point is scheduled → the canvas is redrawn.
+//   When fn throws, the document, the selection, both undo stacks and local storage are left
+//   exactly as they were and the error is passed on. fn may not wait: a returned promise is
+//   refused the same way, because a change held open across an `await` would let other edits
+//   interleave with it (a progressive insertion shows a preview and commits once at the end).
+//   A transaction started inside another joins it: one undo step and one save for both, and a
+//   failure of the inner one fails the whole.
+// Undo and redo are the history's own doors; `load` takes a stored drawing at start-up (no undo
+// step, nothing saved); `setUnits` relabels the drawing (units are no part of an undo step).
 //
-// Interface for built-in features (`core`):
-//   state      core.doc (objects, units, layouts, layoutViewportRecords, activeLayout,
-//              hideModelAnnotations, geolocation), core.layers (colors, list, current,
-//              hiddenLayers, lockedLayers), core.selection ({selected, selectedSet}), core.history,
-//              core.view ({zoom, offset, width, height}), core.style (drawing colour, lineweight,
-//              linetype of the ribbon), core.toolState ({tool}), core.revision (bumped per change)
-//   changes    core.addEntity(entity, message) / core.addEntities(list, message) → index / indices:
-//              one undo step, save, select the new entities, redraw, status.
-//              core.change(fn, message): one undo step around fn(objects); if fn throws, the
-//              drawing and both stacks are put back as they were and the error is passed on.
-//              Lower level: checkpoint(), save(), markChanged(); undo(), redo(),
-//              pushReplacementUndo(); deleteSelection(); currentStyle(layer); newGroupId().
-//   selection  selectedItems(), applySelection(indices, additive), clearSelection(),
-//              isVisible(entity), isEditable(entity), editingBlockId
-//   messages   setStatus(text), setPrompt(text), alert/confirm/prompt (the page's dialogs)
-//   painting   requestRedraw() after the drawing or view changed; requestOverlay() when only
-//              previews, markers or the crosshair changed. addOverlay(paint, order) and
-//              addUnderlay(paint, order): paint(ctx, frame) with frame {view, toScreen(x, y),
-//              toDrawing(sx, sy), light, core}; OVERLAY_ORDER gives the painting order.
-//              paintEntity(ctx, entity, {selected, preview}) paints one record with the view;
-//              resolveCadColor(entity), boundsPoints(entity), cadTextBoundsWorld(entity).
-//   view       toScreen(x, y), toDrawing(sx, sy), zoomAt(sx, sy, factor), zoomBy(factor),
-//              panBy(dx, dy), zoomExtents(), setView(center, zoom)
-//   tools      registerTool(name, tool): tool = {activate(options), deactivate(), pointerDown(ev),
-//              pointerMove(ev), pointerUp(ev), doubleClick(ev), prompt()} (all optional);
-//              setTool(name, options) → boolean; events "beforetoolchange" and "toolchange".
-//   input      core.on("pointerdown" | "pointermove" | "pointerup" | "dblclick" | "contextmenu" |
-//              "keydown", handler, priority): handler(ev) returning true consumes the event
-//              before the active tool. Pointer events carry {sx, sy, x, y, button, buttons,
-//              shiftKey, ctrlKey, altKey, metaKey, pointerType, original}. core.keys.bind(chord,
-//              action, {inEmptyField}) binds a key chord ("Ctrl+Z", "Delete", "F12").
-//   events     core.on(name, fn) / core.emit(name, ...): "status", "prompt", "redraw", "overlay",
-//              "documentreplaced", "unitschange", "layerschange", "selectionchange", "saved".
+// `createCadCore(env)` returns a frozen record of these services; the editor context adds the
+// services of other files to it in one place (app/editor-context.js).
 import { DEFAULT_CAD_UNIT, formatCadLength, isCadUnit } from "../../../../common/cad-units.js";
-import { createDrawingDocument } from "./document.js";
-import { appendAll, entitySpace, isRecord } from "./entities.js";
+import { createDrawingDocument } from "./drawing-document.js";
+import { appendAll, entitySpace, isRecord } from "./entity-records.js";
 import { createEvents } from "./events.js";
-import { createHistory, pushUndo, redoStep, restoreStep, undoStep } from "./history.js";
-import { createKeymap } from "./keymap.js";
+import { captureStep, createHistory, pushStep, redoStep, restoreStep, undoStep } from "./history.js";
+import { createKeyBindings } from "./key-chords.js";
 import { MODEL_SPACE, layoutStateRecord } from "./layouts.js";
-import { GENERAL_LAYER, createLayerState, entityLayer, isEntityEditable, isEntityVisible } from "./layers.js";
+import { GENERAL_LAYER, createLayerState, entityLayer, isEntityEditable, isEntityVisible } from "./layer-state.js";
 import { createSelection, applySelection, clearSelection, newGroupId, selectedItems } from "./selection.js";
 import { makeSnapshot, snapshotText } from "./snapshots.js";
 import { STORAGE_KEYS, writeConfirmed } from "./storage.js";
-import { createView } from "../view/view.js";
+import { createView } from "./view-state.js";
 
 export const LOCAL_SAVE_FAILED =
   "No se pudo guardar la copia local. Descarga una copia del proyecto y comprueba el espacio o los permisos del navegador.";
+export const CHANGE_MAY_NOT_WAIT = "Un cambio del dibujo debe completarse sin esperas";
+export const CHANGE_IN_PROGRESS = "No se puede deshacer ni cargar mientras se aplica un cambio";
 
 /** Painting order of overlays above the entities (lower first). */
 export const OVERLAY_ORDER = Object.freeze({
@@ -60,6 +42,7 @@ export const OVERLAY_ORDER = Object.freeze({
   snap: 30,
   selectionWindow: 40,
   modifyPreview: 50,
+  insertionPreview: 55,
   rubberBand: 60,
   mepPreview: 70,
   polyline: 80,
@@ -71,6 +54,9 @@ export const OVERLAY_ORDER = Object.freeze({
 export const UNDERLAY_ORDER = Object.freeze({ map: 10, grid: 20 });
 
 export const DEFAULT_STYLE = Object.freeze({ color: "#dce8f5", lineweight: 0.25, linetype: "CONTINUOUS" });
+
+const cloneJson = (value) => (value === undefined ? undefined : JSON.parse(JSON.stringify(value)));
+const isThenable = (value) => !!value && typeof value.then === "function";
 
 /**
  * @param {object} env  the page's services; every member is optional in tests
@@ -84,81 +70,75 @@ export const DEFAULT_STYLE = Object.freeze({ color: "#dce8f5", lineweight: 0.25,
  */
 export function createCadCore(env = {}) {
   const events = createEvents();
-  const core = {
-    env,
-    doc: createDrawingDocument(),
-    layers: createLayerState(),
-    selection: createSelection(),
-    history: createHistory(),
-    view: createView(),
-    style: { ...DEFAULT_STYLE },
-    toolState: { tool: "line" },
-    tools: new Map(),
-    keys: createKeymap(),
-    overlays: [],
-    underlays: [],
-    editingBlockId: null,
-    revision: 0,
-    status: "",
-    prompt: "",
-    localSaveFailed: false,
-    on: events.on,
-    emit: events.emit,
-  };
+  const doc = createDrawingDocument();
+  const layers = createLayerState();
+  const selection = createSelection();
+  const history = createHistory();
+  const view = createView();
+  const style = { ...DEFAULT_STYLE };
+  const overlays = [];
+  const underlays = [];
   const now = () => (env.now ? env.now() : Date.now());
+
+  let revision = 0;
+  let status = "";
+  let prompt = "";
+  let localSaveFailed = false;
+  let open = null; // the transaction in progress: {label, failure}
   let savedJson = null; // serialised entity list as last saved, valid while the revision holds
   let savedRevision = -1;
   // A write refused for lack of room is not retried with a text as long or longer during this
   // page load: on a large drawing each attempt would cost a copy of megabytes for nothing.
   let refusedLength = Infinity;
 
-  core.alert = (message) => (env.alert ? env.alert(message) : undefined);
-  core.confirm = (message) => (env.confirm ? !!env.confirm(message) : true);
-  core.askText = (message, value = "") => (env.prompt ? env.prompt(message, value) : null);
-
-  core.setStatus = (text) => {
-    core.status = String(text);
-    events.emit("status", core.status);
-  };
-  core.setPrompt = (text) => {
-    core.prompt = String(text);
-    events.emit("prompt", core.prompt);
-  };
-  core.requestRedraw = () => events.emit("redraw");
-  core.requestOverlay = () => events.emit("overlay");
-  core.markChanged = () => {
-    core.revision++;
-  };
+  // ---- messages -------------------------------------------------------------------------------
+  const alert = (message) => (env.alert ? env.alert(message) : undefined);
+  const confirm = (message) => (env.confirm ? !!env.confirm(message) : true);
+  const askText = (message, value = "") => (env.prompt ? env.prompt(message, value) : null);
+  function setStatus(text) {
+    status = String(text);
+    events.emit("status", status);
+  }
+  function setPrompt(text) {
+    prompt = String(text);
+    events.emit("prompt", prompt);
+  }
+  const requestRedraw = () => events.emit("redraw");
+  const requestOverlay = () => events.emit("overlay");
+  /** Caches keyed by the revision (snap and paint indices, the saved text) start afresh. */
+  function markChanged() {
+    revision++;
+  }
 
   // ---- storage --------------------------------------------------------------------------------
   function reportStorageFailure() {
-    if (core.localSaveFailed) return;
-    core.localSaveFailed = true;
-    core.alert(LOCAL_SAVE_FAILED);
+    if (localSaveFailed) return;
+    localSaveFailed = true;
+    alert(LOCAL_SAVE_FAILED);
   }
 
   function entitiesJson() {
-    if (savedRevision === core.revision && savedJson !== null) return savedJson;
-    return JSON.stringify(core.doc.objects);
+    if (savedRevision === revision && savedJson !== null) return savedJson;
+    return JSON.stringify(doc.objects);
   }
 
   /** Local-storage write, read back to confirm; false when refused. */
-  core.writeLocal = (key, value) => {
+  function writeLocal(key, value) {
     if (!env.storage || value.length >= refusedLength) return false;
     const ok = writeConfirmed(env.storage, key, value);
     if (!ok) refusedLength = Math.min(refusedLength, value.length);
     return ok;
-  };
+  }
 
   /** Recovery snapshot of the document as stored text, serialised afresh. */
-  core.snapshotText = (savedAt = now()) => snapshotText(makeSnapshot(core.doc, savedAt));
+  const currentSnapshotText = (savedAt = now()) => snapshotText(makeSnapshot(doc, savedAt));
 
-  /** Writes the entity list and units; then schedules an automatic recovery point. */
-  core.save = () => {
-    const json = JSON.stringify(core.doc.objects);
+  /** Writes the entity list and units; the "saved" event schedules an automatic recovery point. */
+  function save() {
+    const json = JSON.stringify(doc.objects);
     savedJson = json;
-    savedRevision = core.revision;
-    const ok = core.writeLocal(STORAGE_KEYS.drawing, json) && core.writeLocal(STORAGE_KEYS.units, core.doc.units);
+    savedRevision = revision;
+    const ok = writeLocal(STORAGE_KEYS.drawing, json) && writeLocal(STORAGE_KEYS.units, doc.units);
     if (env.storage) {
       try {
         env.storage.removeItem(STORAGE_KEYS.savedAt);
@@ -168,202 +148,224 @@ export function createCadCore(env = {}) {
       }
     }
     if (!ok) reportStorageFailure();
-    if (core.autosave) core.autosave.noteChange();
     events.emit("saved", ok);
     return ok;
-  };
-
-  /** The state before the change about to happen, as the previous-state copy. */
-  // The state before a change is the state last saved: its text is reused when nothing changed
-  // since, which halves the serialising work of every edit on a large drawing.
-  function writePreviousBackup() {
-    const text = snapshotText(makeSnapshot(core.doc, now()), entitiesJson());
-    const ok = core.writeLocal(STORAGE_KEYS.previous, text);
-    if (!ok) reportStorageFailure();
-    return ok;
   }
-
-  core.saveLayoutState = () => {
-    const ok = core.writeLocal(STORAGE_KEYS.layoutState, JSON.stringify(layoutStateRecord(core.doc)));
-    if (!ok) reportStorageFailure();
-    return ok;
-  };
-
-  // ---- undo -----------------------------------------------------------------------------------
-  /** Called before every change: previous-state copy, undo step, redo emptied. */
-  core.checkpoint = () => {
-    const backup = writePreviousBackup();
-    pushUndo(core.history, core.doc.objects);
-    return backup;
-  };
-
-  /** Undo step for a whole-drawing replacement (the guard already kept the copy). */
-  core.pushReplacementUndo = () => pushUndo(core.history, core.doc.objects);
-
-  function replaceObjects(objects) {
-    core.doc.objects = objects;
-    clearSelection(core.selection);
-    core.markChanged();
-    events.emit("selectionchange");
-  }
-
-  core.undo = () => {
-    if (!core.history.undo.length) {
-      core.setStatus("No hay nada que deshacer");
-      return false;
-    }
-    writePreviousBackup();
-    replaceObjects(undoStep(core.history, core.doc.objects));
-    const saved = core.save();
-    core.requestRedraw();
-    core.setStatus(
-      `Deshacer · ${core.history.undo.length} pasos disponibles${saved ? "" : " · guardado local pendiente"}`,
-    );
-    return true;
-  };
-
-  core.redo = () => {
-    if (!core.history.redo.length) {
-      core.setStatus("No hay nada que rehacer");
-      return false;
-    }
-    writePreviousBackup();
-    replaceObjects(redoStep(core.history, core.doc.objects));
-    const saved = core.save();
-    core.requestRedraw();
-    core.setStatus(
-      `Rehacer · ${core.history.redo.length} pasos disponibles${saved ? "" : " · guardado local pendiente"}`,
-    );
-    return true;
-  };
 
   /**
-   * One undo step around `fn(objects)`. A throwing change leaves the drawing and both stacks
-   * exactly as they were. Returns whether the local save succeeded.
+   * Text of the state about to be left, for the previous-state copy. The state before a change
+   * is the state last saved: its text is reused when nothing changed since, which halves the
+   * serialising work of every edit on a large drawing.
    */
-  core.change = (fn, message) => {
-    const undoBefore = core.history.undo.slice();
-    const redoBefore = core.history.redo.slice();
-    core.checkpoint();
+  const previousText = () => snapshotText(makeSnapshot(doc, now()), entitiesJson());
+
+  function writePrevious(text) {
+    const ok = writeLocal(STORAGE_KEYS.previous, text);
+    if (!ok) reportStorageFailure();
+    return ok;
+  }
+
+  function saveLayoutState() {
+    const ok = writeLocal(STORAGE_KEYS.layoutState, JSON.stringify(layoutStateRecord(doc)));
+    if (!ok) reportStorageFailure();
+    return ok;
+  }
+
+  // ---- the one door ---------------------------------------------------------------------------
+  /**
+   * Runs `fn(objects)` as one change of the drawing (see the head of this file). `options.previous`
+   * false skips the previous-state copy when the replacement guard has just kept one. Returns
+   * whether the local save succeeded (a joined transaction answers true: the outer one saves).
+   */
+  function transaction(label, fn, options = {}) {
+    if (typeof label !== "string" || !label) throw new TypeError("Un cambio del dibujo necesita un nombre");
+    if (typeof fn !== "function") throw new TypeError("Un cambio del dibujo necesita una función");
+    if (open) return joined(fn);
+
+    const keepPrevious = options.previous !== false;
+    const before = keepPrevious ? previousText() : null;
+    const step = captureStep(history, doc.objects, label);
+    const members = {};
+    for (const key of Object.keys(doc)) if (key !== "objects") members[key] = cloneJson(doc[key]);
+    const chosen = { selected: selection.selected, selectedSet: new Set(selection.selectedSet) };
+    open = { label, failure: null };
     try {
-      fn(core.doc.objects);
+      const result = fn(doc.objects);
+      if (isThenable(result)) {
+        result.then(undefined, () => {}); // its failure is reported here, not as an unhandled one
+        throw new Error(CHANGE_MAY_NOT_WAIT);
+      }
+      if (open.failure) throw open.failure;
     } catch (err) {
-      core.doc.objects = restoreStep(core.history, core.history.undo[core.history.undo.length - 1]);
-      core.history.undo = undoBefore;
-      core.history.redo = redoBefore;
-      core.markChanged();
-      core.requestRedraw();
+      open = null;
+      doc.objects = restoreStep(history, step);
+      for (const key of Object.keys(doc)) if (key !== "objects" && !(key in members)) delete doc[key];
+      for (const [key, value] of Object.entries(members)) doc[key] = value;
+      selection.selected = chosen.selected;
+      selection.selectedSet = chosen.selectedSet;
+      markChanged();
+      events.emit("selectionchange");
+      requestRedraw();
       throw err;
     }
-    core.markChanged();
-    const saved = core.save();
-    core.requestRedraw();
-    if (message) core.setStatus(saved ? message : `${message} · guardado local pendiente`);
+    open = null;
+    pushStep(history, step);
+    markChanged();
+    if (keepPrevious) writePrevious(before);
+    const saved = save();
+    requestRedraw();
     return saved;
-  };
+  }
 
-  /** Appends entities as one undo step and selects them; returns their indices. */
-  core.addEntities = (list, message) => {
-    const records = (Array.isArray(list) ? list : [list]).filter(isRecord);
-    if (!records.length) return [];
-    const first = core.doc.objects.length;
-    core.change((objects) => appendAll(objects, records), message);
-    const indices = records.map((_, k) => first + k);
-    core.applySelection(indices);
-    return indices;
-  };
-  core.addEntity = (entity, message) => core.addEntities([entity], message)[0] ?? -1;
+  function joined(fn) {
+    const outer = open;
+    try {
+      const result = fn(doc.objects);
+      if (isThenable(result)) {
+        result.then(undefined, () => {});
+        throw new Error(CHANGE_MAY_NOT_WAIT);
+      }
+    } catch (err) {
+      outer.failure = outer.failure || err;
+      throw err;
+    }
+    return true;
+  }
+
+  function refuseWhileOpen() {
+    if (open) throw new Error(CHANGE_IN_PROGRESS);
+  }
+
+  // ---- undo -----------------------------------------------------------------------------------
+  function replaceObjects(objects) {
+    doc.objects = objects;
+    clearSelection(selection);
+    markChanged();
+    events.emit("selectionchange");
+  }
+
+  function stepBack(stack, take, emptyMessage, doneMessage) {
+    refuseWhileOpen();
+    if (!stack.length) {
+      setStatus(emptyMessage);
+      return false;
+    }
+    writePrevious(previousText());
+    replaceObjects(take(history, doc.objects));
+    const saved = save();
+    requestRedraw();
+    setStatus(`${doneMessage()}${saved ? "" : " · guardado local pendiente"}`);
+    return true;
+  }
+
+  const undo = () =>
+    stepBack(
+      history.undo,
+      undoStep,
+      "No hay nada que deshacer",
+      () => `Deshacer · ${history.undo.length} pasos disponibles`,
+    );
+  const redo = () =>
+    stepBack(
+      history.redo,
+      redoStep,
+      "No hay nada que rehacer",
+      () => `Rehacer · ${history.redo.length} pasos disponibles`,
+    );
+
+  /**
+   * Takes a drawing read at start-up: the given members replace those of the document; no undo
+   * step, nothing written.
+   */
+  function load(record) {
+    refuseWhileOpen();
+    if (!isRecord(record)) throw new TypeError("Dibujo no válido");
+    for (const key of Object.keys(doc)) delete doc[key];
+    Object.assign(doc, createDrawingDocument(), record);
+    doc.objects = (Array.isArray(doc.objects) ? doc.objects : []).filter(isRecord);
+    clearSelection(selection);
+    markChanged();
+    events.emit("documentreplaced");
+    requestRedraw();
+    return doc.objects.length;
+  }
 
   // ---- selection ------------------------------------------------------------------------------
-  core.selectedItems = () => selectedItems(core.selection, core.doc.objects.length);
-  core.applySelection = (indices, additive = false) => {
-    const result = applySelection(core.selection, core.doc.objects, indices, additive, {
-      hiddenLayers: core.layers.hiddenLayers,
-      lockedLayers: core.layers.lockedLayers,
-      editingBlockId: core.editingBlockId,
+  const currentSelection = () => selectedItems(selection, doc.objects.length);
+  function choose(indices, additive = false) {
+    const result = applySelection(selection, doc.objects, indices, additive, {
+      hiddenLayers: layers.hiddenLayers,
+      lockedLayers: layers.lockedLayers,
+      editingBlockId: selection.editingBlockId,
     });
     events.emit("selectionchange");
-    core.requestRedraw();
+    requestRedraw();
     return result;
-  };
-  core.clearSelection = () => {
-    clearSelection(core.selection);
+  }
+  /** Exactly these indices, without widening to groups (linked elements, layer changes). */
+  function selectExactly(indices) {
+    const keep = [...new Set(indices)].filter((i) => Number.isInteger(i) && i >= 0 && i < doc.objects.length);
+    selection.selectedSet = new Set(keep);
+    selection.selected = keep.length ? Math.max(...keep) : -1;
     events.emit("selectionchange");
-    core.requestRedraw();
-  };
-  core.isVisible = (entity) => isEntityVisible(core.layers, entity);
-  core.isEditable = (entity) => isEntityEditable(core.layers, entity);
-  core.entityLayer = entityLayer;
-  core.inActiveSpace = (entity) => entitySpace(entity) === (core.doc.activeLayout || MODEL_SPACE);
+    requestRedraw();
+  }
+  function unselect() {
+    clearSelection(selection);
+    events.emit("selectionchange");
+    requestRedraw();
+  }
+
+  // ---- changes built on the door --------------------------------------------------------------
+  /** Appends entities as one undo step and selects them; returns their indices. */
+  function addEntities(list, message) {
+    const records = (Array.isArray(list) ? list : [list]).filter(isRecord);
+    if (!records.length) return [];
+    let indices = [];
+    const saved = transaction(message || "Entidades añadidas", (objects) => {
+      const first = objects.length;
+      appendAll(objects, records);
+      indices = records.map((_, k) => first + k);
+    });
+    if (message) setStatus(saved ? message : `${message} · guardado local pendiente`);
+    choose(indices);
+    return indices;
+  }
 
   /** Removes the selected entities as one undo step. */
-  core.deleteSelection = () => {
-    const items = core.selectedItems();
+  function deleteSelection() {
+    const items = currentSelection();
     if (!items.length) return 0;
     const message = items.length === 1 ? "Objeto eliminado" : `${items.length} objetos eliminados`;
-    core.change((objects) => {
+    const saved = transaction(message, (objects) => {
       for (let k = items.length - 1; k >= 0; k--) objects.splice(items[k], 1);
-    }, message);
-    core.clearSelection();
+    });
+    setStatus(saved ? message : `${message} · guardado local pendiente`);
+    unselect();
     return items.length;
-  };
+  }
 
-  // ---- style ----------------------------------------------------------------------------------
   /** Style of a new entity on `layer` from the ribbon's colour, lineweight and line type. */
-  core.currentStyle = (layer = core.layers.current) => {
-    let color = String(core.style.color || DEFAULT_STYLE.color).toLowerCase();
-    if (color === DEFAULT_STYLE.color && layer !== GENERAL_LAYER) color = core.layers.colors[layer] || color;
+  function currentStyle(layer = layers.current) {
+    let color = String(style.color || DEFAULT_STYLE.color).toLowerCase();
+    if (color === DEFAULT_STYLE.color && layer !== GENERAL_LAYER) color = layers.colors[layer] || color;
     return {
       layer,
       color,
-      lineweight: Number.isFinite(core.style.lineweight) ? core.style.lineweight : DEFAULT_STYLE.lineweight,
-      linetype: core.style.linetype || DEFAULT_STYLE.linetype,
+      lineweight: Number.isFinite(style.lineweight) ? style.lineweight : DEFAULT_STYLE.lineweight,
+      linetype: style.linetype || DEFAULT_STYLE.linetype,
     };
-  };
-  core.newGroupId = () => newGroupId(now());
+  }
 
-  // ---- units ----------------------------------------------------------------------------------
   /** Relabels the drawing: stored coordinates never change with the unit. */
-  core.setUnits = (unit) => {
+  function setUnits(unit) {
     if (!isCadUnit(unit)) throw new Error(`Unidad no válida: ${unit}. Usa m, cm o mm`);
-    core.doc.units = unit;
-    const saved = core.save();
+    doc.units = unit;
+    const saved = save();
     events.emit("unitschange", unit);
-    core.requestRedraw();
+    requestRedraw();
     return saved;
-  };
-  core.formatLength = (value, decimals = 2) => formatCadLength(value, core.doc.units || DEFAULT_CAD_UNIT, decimals);
-
-  // ---- tools ----------------------------------------------------------------------------------
-  core.registerTool = (name, tool = {}) => {
-    core.tools.set(name, tool);
-  };
-  core.activeTool = () => core.toolState.tool;
-  /** Switches tool; refused in paper space for anything but `select`. */
-  core.setTool = (name, options = {}) => {
-    if (core.doc.activeLayout !== MODEL_SPACE && name !== "select") {
-      core.setStatus("Vista papel: vuelve a Modelo para editar el dibujo");
-      return false;
-    }
-    const mep = globalThis.UlmaCadMep;
-    if (mep && typeof mep.onToolChanged === "function") {
-      try {
-        mep.onToolChanged(name);
-      } catch (err) {
-        console.warn("UlmaCadMep.onToolChanged:", err);
-      }
-    }
-    events.emit("beforetoolchange", name, options);
-    const previous = core.tools.get(core.toolState.tool);
-    if (previous && previous.deactivate) previous.deactivate();
-    core.toolState.tool = name;
-    const next = core.tools.get(name);
-    if (next && next.activate) next.activate(options);
-    events.emit("toolchange", name, options);
-    core.setPrompt(next && next.prompt ? next.prompt() : `Comando: ${name.toUpperCase()}`);
-    core.requestOverlay();
-    return true;
-  };
+  }
 
   // ---- painting hooks -------------------------------------------------------------------------
   function addPainter(list, paint, order) {
@@ -375,8 +377,71 @@ export function createCadCore(env = {}) {
       if (i >= 0) list.splice(i, 1);
     };
   }
-  core.addOverlay = (paint, order = OVERLAY_ORDER.crosshair) => addPainter(core.overlays, paint, order);
-  core.addUnderlay = (paint, order = UNDERLAY_ORDER.grid) => addPainter(core.underlays, paint, order);
 
-  return core;
+  return Object.freeze({
+    env,
+    doc,
+    layers,
+    selection,
+    history,
+    view,
+    style,
+    keys: createKeyBindings(),
+    get revision() {
+      return revision;
+    },
+    get status() {
+      return status;
+    },
+    get prompt() {
+      return prompt;
+    },
+    on: events.on,
+    emit: events.emit,
+    // messages
+    setStatus,
+    setPrompt,
+    alert,
+    confirm,
+    askText,
+    // painting
+    requestRedraw,
+    requestOverlay,
+    markChanged,
+    overlays,
+    underlays,
+    /** paint(ctx, frame) above the entities; returns a function that removes it. */
+    addOverlay: (paint, order = OVERLAY_ORDER.crosshair) => addPainter(overlays, paint, order),
+    /**
+     * paint(ctx, frame) below the entities; a painter that returns true covers the canvas with a
+     * map, which later underlays read as `frame.mapShown`.
+     */
+    addUnderlay: (paint, order = UNDERLAY_ORDER.grid) => addPainter(underlays, paint, order),
+    // storage
+    writeLocal,
+    snapshotText: currentSnapshotText,
+    save,
+    saveLayoutState,
+    // changes
+    transaction,
+    undo,
+    redo,
+    load,
+    addEntities,
+    addEntity: (entity, message) => addEntities([entity], message)[0] ?? -1,
+    deleteSelection,
+    setUnits,
+    currentStyle,
+    newGroupId: () => newGroupId(now()),
+    formatLength: (value, decimals = 2) => formatCadLength(value, doc.units || DEFAULT_CAD_UNIT, decimals),
+    // selection
+    selectedItems: currentSelection,
+    applySelection: choose,
+    selectExactly,
+    clearSelection: unselect,
+    isVisible: (entity) => isEntityVisible(layers, entity),
+    isEditable: (entity) => isEntityEditable(layers, entity),
+    entityLayer,
+    inActiveSpace: (entity) => entitySpace(entity) === (doc.activeLayout || MODEL_SPACE),
+  });
 }

@@ -2,7 +2,7 @@
 // part of a step). A step keeps frozen copies of the records; a record unchanged since the step
 // before shares that step's copy, so a 100-step history of a large drawing costs memory only for
 // what changed. Restoring always hands out fresh, mutable copies.
-import { sameJson } from "./entities.js";
+import { sameJson } from "./entity-records.js";
 
 export const UNDO_LIMIT = 100;
 
@@ -18,8 +18,11 @@ export function createHistory(limit = UNDO_LIMIT) {
   return { undo: [], redo: [], limit, copies: new WeakMap() };
 }
 
-/** A frozen step for `objects`, sharing the copies of records unchanged since the last step. */
-export function captureStep(history, objects) {
+/**
+ * A frozen step for `objects`, sharing the copies of records unchanged since the last step.
+ * `label` names the change the step takes back ("Línea creada", "Dibujo nuevo").
+ */
+export function captureStep(history, objects, label = "") {
   const step = new Array(objects.length);
   for (let i = 0; i < objects.length; i++) {
     const live = objects[i];
@@ -30,6 +33,7 @@ export function captureStep(history, objects) {
     }
     step[i] = copy;
   }
+  Object.defineProperty(step, "label", { value: String(label) });
   return Object.freeze(step);
 }
 
@@ -47,22 +51,24 @@ function pushTrimmed(stack, step, limit) {
   if (stack.length > limit) stack.splice(0, stack.length - limit);
 }
 
-/** Pushes the current entities as an undo step, drops the oldest beyond the limit, empties redo. */
-export function pushUndo(history, objects) {
-  pushTrimmed(history.undo, captureStep(history, objects), history.limit);
+/** Pushes a captured step on undo, drops the oldest beyond the limit, empties redo. */
+export function pushStep(history, step) {
+  pushTrimmed(history.undo, step, history.limit);
   history.redo.length = 0;
 }
 
 /** Pops the newest undo step into a new entity list, pushing the current one on redo; null when empty. */
 export function undoStep(history, objects) {
   if (!history.undo.length) return null;
-  history.redo.push(captureStep(history, objects));
-  return restoreStep(history, history.undo.pop());
+  const step = history.undo.pop();
+  history.redo.push(captureStep(history, objects, step.label));
+  return restoreStep(history, step);
 }
 
 /** Mirror image of undoStep. */
 export function redoStep(history, objects) {
   if (!history.redo.length) return null;
-  history.undo.push(captureStep(history, objects));
-  return restoreStep(history, history.redo.pop());
+  const step = history.redo.pop();
+  history.undo.push(captureStep(history, objects, step.label));
+  return restoreStep(history, step);
 }

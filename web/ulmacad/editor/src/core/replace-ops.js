@@ -1,16 +1,17 @@
 // Operations that replace the whole drawing (new drawing, erase everything, recover the previous
 // copy, restore a progress point) and the recovery-point services around them. Each runs the
-// replacement guard first and then pushes a replacement undo step, so Undo brings the former
-// entities back (not their layouts or units).
+// replacement guard first and then replaces the drawing in one transaction, so Undo brings the
+// former entities back (not their layouts or units). The guard has just kept the drawing being
+// replaced, so these transactions write no previous-state copy of their own.
 import { isCadUnit } from "../../../../common/cad-units.js";
 import { createAutosave } from "./autosave.js";
-import { isRecord } from "./entities.js";
+import { isRecord, replaceAll } from "./entity-records.js";
 import { MODEL_SPACE, createDefaultLayout, ensurePaperLayout, paperLayouts, validActiveLayout } from "./layouts.js";
 import { RECOVERY_KEYS } from "./recovery-store.js";
-import { protectDrawingBeforeReplacement } from "./replacement.js";
+import { protectDrawingBeforeReplacement } from "./replacement-guard.js";
 import { acceptSnapshot, makeSnapshot, pickNewer, snapshotSavedAt } from "./snapshots.js";
 import { STORAGE_KEYS, readStored } from "./storage.js";
-import { fitBox } from "../view/view.js";
+import { fitBox } from "./view-state.js";
 
 export const REPLACE_MESSAGES = Object.freeze({
   confirmNew: "¿Crear un dibujo nuevo? Primero se conservará una copia recuperable del dibujo actual.",
@@ -36,15 +37,14 @@ const unavailableStore = {
   put: () => Promise.reject(new Error("IndexedDB no disponible")),
 };
 
-/** Adds the replacement and recovery operations to `core`. */
-export function installReplaceOps(core) {
+/** The replacement and recovery services of the editor context. */
+export function createRecoveryOps(core) {
   const env = core.env;
   const store = () => env.store || unavailableStore;
   const now = () => (env.now ? env.now() : Date.now());
+  const previous = { previous: false };
 
-  core.cadRecoverySnapshot = () => makeSnapshot(core.doc, now());
-
-  core.autosave = createAutosave({
+  const autosave = createAutosave({
     snapshot: () => {
       const savedAt = now();
       return { savedAt, text: core.snapshotText(savedAt) };
@@ -55,9 +55,11 @@ export function installReplaceOps(core) {
     log: env.log,
     onWritten: (time) => core.emit("progress", time),
   });
-  core.persistCadProgress = (force = false) => core.autosave.persist(force);
+  // every local save counts a change for the next automatic recovery point
+  core.on("saved", () => autosave.noteChange());
+  const persistCadProgress = (force = false) => autosave.persist(force);
 
-  core.protectDrawingBeforeReplacement = () =>
+  const protect = () =>
     protectDrawingBeforeReplacement({
       doc: core.doc,
       snapshotText: () => core.snapshotText(),
@@ -70,9 +72,6 @@ export function installReplaceOps(core) {
       setStatus: core.setStatus,
       date: () => new Date(now()),
     });
-
-  /** Newest of the two "previous" copies (local storage and recovery store), or null. */
-  core.cadReadLastBackup = async () => (await readLastBackup()).snapshot;
 
   async function readLastBackup() {
     const local = readStored(env.storage, STORAGE_KEYS.previous);
@@ -92,114 +91,116 @@ export function installReplaceOps(core) {
 
   function afterReplacement() {
     core.clearSelection();
-    core.markChanged();
     core.emit("documentreplaced");
-    core.requestRedraw();
   }
 
   /**
    * Takes a snapshot's entities, valid units, layouts, viewports and active space. `owned`: the
    * snapshot was just parsed from text and nobody else holds it, so it needs no copy.
    */
-  function applySnapshot(snapshot, owned = false) {
-    core.pushReplacementUndo();
-    const d = core.doc;
+  function applySnapshot(snapshot, label, owned = false) {
     const copy = owned ? (v) => v : (v) => JSON.parse(JSON.stringify(v));
-    d.objects = copy(snapshot.shapes).filter(isRecord);
-    if (isCadUnit(snapshot.units)) d.units = snapshot.units;
-    if (Array.isArray(snapshot.layouts)) d.layouts = paperLayouts(copy(snapshot.layouts));
-    if (Array.isArray(snapshot.viewports)) d.layoutViewportRecords = copy(snapshot.viewports);
-    ensurePaperLayout(d);
-    d.activeLayout = validActiveLayout(d, snapshot.activeLayout);
+    const saved = core.transaction(
+      label,
+      (objects) => {
+        const d = core.doc;
+        replaceAll(objects, copy(snapshot.shapes).filter(isRecord));
+        if (isCadUnit(snapshot.units)) d.units = snapshot.units;
+        if (Array.isArray(snapshot.layouts)) d.layouts = paperLayouts(copy(snapshot.layouts));
+        if (Array.isArray(snapshot.viewports)) d.layoutViewportRecords = copy(snapshot.viewports);
+        ensurePaperLayout(d);
+        d.activeLayout = validActiveLayout(d, snapshot.activeLayout);
+      },
+      previous,
+    );
     afterReplacement();
-    const saved = core.save();
     core.saveLayoutState();
     return saved;
   }
 
   /** "Nuevo" (Ctrl+N). */
-  core.newDrawing = async () => {
-    const d = core.doc;
-    if (d.objects.length && !core.confirm(REPLACE_MESSAGES.confirmNew)) {
+  async function newDrawing() {
+    if (core.doc.objects.length && !core.confirm(REPLACE_MESSAGES.confirmNew)) {
       core.setStatus(REPLACE_MESSAGES.newCancelled);
       return false;
     }
-    if (!(await core.protectDrawingBeforeReplacement())) {
+    if (!(await protect())) {
       core.setStatus(REPLACE_MESSAGES.newCancelled);
       return false;
     }
-    core.pushReplacementUndo();
-    d.objects = [];
-    d.layouts = [createDefaultLayout()];
-    d.layoutViewportRecords = [];
-    d.activeLayout = MODEL_SPACE;
-    d.hideModelAnnotations = false;
-    d.geolocation = null;
-    const geo = globalThis.UlmaCadGeolocation;
-    if (geo && typeof geo.clear === "function") geo.clear();
+    const saved = core.transaction(
+      "Dibujo nuevo",
+      (objects) => {
+        const d = core.doc;
+        replaceAll(objects, []);
+        d.layouts = [createDefaultLayout()];
+        d.layoutViewportRecords = [];
+        d.activeLayout = MODEL_SPACE;
+        d.hideModelAnnotations = false;
+        d.geolocation = null;
+      },
+      previous,
+    );
     fitBox(core.view, null);
+    core.emit("newdrawing");
     afterReplacement();
     core.emit("importreportclear");
-    core.setTool(core.toolState.tool);
-    const saved = core.save();
     core.saveLayoutState();
     core.setStatus(saved ? REPLACE_MESSAGES.newDone : REPLACE_MESSAGES.newUnsaved);
     return true;
-  };
+  }
 
   /** "Eliminar" with an empty selection. */
-  core.eraseAll = async () => {
+  async function eraseAll() {
     if (!core.doc.objects.length) {
       core.setStatus("El dibujo ya está vacío");
       return false;
     }
     if (!core.confirm(REPLACE_MESSAGES.confirmErase)) return false;
-    if (!(await core.protectDrawingBeforeReplacement())) {
+    if (!(await protect())) {
       core.setStatus(REPLACE_MESSAGES.eraseCancelled);
       return false;
     }
-    core.pushReplacementUndo();
-    core.doc.objects = [];
+    const saved = core.transaction("Dibujo borrado", (objects) => replaceAll(objects, []), previous);
     afterReplacement();
-    const saved = core.save();
     core.setStatus(saved ? REPLACE_MESSAGES.eraseDone : `${REPLACE_MESSAGES.eraseDone} · guardado local pendiente`);
     return true;
-  };
+  }
 
   /** "Recuperar anterior". */
-  core.recoverPrevious = async () => {
+  async function recoverPrevious() {
     const { snapshot: backup, owned } = await readLastBackup();
     if (!backup) {
       core.alert(REPLACE_MESSAGES.noPrevious);
       return false;
     }
     if (!core.confirm(REPLACE_MESSAGES.confirmRecover)) return false;
-    if (!(await core.protectDrawingBeforeReplacement())) {
+    if (!(await protect())) {
       core.setStatus(REPLACE_MESSAGES.recoverCancelled);
       return false;
     }
-    const saved = applySnapshot(backup, owned);
+    const saved = applySnapshot(backup, "Copia anterior recuperada", owned);
     core.setStatus(saved ? REPLACE_MESSAGES.recovered : REPLACE_MESSAGES.recoveredUnsaved);
     return true;
-  };
+  }
 
   /** Restores an automatic recovery point ("autosave-latest" or "autosave-previous"). */
-  core.restoreProgress = async (slot) => {
+  async function restoreProgress(slot) {
     if (slot !== RECOVERY_KEYS.latest && slot !== RECOVERY_KEYS.older) throw new Error(REPLACE_MESSAGES.badSlot);
     const stored = await store().get(slot);
     const snapshot = acceptSnapshot(stored);
     if (!snapshot || !snapshot.shapes.length) throw new Error(REPLACE_MESSAGES.noProgress);
-    if (!(await core.protectDrawingBeforeReplacement())) throw new Error(REPLACE_MESSAGES.guardFailed);
-    applySnapshot(snapshot, typeof stored === "string");
+    if (!(await protect())) throw new Error(REPLACE_MESSAGES.guardFailed);
+    applySnapshot(snapshot, "Punto de recuperación restaurado", typeof stored === "string");
     return { count: snapshot.shapes.length, date: snapshot.savedAt || null };
-  };
+  }
 
   /**
    * Start-up, after the local drawing was loaded: when the last local save failed (the drawing
    * did not fit), the automatic recovery point holds newer work than local storage; restore it,
    * keeping the local drawing one Undo away.
    */
-  core.preferNewerRecoveryPoint = async () => {
+  async function preferNewerRecoveryPoint() {
     if (readStored(env.storage, STORAGE_KEYS.savedAt) !== "0") return false;
     let stored;
     try {
@@ -209,13 +210,13 @@ export function installReplaceOps(core) {
     }
     const snapshot = acceptSnapshot(stored);
     if (!snapshot) return false;
-    applySnapshot(snapshot, typeof stored === "string");
+    applySnapshot(snapshot, "Punto de recuperación restaurado", typeof stored === "string");
     core.setStatus(REPLACE_MESSAGES.newerPoint);
     return true;
-  };
+  }
 
   /** savedAt of both automatic points, each or null. */
-  core.getProgressDates = async () => {
+  async function getProgressDates() {
     const read = async (key) => {
       try {
         const time = snapshotSavedAt(await store().get(key));
@@ -225,12 +226,28 @@ export function installReplaceOps(core) {
       }
     };
     return { latest: await read(RECOVERY_KEYS.latest), previous: await read(RECOVERY_KEYS.older) };
-  };
+  }
 
   /** Local save plus a forced recovery point. */
-  core.saveLocal = async () => {
+  async function saveLocal() {
     const saved = core.save();
-    await core.persistCadProgress(true);
+    await persistCadProgress(true);
     return saved;
-  };
+  }
+
+  return Object.freeze({
+    autosave,
+    persistCadProgress,
+    protectDrawingBeforeReplacement: protect,
+    cadRecoverySnapshot: () => makeSnapshot(core.doc, now()),
+    /** Newest of the two "previous" copies (local storage and recovery store), or null. */
+    cadReadLastBackup: async () => (await readLastBackup()).snapshot,
+    newDrawing,
+    eraseAll,
+    recoverPrevious,
+    restoreProgress,
+    preferNewerRecoveryPoint,
+    getProgressDates,
+    saveLocal,
+  });
 }

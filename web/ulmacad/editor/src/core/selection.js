@@ -1,9 +1,10 @@
 // Selection of the open page: `selected` is the primary index (−1 for none) and `selectedSet`
 // the further indices. Indices are positions in `objects`, valid only until the list changes.
-import { entityLayer } from "./layers.js";
+import { entityLayer } from "./layer-state.js";
 
+/** `editingBlockId`: the group being edited, whose members are picked one by one. */
 export function createSelection() {
-  return { selected: -1, selectedSet: new Set() };
+  return { selected: -1, selectedSet: new Set(), editingBlockId: null };
 }
 
 /** Ascending union of the primary and further indices that exist in a list of `count` entities. */

@@ -1,17 +1,18 @@
 // Start-up: the drawing, units and layout state stored by the last session. Values that do not
 // parse are ignored (an empty drawing, default layouts), never allowed to stop the page.
 import { isCadUnit } from "../../../../common/cad-units.js";
-import { applyLayoutState, ensurePaperLayout } from "./layouts.js";
+import { createDrawingDocument } from "./drawing-document.js";
+import { isRecord } from "./entity-records.js";
+import { MODEL_SPACE, applyLayoutState, ensurePaperLayout } from "./layouts.js";
 import { STORAGE_KEYS, readStored, readStoredJson } from "./storage.js";
 
-/** Loads the stored session into `core.doc`; returns the number of entities restored. */
-export function loadStoredDrawing(core) {
-  const { storage } = core.env;
-  const doc = core.doc;
+/** The drawing document stored by the last session (a fresh one where nothing usable is stored). */
+export function readStoredDrawing(storage) {
+  const doc = createDrawingDocument();
   const units = readStored(storage, STORAGE_KEYS.units);
   if (isCadUnit(units)) doc.units = units;
   const objects = readStoredJson(storage, STORAGE_KEYS.drawing);
-  if (Array.isArray(objects)) doc.objects = objects.filter((e) => e && typeof e === "object" && !Array.isArray(e));
+  if (Array.isArray(objects)) doc.objects = objects.filter(isRecord);
   const layoutText = readStored(storage, STORAGE_KEYS.layoutState);
   if (layoutText !== null) {
     try {
@@ -21,9 +22,18 @@ export function loadStoredDrawing(core) {
     }
   }
   ensurePaperLayout(doc);
-  if (doc.activeLayout !== "Model" && !doc.layouts.some((l) => l.name === doc.activeLayout)) {
-    doc.activeLayout = "Model";
+  if (doc.activeLayout !== MODEL_SPACE && !doc.layouts.some((l) => l.name === doc.activeLayout)) {
+    doc.activeLayout = MODEL_SPACE;
   }
-  core.markChanged();
-  return doc.objects.length;
+  return doc;
+}
+
+/**
+ * Loads the stored session into the core; returns the number of entities restored.
+ * `modelSpace`: open on model space whatever the stored state says (the stored state is kept).
+ */
+export function loadStoredDrawing(core, { modelSpace = false } = {}) {
+  const doc = readStoredDrawing(core.env.storage);
+  if (modelSpace) doc.activeLayout = MODEL_SPACE;
+  return core.load(doc);
 }

@@ -1,7 +1,8 @@
 // Bounding points of every entity kind: points whose bounding box contains the entity. Used by
 // zoom to extents, window selection, culling and paper extents. Non-finite points are dropped.
-import { defineKind, kindOf, isPoint } from "../core/entities.js";
-import { angleOnArc, arcThrough } from "./geometry.js";
+import { defineKind, kindOf } from "../core/entity-kinds.js";
+import { isPoint } from "../core/entity-records.js";
+import { angleOnArc, arcThrough } from "../core/plane-geometry.js";
 import { cadTextBoundsWorld } from "./text-layout.js";
 
 let defaultMeasure = (text, font) => {

@@ -1,7 +1,7 @@
 // Colour of an entity on the canvas: dark- or light-background variants, the layer colour when
 // the entity has none, the "foreground" colour that flips with the background, plot styles and
 // the highlight of selected fills.
-import { GENERAL_LAYER, entityLayer } from "../core/layers.js";
+import { GENERAL_LAYER, entityLayer } from "../core/layer-state.js";
 
 export const FOREGROUND_COLOR = "#dce8f5"; // General's colour and imported colour index 7
 export const INK_ON_LIGHT = "#111111";

@@ -3,8 +3,9 @@
 // screen with a few comparisons per entity; consecutive outline entities with the same style are
 // stroked as one path.
 import { drawOrderIndices } from "../core/draw-order.js";
-import { entitySpace, kindOf } from "../core/entities.js";
-import { entityLayer } from "../core/layers.js";
+import { kindOf } from "../core/entity-kinds.js";
+import { entitySpace } from "../core/entity-records.js";
+import { entityLayer } from "../core/layer-state.js";
 import { entityBox } from "./bounds.js";
 import { applyStroke, strokeStyleOf } from "./paint.js";
 

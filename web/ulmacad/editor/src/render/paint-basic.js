@@ -1,9 +1,11 @@
 // Painters of the outline kinds (point, line, poly, rect, circle, ellipse, arc) and of the two
 // annotated kinds drawn with a system font (leader, dim/dimaligned).
 import { formatCadLength } from "../../../../common/cad-units.js";
-import { defineKind, isPoint } from "../core/entities.js";
+import { defineKind } from "../core/entity-kinds.js";
+import { dimensionLine, rectCorners } from "../core/entity-geometry.js";
+import { isPoint } from "../core/entity-records.js";
+import { circleThrough } from "../core/plane-geometry.js";
 import { resolveCadColor } from "./colors.js";
-import { circleThrough } from "./geometry.js";
 import { sx, sy } from "./paint.js";
 
 export const SYSTEM_FONT_12 = '12px "Segoe UI", "Liberation Sans", Arial, sans-serif';
@@ -54,16 +56,6 @@ defineKind("rect", {
     pathPoints(rc, rectCorners(e.a, e.b), true);
   },
 });
-
-/** Corners of the axis-aligned rectangle given by two opposite corners. */
-export function rectCorners(a, b) {
-  return [
-    { x: a.x, y: a.y },
-    { x: b.x, y: a.y },
-    { x: b.x, y: b.y },
-    { x: a.x, y: b.y },
-  ];
-}
 
 defineKind("circle", {
   path(rc, e) {
@@ -138,21 +130,6 @@ defineKind("leader", {
     }
   },
 });
-
-/** Dimension line ends: `a` and `b` moved dimOffset along the left normal of a→b. */
-export function dimensionLine(e) {
-  const dx = e.b.x - e.a.x;
-  const dy = e.b.y - e.a.y;
-  const len = Math.hypot(dx, dy);
-  const off = Number.isFinite(e.dimOffset) ? e.dimOffset : 0;
-  const nx = len > 0 ? -dy / len : 0;
-  const ny = len > 0 ? dx / len : 0;
-  return {
-    length: len,
-    a: { x: e.a.x + nx * off, y: e.a.y + ny * off },
-    b: { x: e.b.x + nx * off, y: e.b.y + ny * off },
-  };
-}
 
 /** Text of a dimension: the length with two decimals, a blank and the unit label. */
 export function dimensionText(e, units) {

@@ -1,9 +1,10 @@
 // Painters of the filled kinds: `polygon` (outline, solid or gradient fill, generated or imported
 // hatch patterns; all loops form one even-odd path) and the older rectangular `hatch`.
-import { defineKind, isPoint } from "../core/entities.js";
+import { defineKind } from "../core/entity-kinds.js";
+import { rectCorners } from "../core/entity-geometry.js";
+import { isPoint } from "../core/entity-records.js";
 import { gradientColors, gradientLine, hatchFamily, patternLines } from "./hatch.js";
 import { sx, sy } from "./paint.js";
-import { rectCorners } from "./paint-basic.js";
 
 const clamp = (v, lo, hi) => Math.min(hi, Math.max(lo, v));
 // below this screen size a hatch's pattern cannot show a single full line: only the outline

@@ -1,6 +1,7 @@
 // Painter of `text` entities: the shared layout, carried to the screen by the text
 // transformation about the anchor.
-import { defineKind, isPoint } from "../core/entities.js";
+import { defineKind } from "../core/entity-kinds.js";
+import { isPoint } from "../core/entity-records.js";
 import { getDefaultTextMeasure } from "./bounds.js";
 import { isParagraphText, layoutTextForPaint, textAnchor, textMatrix, textSizePx } from "./text-layout.js";
 import { sx, sy } from "./paint.js";

@@ -2,7 +2,7 @@
 // and path traits. Kinds that are plain outlines declare `path(rc, entity)` (subpaths only), so
 // the frame can stroke long runs of equally styled entities as one path; the others declare
 // `paint(rc, entity, style)`.
-import { kindOf } from "../core/entities.js";
+import { kindOf } from "../core/entity-kinds.js";
 import { resolveCadColor } from "./colors.js";
 import { dashPattern, strokeOpacity, strokeWidthPx } from "./stroke.js";
 

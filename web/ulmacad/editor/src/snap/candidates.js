@@ -2,29 +2,30 @@
 // one found first stays, so the kinds are searched in a fixed order (point kinds entity by entity,
 // then intersections, geometric centres, insertion points, tangents, extensions, apparent
 // intersections, perpendiculars, nearest points) and entities in list order within each kind.
-import { SNAP_TYPE } from "./kinds.js";
+import { SNAP_TYPE } from "./snap-kinds.js";
+import { kindOf, onCurve } from "../core/entity-kinds.js";
+import { isPoint } from "../core/entity-records.js";
 import {
-  angleOnArc,
-  arcCircle,
   circleCircle,
   closestOnSegment,
   dist,
-  entitySegments,
-  isPoint,
-  polygonCentroid,
   pt,
-  rectCorners,
   segmentCircle,
   segmentIntersection,
-} from "./geometry.js";
+} from "../core/plane-geometry.js";
 
 export const MAX_INTERSECTION_ITEMS = 256;
 export const MAX_APPARENT_LINES = 128;
-const TAU = Math.PI * 2;
 
-const SEGMENT_KINDS = new Set(["line", "poly", "polygon", "rect", "hatch"]);
-const NEAREST_KINDS = new Set(["line", "poly", "polygon", "rect", "hatch", "leader", "dim", "dimaligned"]);
-const isRect = (e) => e.type === "rect" || e.type === "hatch";
+/** Point kinds gathered entity by entity, in this order, with their preference flags. */
+const POINT_KINDS = [
+  ["osEnd", "end"],
+  ["osMid", "mid"],
+  ["osCenter", "center"],
+  ["osQuadrant", "quadrant"],
+];
+const NO_TRAITS = Object.freeze({});
+const traitsOf = (e) => kindOf(e.type) || NO_TRAITS;
 
 /** True when `i` is excluded: one index, a Set of indices, or nothing. */
 export function isExcluded(excluded, i) {
@@ -32,26 +33,6 @@ export function isExcluded(excluded, i) {
   if (typeof excluded === "number") return excluded === i;
   return typeof excluded.has === "function" && excluded.has(i);
 }
-
-/** Exact curve of a circle, arc or ellipse record, or null. */
-function curveOf(e) {
-  if (e.type === "circle" && isPoint(e.a) && isPoint(e.b)) {
-    const r = dist(e.a, e.b);
-    return r > 0 ? { kind: "circle", c: e.a, r } : null;
-  }
-  if (e.type === "arc") {
-    const arc = arcCircle(e.pts);
-    return arc ? { kind: "arc", ...arc } : null;
-  }
-  if (e.type === "ellipse" && isPoint(e.a) && isPoint(e.b)) {
-    const rx = Math.abs(e.b.x - e.a.x);
-    const ry = Math.abs(e.b.y - e.a.y);
-    return rx > 0 && ry > 0 ? { kind: "ellipse", c: e.a, rx, ry, segments: entitySegments(e) } : null;
-  }
-  return null;
-}
-
-const onCurve = (curve, q) => curve.kind !== "arc" || angleOnArc(curve, Math.atan2(q.y - curve.c.y, q.x - curve.c.x));
 
 /** Distance from p to a curve (ellipses through their chords, arcs also to their ends). */
 function curveDistance(curve, p) {
@@ -132,20 +113,39 @@ export function snapCandidate(p, ctx) {
   const usable = (i) => !isExcluded(ctx.excluded, i) && objects[i] && ctx.isVisible(objects[i]);
   const near = Array.from(ctx.index.near(p.x, p.y, capture0)).filter(usable);
   const entities = near.map((i) => objects[i]);
+  // Exact curves of circles, arcs and ellipses, worked out once per search.
+  const curves = new Map();
+  const curveOf = (e) => {
+    let curve = curves.get(e);
+    if (curve === undefined) {
+      curve = traitsOf(e).curve?.(e) ?? null;
+      curves.set(e, curve);
+    }
+    return curve;
+  };
 
-  for (const e of entities) pointKinds(e, prefs, offer);
+  for (const e of entities) {
+    const points = traitsOf(e).snapPoints;
+    if (!points) continue;
+    for (const [flag, kind] of POINT_KINDS) {
+      if (prefs[flag]) for (const q of points(e, kind, curveOf(e))) offer(q, SNAP_TYPE[kind]);
+    }
+  }
 
   if (prefs.osIntersection) {
     const items = [];
     for (const e of entities) {
       if (items.length >= MAX_INTERSECTION_ITEMS) break;
-      if (SEGMENT_KINDS.has(e.type)) {
-        for (const seg of entitySegments(e)) {
+      const kind = traitsOf(e);
+      if (kind.snapEdges) {
+        for (const seg of kind.snapEdges(e)) {
           if (items.length >= MAX_INTERSECTION_ITEMS) break;
           if (dist(p, closestOnSegment(p, seg[0], seg[1]).point) <= capture0) items.push({ seg });
         }
       } else {
-        const curve = curveOf(e);
+        let curve = curveOf(e);
+        // an ellipse's chords stand in for it in distances and against other curves
+        if (curve && curve.kind === "ellipse") curve = { ...curve, segments: kind.segments(e) };
         if (curve && curveDistance(curve, p) <= capture0) items.push({ curve });
       }
     }
@@ -155,23 +155,27 @@ export function snapCandidate(p, ctx) {
     }
   }
 
-  if (prefs.osGeom) {
+  for (const [flag, kind] of [
+    ["osGeom", "geom"],
+    ["osInsertion", "insertion"],
+  ]) {
+    if (!prefs[flag]) continue;
     for (const e of entities) {
-      if (isRect(e) && isPoint(e.a) && isPoint(e.b))
-        offer(pt((e.a.x + e.b.x) / 2, (e.a.y + e.b.y) / 2), SNAP_TYPE.geom);
-      else if (e.type === "polygon" && Array.isArray(e.pts) && e.pts.length >= 3 && e.pts.every(isPoint)) {
-        const c = polygonCentroid(e.pts);
-        if (c) offer(c, SNAP_TYPE.geom);
-      }
+      const points = traitsOf(e).snapPoints;
+      if (points) for (const q of points(e, kind, curveOf(e))) offer(q, SNAP_TYPE[kind]);
     }
   }
 
-  if (prefs.osInsertion) for (const e of entities) if (e.type === "text") offer(e.a, SNAP_TYPE.insertion);
+  // Tangent and perpendicular snaps work on circles and arcs, the curves with one radius.
+  const roundCurve = (e) => {
+    const curve = curveOf(e);
+    return curve && curve.kind !== "ellipse" ? curve : null;
+  };
 
   const start = isPoint(ctx.start) ? ctx.start : null;
   if (prefs.osTangent && start) {
     for (const e of entities) {
-      const curve = e.type === "circle" || e.type === "arc" ? curveOf(e) : null;
+      const curve = roundCurve(e);
       if (curve) for (const q of tangentPoints(curve, start)) if (onCurve(curve, q)) offer(q, SNAP_TYPE.tangent);
     }
   }
@@ -182,8 +186,9 @@ export function snapCandidate(p, ctx) {
 
   if (prefs.osPerpendicular && start) {
     for (const e of entities) {
-      if (SEGMENT_KINDS.has(e.type)) {
-        for (const [a, b] of entitySegments(e)) {
+      const kind = traitsOf(e);
+      if (kind.snapEdges) {
+        for (const [a, b] of kind.snapEdges(e)) {
           const dx = b.x - a.x;
           const dy = b.y - a.y;
           const len2 = dx * dx + dy * dy;
@@ -192,7 +197,7 @@ export function snapCandidate(p, ctx) {
           if (t >= 0 && t <= 1) offer(pt(a.x + t * dx, a.y + t * dy), SNAP_TYPE.perpendicular);
         }
       } else {
-        const curve = e.type === "circle" || e.type === "arc" ? curveOf(e) : null;
+        const curve = roundCurve(e);
         const d = curve ? dist(start, curve.c) : 0;
         if (!(d > 1e-12)) continue;
         for (const s of [1, -1]) {
@@ -208,71 +213,20 @@ export function snapCandidate(p, ctx) {
 
   if (prefs.osNearest && !best) {
     for (const e of entities) {
-      const curve = curveOf(e);
-      if (curve && curve.kind !== "ellipse") {
+      const curve = roundCurve(e);
+      if (curve) {
         const d = dist(p, curve.c);
         if (d <= 1e-12) continue;
         const q = pt(curve.c.x + (curve.r * (p.x - curve.c.x)) / d, curve.c.y + (curve.r * (p.y - curve.c.y)) / d);
         if (onCurve(curve, q)) offer(q, SNAP_TYPE.nearest);
-      } else if (NEAREST_KINDS.has(e.type) || e.type === "ellipse") {
-        for (const [a, b] of entitySegments(e)) offer(closestOnSegment(p, a, b).point, SNAP_TYPE.nearest);
+      } else {
+        const kind = traitsOf(e);
+        const edges = kind.snapEdges || kind.nearestEdges;
+        if (edges) for (const [a, b] of edges(e)) offer(closestOnSegment(p, a, b).point, SNAP_TYPE.nearest);
       }
     }
   }
   return best;
-}
-
-/** End, mid, centre and quadrant points of one entity, in that order. */
-function pointKinds(e, prefs, offer) {
-  const t = e.type;
-  if (prefs.osEnd) {
-    if (t === "arc") {
-      if (Array.isArray(e.pts) && e.pts.length) {
-        offer(e.pts[0], SNAP_TYPE.end);
-        offer(e.pts[e.pts.length - 1], SNAP_TYPE.end);
-      }
-    } else if (t !== "circle" && t !== "ellipse") {
-      if (t !== "text") offer(e.a, SNAP_TYPE.end);
-      offer(e.b, SNAP_TYPE.end);
-      if (Array.isArray(e.pts)) for (const q of e.pts) offer(q, SNAP_TYPE.end);
-      if (isRect(e) && isPoint(e.a) && isPoint(e.b)) {
-        const c = rectCorners(e);
-        offer(c[1], SNAP_TYPE.end);
-        offer(c[3], SNAP_TYPE.end);
-      }
-    }
-  }
-  if (prefs.osMid) {
-    const mid = (a, b) => isPoint(a) && isPoint(b) && offer(pt((a.x + b.x) / 2, (a.y + b.y) / 2), SNAP_TYPE.mid);
-    if (t === "line" || t === "leader" || t === "dim" || t === "dimaligned") mid(e.a, e.b);
-    else if (isRect(e) && isPoint(e.a) && isPoint(e.b)) {
-      const c = rectCorners(e);
-      for (let k = 0; k < 4; k++) mid(c[k], c[(k + 1) % 4]);
-    } else if ((t === "poly" || t === "polygon") && Array.isArray(e.pts)) {
-      for (let k = 0; k + 1 < e.pts.length; k++) mid(e.pts[k], e.pts[k + 1]);
-      if (t === "polygon" && e.pts.length > 2) mid(e.pts[e.pts.length - 1], e.pts[0]);
-    } else if (t === "arc") {
-      const arc = arcCircle(e.pts);
-      if (arc) {
-        const a = arc.start + arc.sweep / 2;
-        offer(pt(arc.c.x + arc.r * Math.cos(a), arc.c.y + arc.r * Math.sin(a)), SNAP_TYPE.mid);
-      }
-    }
-  }
-  const curve = prefs.osCenter || prefs.osQuadrant ? curveOf(e) : null;
-  if (prefs.osCenter) {
-    if ((t === "circle" || t === "ellipse") && isPoint(e.a)) offer(e.a, SNAP_TYPE.center);
-    else if (curve && curve.kind === "arc") offer(curve.c, SNAP_TYPE.center);
-  }
-  if (prefs.osQuadrant && curve) {
-    const rx = curve.kind === "ellipse" ? curve.rx : curve.r;
-    const ry = curve.kind === "ellipse" ? curve.ry : curve.r;
-    for (let k = 0; k < 4; k++) {
-      const a = (k * TAU) / 4;
-      const q = pt(curve.c.x + rx * Math.round(Math.cos(a)), curve.c.y + ry * Math.round(Math.sin(a)));
-      if (onCurve(curve, q)) offer(q, SNAP_TYPE.quadrant);
-    }
-  }
 }
 
 /** Tangent points on a circle seen from s (none when s lies inside or on the centre). */

@@ -1,6 +1,7 @@
 // Second stage of a picked point: grid snap when no object snap was found, then the drawing
 // constraints (ORTHO, parallel, POLAR) measured from the tool's base point, then rounding.
-import { closestOnSegment, dist, pt } from "./geometry.js";
+import { kindOf } from "../core/entity-kinds.js";
+import { closestOnSegment, dist, pt } from "../core/plane-geometry.js";
 import { roundPoint } from "./rounding.js";
 
 const SIN_5_DEG = Math.sin((5 * Math.PI) / 180);
@@ -18,10 +19,12 @@ export function gridSnap(p, step) {
 export function parallelReference(p, { index, objects, usable, capture }) {
   for (const i of index.near(p.x, p.y, capture)) {
     const e = objects[i];
-    if (e.type !== "line" || !usable(i)) continue;
-    const len = dist(e.a, e.b);
-    if (len > 1e-9 && dist(p, closestOnSegment(p, e.a, e.b).point) <= capture) {
-      return pt((e.b.x - e.a.x) / len, (e.b.y - e.a.y) / len);
+    const line = kindOf(e.type)?.snapLine?.(e);
+    if (!line || !usable(i)) continue;
+    const [a, b] = line;
+    const len = dist(a, b);
+    if (len > 1e-9 && dist(p, closestOnSegment(p, a, b).point) <= capture) {
+      return pt((b.x - a.x) / len, (b.y - a.y) / len);
     }
   }
   return null;
@@ -35,7 +38,7 @@ export function parallelReference(p, { index, objects, usable, capture }) {
  * @param {{x:number,y:number}|null} ctx.base
  * @param {object} ctx.prefs drafting preferences
  * @param {number} ctx.pixelsPerUnit
- * @param {string} ctx.tool active tool
+ * @param {boolean} ctx.parallelAllowed the active tool draws lines that may follow a reference line
  * @param {{x:number,y:number}|null} ctx.parallelDirection direction kept from earlier moves
  * @param {(p:object)=>({x:number,y:number}|null)} [ctx.findParallel] reference line search
  * @returns {{point:{x:number,y:number}, parallelDirection:object|null, parallel:boolean}}
@@ -51,7 +54,7 @@ export function constrain(p, ctx) {
     if (Math.abs(dx) >= Math.abs(dy)) dy = 0;
     else dx = 0;
   } else {
-    const parallelActive = prefs.osParallel && prefs.osnapOn && (ctx.tool === "line" || ctx.tool === "poly");
+    const parallelActive = prefs.osParallel && prefs.osnapOn && !!ctx.parallelAllowed;
     if (parallelActive) {
       parallelDirection = (ctx.findParallel && ctx.findParallel(p)) || parallelDirection;
       const len = Math.hypot(dx, dy);

@@ -6,7 +6,13 @@
 // exclusions are decided at query time, so hiding a layer never requires a rebuild. Entity records
 // are live objects edited in place by other tools, so the owner must call `invalidate` (or pass a
 // new revision to `sync`) after any change of the drawing.
-import { entityBounds, isPoint } from "./geometry.js";
+import { entitySnapBounds, kindOf } from "../core/entity-kinds.js";
+
+/** [a, b] of an entity that snaps as a straight line (extension, apparent intersection), or null. */
+function snapLineOf(e) {
+  const kind = e && kindOf(e.type);
+  return kind && kind.snapLine ? kind.snapLine(e) : null;
+}
 
 /** Entities spanning more cells than this along an axis are kept in a list checked every query. */
 const MAX_SPAN_CELLS = 64;
@@ -46,21 +52,21 @@ export class SnapIndex {
     const lines = [];
     for (let i = this.length; i < n; i++) {
       const e = objects[i];
-      const b = entityBounds(e);
+      const b = entitySnapBounds(e);
       if (!b) continue;
       this.bounds.set(b, 4 * i);
       this.hasBounds[i] = 2;
       this.extra.push(i);
-      if (e.type === "line" && isPoint(e.a) && isPoint(e.b)) lines.push(i);
+      if (snapLineOf(e)) lines.push(i);
     }
     if (lines.length) {
       const k0 = this.lineIndex.length;
       this.lineIndex = grow(this.lineIndex, k0 + lines.length);
       this.lineCoords = grow(this.lineCoords, 4 * (k0 + lines.length));
       lines.forEach((i, k) => {
-        const e = objects[i];
+        const [a, b] = snapLineOf(objects[i]);
         this.lineIndex[k0 + k] = i;
-        this.lineCoords.set([e.a.x, e.a.y, e.b.x, e.b.y], 4 * (k0 + k));
+        this.lineCoords.set([a.x, a.y, b.x, b.y], 4 * (k0 + k));
       });
     }
     this.length = n;
@@ -95,7 +101,7 @@ export class SnapIndex {
     const sizes = [];
     for (let i = 0; i < n; i++) {
       const e = objects[i];
-      const b = entityBounds(e);
+      const b = entitySnapBounds(e);
       if (!b) continue;
       hasBounds[i] = 1;
       bounds.set(b, 4 * i);
@@ -104,17 +110,14 @@ export class SnapIndex {
       if (b[2] > maxX) maxX = b[2];
       if (b[3] > maxY) maxY = b[3];
       if (i % 7 === 0) sizes.push(Math.max(b[2] - b[0], b[3] - b[1]));
-      if (e.type === "line" && isPoint(e.a) && isPoint(e.b)) lineIdx.push(i);
+      if (snapLineOf(e)) lineIdx.push(i);
     }
 
     this.lineIndex = Int32Array.from(lineIdx);
     this.lineCoords = new Float64Array(4 * lineIdx.length);
     for (let k = 0; k < lineIdx.length; k++) {
-      const e = objects[lineIdx[k]];
-      this.lineCoords[4 * k] = e.a.x;
-      this.lineCoords[4 * k + 1] = e.a.y;
-      this.lineCoords[4 * k + 2] = e.b.x;
-      this.lineCoords[4 * k + 3] = e.b.y;
+      const [a, b] = snapLineOf(objects[lineIdx[k]]);
+      this.lineCoords.set([a.x, a.y, b.x, b.y], 4 * k);
     }
 
     this.large = [];

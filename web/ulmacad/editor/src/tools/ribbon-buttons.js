@@ -1,5 +1,6 @@
 // Ribbon buttons of the drawing tools (DIBUJO, ANOTAR) and of the drafting settings
 // (CONFIGURACIÓN). Buttons do not change the last typed command.
+import { polylineTool } from "./polyline.js";
 
 const DRAW = [
   ["Seleccionar", "select"],
@@ -20,10 +21,10 @@ const ANNOTATE = [
   ["Directriz", "leader"],
 ];
 
-export function installToolButtons(core, session, ribbon) {
+export function installToolButtons(session, ribbon, focusCanvas) {
   const start = (tool) => () => {
     session.setTool(tool);
-    core.focusCanvas?.();
+    focusCanvas();
   };
   const draw = ribbon.group("dibujo", "DIBUJO");
   for (const [label, tool] of DRAW) {
@@ -35,11 +36,11 @@ export function installToolButtons(core, session, ribbon) {
         title: "Terminar la polilínea (Enter)",
         onClick: () => {
           session.finishDrawing();
-          core.focusCanvas?.();
+          focusCanvas();
         },
       });
       const refresh = () => {
-        const n = session.state.poly.length;
+        const n = session.state.tool === polylineTool.id ? session.toolState().points.length : 0;
         finish.hidden = n === 0;
         finish.disabled = n < 2;
       };

@@ -1,10 +1,11 @@
 // Tools that take a start point and an end point: line, rectangle, circle, ellipse, polygon,
-// both dimensions, measure and leader. The start is kept in the session's `start`; the second
-// point creates the entity and clears it, so the next entity needs a new start point.
-import { parseDirectDistance, parseRectangleSides } from "../commands/typed-input.js";
-import { dist, pt } from "../snap/geometry.js";
+// both dimensions, measure and leader. Each keeps its start in its own state; the second point
+// creates the entity and clears it, so the next entity needs a new start point.
+import { acceptDynamic, dynamicHasInput } from "../commands/dynamic-input.js";
+import { parseDirectDistance, parseNumber, parseRectangleSides } from "../commands/typed-input.js";
+import { defineTool } from "../commands/tool-registry.js";
+import { dist, pt } from "../core/plane-geometry.js";
 import { roundPoint } from "../snap/rounding.js";
-import { defineTool } from "./registry.js";
 import {
   circleRecord,
   dimensionRecord,
@@ -16,7 +17,7 @@ import {
   polygonRecord,
   rectRecord,
   requireDistinct,
-} from "./entities.js";
+} from "./entity-builders.js";
 
 const FIRST_POINT = "Punto inicial fijado · introduce el siguiente punto";
 
@@ -35,172 +36,252 @@ export function pointAtDistance(s, anchor, distance) {
   );
 }
 
-/** Generic two-point tool; `build(s, a, b)` returns the record to store (or null) and may throw. */
-function twoPointTool({ name, layer, build, done, preview, label, startStatus = FIRST_POINT, ...rest }) {
-  return defineTool({
-    name,
-    points: true,
-    drawing: true,
+/** Enter with a start point: the rubber-band end (rounded) becomes the second point. */
+function confirmRubberBand(s) {
+  const end = s.state.cursor;
+  if (!end || dist(end, s.startPoint()) <= 1e-9) throw new Error("Indica el punto final o introduce longitud y ángulo");
+  s.acceptPoint(roundPoint(end, s.pixelsPerUnit()), "typed");
+  return true;
+}
+
+/**
+ * Generic two-point tool. `build(s, st, a, b, preview)` returns the record to store (or null) and
+ * may throw; `done(s, record)` is the status after storing it; `startStatus(s, source)` the status
+ * after the first point. Other members are tool traits and handlers that replace the generic ones.
+ */
+function twoPointTool({ id, words, build, done, preview, label, startStatus = () => FIRST_POINT, ...rest }) {
+  const tool = defineTool({
+    id,
+    words,
     twoPoint: true,
-    point(s, p) {
-      const st = s.state;
+    initialState: () => ({ start: null }),
+    hasPending: (st) => st.start != null,
+    startPoint: (st) => st.start,
+    point(s, st, p, source) {
       if (!st.start) {
         st.start = p;
-        s.setStatus(startStatus);
+        s.setStatus(startStatus(s, source));
         return;
       }
-      const end = this.complete ? this.complete(s, p) : p;
+      const end = tool.complete ? tool.complete(s, st, p) : p;
       requireDistinct(st.start, end);
-      const record = build(s, st.start, end);
-      const start = st.start;
+      const record = build(s, st, st.start, end);
       st.start = null;
-      st.temp = null;
-      if (record) s.commit(record, done(s, record, start, end), layer);
+      s.state.preview = null;
+      if (record) s.commit(record, done(s, record), tool.layer);
     },
-    preview(s, cursor) {
-      const st = s.state;
+    preview(s, st, cursor) {
       if (!st.start || !cursor) return null;
       try {
-        return preview ? preview(s, st.start, cursor) : build(s, st.start, cursor, true);
+        return preview ? preview(s, st, st.start, cursor) : build(s, st, st.start, cursor, true);
       } catch {
         return { type: "line", a: st.start, b: cursor };
       }
     },
-    label(s, cursor) {
-      const st = s.state;
+    label(s, st, cursor) {
       if (!st.start || !cursor) return "";
-      if (label) return label(s, st.start, cursor);
+      if (label) return label(s, st, st.start, cursor);
       const angle = (Math.atan2(cursor.y - st.start.y, cursor.x - st.start.x) * 180) / Math.PI;
       return `↔ ${dist(st.start, cursor).toFixed(3)}${s.units()}  ·  ${((angle + 360) % 360).toFixed(1)}°`;
     },
+    enter: (s, st) => st.start != null && confirmRubberBand(s),
+    enterLabel: (_s, st) => (st.start ? "Enter · Confirmar punto" : null),
     ...rest,
   });
+  return tool;
 }
 
 /** Direct distance on the line and measure tools: the typed length along the rubber band. */
-function claimDirectDistance(s, text, onPoint) {
+function claimDirectDistance(s, st, text, onPoint) {
   const distance = parseDirectDistance(text);
   if (distance === null) return false;
-  const p = pointAtDistance(s, s.state.start, distance);
+  const p = pointAtDistance(s, st.start, distance);
   if (!p) return false;
   onPoint(p, distance);
   return true;
 }
 
-twoPointTool({
-  name: "line",
-  build: (_s, a, b) => lineRecord(a, b),
+export const lineTool = twoPointTool({
+  id: "line",
+  words: ["L", "LINE"],
+  coordinateEntry: true,
+  parallelConstraint: true,
+  build: (_s, _st, a, b) => lineRecord(a, b),
   done: () => "Línea creada",
-  claimText(s, text) {
-    return claimDirectDistance(s, text, (p, distance) => {
-      const record = lineRecord(s.state.start, p);
-      s.state.start = null;
-      s.state.temp = null;
+  startStatus(s, source) {
+    if (source !== "dynamic") return FIRST_POINT;
+    return s.mapCoordinates()
+      ? "Primer punto UTM E/N fijado · indica el extremo"
+      : "Primer punto X/Y fijado · indica el extremo";
+  },
+  claimText(s, st, text) {
+    return claimDirectDistance(s, st, text, (p, distance) => {
+      const record = lineRecord(st.start, p);
+      st.start = null;
+      s.state.preview = null;
       s.commit(record, `Línea de ${distance} ${s.units()} creada con ángulo del cursor`);
     });
   },
+  // Enter after a start point ends the line command instead of drawing to the rubber band.
+  enter(s, st) {
+    if (!st.start) return false;
+    s.setTool("select");
+    s.setStatus("Línea terminada · Enter o espacio para repetir LÍNEA");
+    return true;
+  },
+  enterLabel: (_s, st) => (st.start ? "Enter · Terminar línea" : null),
 });
 
 /** Second corner of the rectangle: typed sides win over the cursor, signed towards the cursor. */
-export function rectangleCorner(s, start, cursor) {
-  const st = s.state;
-  const { width, height } = st.rectangleDimensions;
+export function rectangleCorner(st, start, cursor) {
+  const { width, height } = st.sides;
   const side = (typed, dir, fromCursor) => (typed === null ? fromCursor : typed < 0 ? typed : typed * dir);
   return pt(
-    start.x + side(width, st.rectangleDirections.x, cursor ? cursor.x - start.x : NaN),
-    start.y + side(height, st.rectangleDirections.y, cursor ? cursor.y - start.y : NaN),
+    start.x + side(width, st.directions.x, cursor ? cursor.x - start.x : NaN),
+    start.y + side(height, st.directions.y, cursor ? cursor.y - start.y : NaN),
   );
 }
 
 /** Creates the rectangle from typed sides at the first corner (signs as in `rectangleCorner`). */
-export function createRectangleFromSides(s, width, height) {
-  s.state.rectangleDimensions = { width, height };
-  const corner = roundPoint(rectangleCorner(s, s.state.start, null), s.pixelsPerUnit());
-  s.tool().point(s, corner, "typed");
+function createRectangleFromSides(s, st, width, height) {
+  st.sides = { width, height };
+  const corner = roundPoint(rectangleCorner(st, st.start, null), s.pixelsPerUnit());
+  rectTool.point(s, st, corner, "typed");
 }
 
-twoPointTool({
-  name: "rect",
-  build: (_s, a, b) => rectRecord(a, b),
+const NO_SIDES = () => ({ width: null, height: null });
+
+export const rectTool = twoPointTool({
+  id: "rect",
+  words: ["REC", "RECT", "RECTANG", "RECTANGLE"],
+  // typed sides, and the side of the first corner towards which the cursor lies
+  initialState: () => ({ start: null, sides: NO_SIDES(), directions: { x: 1, y: 1 } }),
+  build: (_s, _st, a, b) => rectRecord(a, b),
   done: () => "Rectángulo creado",
-  complete(s, p) {
-    const { width, height } = s.state.rectangleDimensions;
-    return width === null && height === null ? p : roundPoint(rectangleCorner(s, s.state.start, p), s.pixelsPerUnit());
+  complete(s, st, p) {
+    const { width, height } = st.sides;
+    if (width === null && height === null) return p;
+    const corner = roundPoint(rectangleCorner(st, st.start, p), s.pixelsPerUnit());
+    st.sides = NO_SIDES();
+    return corner;
   },
-  preview(s, a, cursor) {
-    return rectRecord(a, rectangleCorner(s, a, cursor));
+  pointerMove(_s, st, raw) {
+    if (st.start) st.directions = { x: raw.x < st.start.x ? -1 : 1, y: raw.y < st.start.y ? -1 : 1 };
   },
-  label(s, a, cursor) {
-    const b = rectangleCorner(s, a, cursor);
+  preview: (_s, st, a, cursor) => rectRecord(a, rectangleCorner(st, a, cursor)),
+  label(s, st, a, cursor) {
+    const b = rectangleCorner(st, a, cursor);
     return `↔ ${Math.abs(b.x - a.x).toFixed(3)} × ${Math.abs(b.y - a.y).toFixed(3)}${s.units()}`;
   },
-  prompt: (s) => (s.state.start ? "Esquina opuesta · ancho · Tab / ; · alto · Enter" : null),
-  claimText(s, text) {
-    if (!s.state.start || !text.includes(";")) return false;
+  prompt: (_s, st) => (st.start ? "Esquina opuesta · ancho · Tab / ; · alto · Enter" : null),
+  claimText(s, st, text) {
+    if (!st.start || !text.includes(";")) return false;
     const { width, height } = parseRectangleSides(text);
-    createRectangleFromSides(s, width, height);
+    createRectangleFromSides(s, st, width, height);
+    return true;
+  },
+  // With its first corner and dynamic input on, Enter creates the rectangle from the typed sides.
+  enterEarly(s, st) {
+    if (!st.start || !s.state.dynamicInputOn) return false;
+    const { width, height } = st.sides;
+    if (dynamicHasInput(s) || width !== null || height !== null) {
+      acceptDynamic(s);
+      return true;
+    }
+    throw new Error("Rectángulo: indica ancho y alto válidos");
+  },
+  dynamicMode: (_s, st) => (st.start ? "rectangle" : null),
+  dynamicValues(s, st) {
+    const cursor = s.state.cursor;
+    if (!cursor) return ["", ""];
+    return [Math.abs(cursor.x - st.start.x).toFixed(3), Math.abs(cursor.y - st.start.y).toFixed(3)];
+  },
+  dynamicLocks(_s, st, [width, height]) {
+    st.sides = { width, height };
+  },
+  acceptDynamic(s, st, texts) {
+    // An untyped side comes from the cursor and already carries its sign.
+    const cursor = s.state.cursor;
+    const side = (i, fromCursor) => (texts[i] !== null ? parseNumber(texts[i]) : cursor ? fromCursor() : NaN);
+    const width = side(0, () => cursor.x - st.start.x);
+    const height = side(1, () => cursor.y - st.start.y);
+    if (!Number.isFinite(width) || !Number.isFinite(height) || width === 0 || height === 0) {
+      throw new Error("Rectángulo: ancho y alto deben ser distintos de cero");
+    }
+    createRectangleFromSides(s, st, width, height);
     return true;
   },
 });
 
-twoPointTool({
-  name: "circle",
-  build: (_s, a, b) => circleRecord(a, b),
+export const circleTool = twoPointTool({
+  id: "circle",
+  words: ["C", "CIRCLE"],
+  build: (_s, _st, a, b) => circleRecord(a, b),
   done: () => "Círculo creado",
-  label: (s, a, cursor) => `R ${dist(a, cursor).toFixed(3)}${s.units()}`,
+  label: (s, _st, a, cursor) => `R ${dist(a, cursor).toFixed(3)}${s.units()}`,
   // A bare number after the centre is the radius, as in every CAD program.
-  claimText(s, text) {
+  claimText(s, st, text) {
     const radius = parseDirectDistance(text);
-    const c = s.state.start;
+    const c = st.start;
     if (radius === null || !c) return false;
     const cursor = s.state.cursor;
     const p =
       cursor && dist(c, cursor) > 1e-12
         ? pointAtDistance(s, c, radius)
         : roundPoint(pt(c.x + radius, c.y), s.pixelsPerUnit());
-    s.tool().point(s, p, "typed");
+    circleTool.point(s, st, p, "typed");
     return true;
   },
 });
 
-twoPointTool({ name: "ellipse", build: (_s, a, b) => ellipseRecord(a, b), done: () => "Elipse creada" });
+export const ellipseTool = twoPointTool({
+  id: "ellipse",
+  words: ["EL", "ELLIPSE"],
+  build: (_s, _st, a, b) => ellipseRecord(a, b),
+  done: () => "Elipse creada",
+});
 
-twoPointTool({
-  name: "polygon",
-  build: (s, a, b) => polygonRecord(a, b, s.state.polySides),
+export const polygonTool = twoPointTool({
+  id: "polygon",
+  words: ["POL", "POLYGON"],
+  settings: () => ({ sides: 6 }),
+  build: (_s, st, a, b) => polygonRecord(a, b, st.sides),
   done: () => "Polígono creado",
 });
 
-for (const name of ["dim", "dimaligned"]) {
+export const dimensionTools = ["dim", "dimaligned"].map((type) =>
   twoPointTool({
-    name,
+    id: type,
+    words: type === "dim" ? ["D", "DIM", "DLI", "DIMLINEAR"] : ["DAL", "DIMALIGNED"],
     layer: "Cotas",
-    build: (_s, a, b) => dimensionRecord(name, a, b),
+    build: (_s, _st, a, b) => dimensionRecord(type, a, b),
     done: (s, record) => `Cota creada · ${dimensionText(record, s.units())}`,
-  });
-}
+  }),
+);
 
-twoPointTool({
-  name: "measure",
-  drawing: false,
-  build(s, a, b) {
+export const measureTool = twoPointTool({
+  id: "measure",
+  words: ["DI", "DIST", "DISTANCE"],
+  worksOnLockedLayer: true,
+  build(s, _st, a, b) {
     s.setStatus(measureText(a, b, s.units()));
     return null;
   },
-  preview: (_s, a, cursor) => ({ type: "line", a, b: cursor }),
-  claimText(s, text) {
-    return claimDirectDistance(s, text, (p) => s.tool().point(s, p, "typed"));
+  preview: (_s, _st, a, cursor) => ({ type: "line", a, b: cursor }),
+  claimText(s, st, text) {
+    return claimDirectDistance(s, st, text, (p) => measureTool.point(s, st, p, "typed"));
   },
 });
 
-twoPointTool({
-  name: "leader",
-  startStatus: "Marca el extremo de la directriz",
-  build(s, a, b) {
+export const leaderTool = twoPointTool({
+  id: "leader",
+  words: ["LEADER", "QLEADER"],
+  startStatus: () => "Marca el extremo de la directriz",
+  build(s, _st, a, b) {
     leaderRecord(a, b, "");
     const answer = s.askText("Texto de la directriz");
     return leaderRecord(a, b, answer == null ? "" : String(answer));
   },
-  preview: (_s, a, cursor) => leaderRecord(a, cursor, ""),
+  preview: (_s, _st, a, cursor) => leaderRecord(a, cursor, ""),
   done: () => "Directriz creada",
 });

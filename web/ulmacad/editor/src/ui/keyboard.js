@@ -2,7 +2,7 @@
 // chord runs its action; any other key goes to the "keydown" listeners (the command line).
 // While the focus is in a text field the keys belong to that field, except chords bound with
 // `inEmptyField` while the field is empty (undo from an empty command line).
-import { chordOf } from "../core/keymap.js";
+import { chordOf } from "../core/key-chords.js";
 
 function editableTarget(target) {
   if (!target || !target.tagName) return null;
@@ -12,9 +12,10 @@ function editableTarget(target) {
   return null;
 }
 
-export function installKeyboard(core, doc = document) {
-  core.handleKey = (event) => {
-    if (core.dialogOpen && event.key !== "Escape") return false;
+/** `isModalOpen()`: while a dialog is open the editor ignores keys other than Escape. */
+export function installKeyboard(core, { isModalOpen = () => false, doc = document } = {}) {
+  const handleKey = (event) => {
+    if (isModalOpen() && event.key !== "Escape") return false;
     const chord = chordOf(event);
     const binding = core.keys.lookup(chord);
     const field = editableTarget(event.target);
@@ -29,7 +30,7 @@ export function installKeyboard(core, doc = document) {
     }
     return core.emit("keydown", event, { chord, field });
   };
-  doc.addEventListener("keydown", (event) => core.handleKey(event), true);
+  doc.addEventListener("keydown", handleKey, true);
 
   core.keys.bind("Ctrl+Z", () => core.undo(), { inEmptyField: true });
   core.keys.bind("Ctrl+Y", () => core.redo(), { inEmptyField: true });

@@ -1,6 +1,6 @@
 // CAPAS tab: layer selector, new layer, layer colour, hide/show, lock/unlock, and the drawing
 // colour, lineweight and line type that new entities take.
-import { isHexColor } from "../core/layers.js";
+import { isHexColor } from "../core/layer-state.js";
 
 export const LINEWEIGHTS = Object.freeze([0.13, 0.18, 0.25, 0.35, 0.5, 0.7, 1.0]);
 export const LINETYPES = Object.freeze(["CONTINUOUS", "DASHED"]);

@@ -2,7 +2,8 @@
 // and VISTA (background, zoom, regenerate, extents, pan).
 import { CANVAS_THEMES } from "../render/colors.js";
 
-export function installCorePanels(core, ribbon, stage) {
+/** `startTool(name)` switches the command session's tool ("Encuadre"). */
+export function installCorePanels(core, ribbon, { theme: initialTheme, startTool }) {
   const { el } = ribbon;
   const project = ribbon.group("archivo", "PROYECTO");
   ribbon.button(project, {
@@ -34,7 +35,7 @@ export function installCorePanels(core, ribbon, stage) {
   const viewGroup = ribbon.group("vista", "VISTA");
   const theme = ribbon.field(viewGroup, "FONDO", el("select", { id: "cad-theme", title: "Fondo del lienzo" }));
   for (const name of Object.keys(CANVAS_THEMES)) theme.append(el("option", { value: name, text: name.toUpperCase() }));
-  theme.value = stage.theme;
+  theme.value = initialTheme;
   theme.addEventListener("change", () => core.setTheme(theme.value));
   core.on("themechange", (name) => {
     theme.value = name;
@@ -43,5 +44,5 @@ export function installCorePanels(core, ribbon, stage) {
   ribbon.button(viewGroup, { label: "－ Zoom", id: "cad-zoom-out", onClick: () => core.zoomOut() });
   ribbon.button(viewGroup, { label: "Regenerar RE", id: "cad-regen", onClick: () => core.regenerate() });
   ribbon.button(viewGroup, { label: "Extensión", id: "cad-extents", onClick: () => core.zoomExtents() });
-  ribbon.button(viewGroup, { label: "Encuadre", id: "cad-pan", tool: "pan", onClick: () => core.setTool("pan") });
+  ribbon.button(viewGroup, { label: "Encuadre", id: "cad-pan", tool: "pan", onClick: () => startTool("pan") });
 }

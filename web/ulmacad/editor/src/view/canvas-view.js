@@ -7,13 +7,17 @@
 // movement pauses; fast drawings are repainted at every step. A full frame is painted on a back
 // canvas in slices of a few milliseconds and shown only when complete, so a drawing of any size
 // never blocks the pointer for longer than a slice.
+//
+// The view measures its stage only when `start()` is called, once the page chrome around the stage
+// is built: measured earlier, it would paint at a size the stage no longer has, until a later
+// resize notice corrected it.
 import { CANVAS_THEMES, DEFAULT_THEME, isLightBackground } from "../render/colors.js";
 import { createRenderContext, paintEntity } from "../render/paint.js";
 import { extentsOf } from "../render/bounds.js";
 import { createEntityIndex, paintModelEntities, refreshIndex } from "../render/frame.js";
-import { entitySpace } from "../core/entities.js";
+import { entitySpace } from "../core/entity-records.js";
 import { MODEL_SPACE } from "../core/layouts.js";
-import { fitBox, toDrawing, toScreen, viewMatrix, visibleRect } from "./view.js";
+import { fitBox, toDrawing, toScreen, viewMatrix, visibleRect } from "../core/view-state.js";
 import { STORAGE_KEYS, readStored, writeConfirmed } from "../core/storage.js";
 
 const SLOW_FRAME_MS = 14;
@@ -68,6 +72,7 @@ export function createCanvasView(core, { stage, canvas, overlay, measure, win = 
   let theme = readStored(core.env.storage, STORAGE_KEYS.canvasTheme);
   if (!Object.hasOwn(CANVAS_THEMES, theme)) theme = DEFAULT_THEME;
   let pending = { full: false, overlay: false };
+  let observer = null; // set by start()
   let raf = 0;
   let settleTimer = 0;
   let lastFullMs = 0;
@@ -104,25 +109,7 @@ export function createCanvasView(core, { stage, canvas, overlay, measure, win = 
     };
   }
 
-  function paintMap(frame) {
-    const geo = win.UlmaCadGeolocation;
-    if (!geo || typeof geo.draw !== "function") return false;
-    try {
-      geo.draw(frame.ctx, {
-        world: frame.toDrawing,
-        screen: frame.toScreen,
-        width: view.width,
-        height: view.height,
-        units: core.doc.units,
-      });
-      return typeof geo.isVisible === "function" && !!geo.isVisible();
-    } catch (err) {
-      console.warn("UlmaCadGeolocation.draw:", err);
-      return false;
-    }
-  }
-
-  /** Starts a full frame on the back canvas: background, map and grid; entities follow. */
+  /** Starts a full frame on the back canvas: background and underlays (map, grid); entities follow. */
   function startFullJob() {
     const t0 = performance.now();
     refreshIndex(index, core.doc.objects, core.revision);
@@ -135,10 +122,10 @@ export function createCanvasView(core, { stage, canvas, overlay, measure, win = 
     bctx.fillStyle = background();
     bctx.fillRect(0, 0, view.width, view.height);
     const frame = frameInfo(bctx);
-    frame.mapShown = paintMap(frame);
+    frame.mapShown = false;
     for (const { paint } of core.underlays) {
       bctx.save();
-      paint(bctx, frame);
+      if (paint(bctx, frame) === true) frame.mapShown = true;
       bctx.restore();
     }
     job = {
@@ -221,7 +208,7 @@ export function createCanvasView(core, { stage, canvas, overlay, measure, win = 
 
   function schedule(kind) {
     pending[kind] = true;
-    requestFrame();
+    if (observer) requestFrame(); // before start() the first measured frame paints everything
   }
 
   /** Paints everything now, in one go. */
@@ -276,11 +263,15 @@ export function createCanvasView(core, { stage, canvas, overlay, measure, win = 
   core.on("viewchange", viewChanged);
 
   stage.style.background = background();
-  const observer = new win.ResizeObserver(() => resize());
-  observer.observe(stage);
-  resize();
 
   return {
+    /** Measures the stage, paints the first frame and follows later size changes. */
+    start() {
+      if (observer) return;
+      observer = new win.ResizeObserver(() => resize());
+      observer.observe(stage);
+      resize();
+    },
     index,
     stats,
     resize,

@@ -1,8 +1,9 @@
 // Pointer input of the stage: wheel zoom about the pointer, two-finger pinch, panning with the
-// middle button (the tool is kept) or with the pan tool, the coordinate read-out, and the
-// dispatch of everything else to the core's listeners and then to the active tool.
+// middle button (the tool is kept) or with the left button while the active tool says its drag
+// pans the view, the coordinate read-out, and the dispatch of everything else to the core's
+// pointer events, where the command session hands them to the active tool.
 import { MODEL_SPACE } from "../core/layouts.js";
-import { WHEEL_ZOOM_IN, WHEEL_ZOOM_OUT, clampZoom, panBy, toDrawing, zoomAt } from "./view.js";
+import { WHEEL_ZOOM_IN, WHEEL_ZOOM_OUT, clampZoom, panBy, toDrawing, zoomAt } from "../core/view-state.js";
 
 /** Read-out text "X … m · Y … m · Z 0.000" (6 decimals above 500 pixels per unit). */
 export function coordinateText(point, units, zoom) {
@@ -10,8 +11,12 @@ export function coordinateText(point, units, zoom) {
   return `X ${point.x.toFixed(d)} ${units} · Y ${point.y.toFixed(d)} ${units} · Z ${(0).toFixed(3)}`;
 }
 
-export function installNavigation(core, { target, readout, win = window }) {
+export function installNavigation(core, { target, readout }) {
   const view = core.view;
+  let leftButtonPans = false; // the active tool's `dragPansView`
+  core.on("toolchange", (_name, _options, tool) => {
+    leftButtonPans = !!(tool && tool.dragPansView);
+  });
   const touches = new Map(); // pointerId → {x, y}
   let pinch = null;
   let drag = null; // {id, x, y, temporary}
@@ -42,24 +47,11 @@ export function installNavigation(core, { target, readout, win = window }) {
     };
   }
 
-  function toTool(method, ev) {
-    const tool = core.tools.get(core.toolState.tool);
-    if (tool && typeof tool[method] === "function") tool[method](ev);
-  }
-
   function updateReadout(ev) {
     if (!readout) return;
-    let text = coordinateText(ev, core.doc.units, view.zoom);
-    const geo = win.UlmaCadGeolocation;
-    if (geo && typeof geo.formatCoordinate === "function") {
-      try {
-        const extra = geo.formatCoordinate({ x: ev.x, y: ev.y }, core.doc.units);
-        if (extra) text += ` ${extra}`;
-      } catch (err) {
-        console.warn("UlmaCadGeolocation.formatCoordinate:", err);
-      }
-    }
-    readout.textContent = text;
+    const text = coordinateText(ev, core.doc.units, view.zoom);
+    const extra = core.readoutText({ x: ev.x, y: ev.y }, core.doc.units);
+    readout.textContent = extra ? `${text} ${extra}` : text;
   }
 
   function startPan(event, temporary) {
@@ -92,13 +84,11 @@ export function installNavigation(core, { target, readout, win = window }) {
       startPan(event, true);
       return;
     }
-    if (event.button === 0 && core.toolState.tool === "pan") {
+    if (event.button === 0 && leftButtonPans) {
       startPan(event, false);
       return;
     }
-    const ev = cadEvent(event);
-    if (core.emit("pointerdown", ev)) return;
-    toTool("pointerDown", ev);
+    core.emit("pointerdown", cadEvent(event));
   });
 
   target.addEventListener("pointermove", (event) => {
@@ -124,8 +114,7 @@ export function installNavigation(core, { target, readout, win = window }) {
       return;
     }
     if (!inModel()) return;
-    if (core.emit("pointermove", ev)) return;
-    toTool("pointerMove", ev);
+    core.emit("pointermove", ev);
   });
 
   const end = (event) => {
@@ -140,9 +129,7 @@ export function installNavigation(core, { target, readout, win = window }) {
       return;
     }
     if (event.type === "pointercancel" || !inModel()) return;
-    const ev = cadEvent(event);
-    if (core.emit("pointerup", ev)) return;
-    toTool("pointerUp", ev);
+    core.emit("pointerup", cadEvent(event));
   };
   target.addEventListener("pointerup", end);
   target.addEventListener("pointercancel", end);
@@ -164,9 +151,7 @@ export function installNavigation(core, { target, readout, win = window }) {
 
   target.addEventListener("dblclick", (event) => {
     if (!inModel()) return;
-    const ev = cadEvent(event);
-    if (core.emit("dblclick", ev)) return;
-    toTool("doubleClick", ev);
+    core.emit("dblclick", cadEvent(event));
   });
 
   target.addEventListener("contextmenu", (event) => {

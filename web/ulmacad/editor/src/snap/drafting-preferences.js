@@ -1,7 +1,7 @@
 // Drafting and crosshair preferences: defaults, reading a stored record (a stored value replaces
 // the default only when it has the right type and lies in range) and the clamping the drafting
 // settings dialog applies to what the user typed.
-import { SNAP_KINDS } from "./kinds.js";
+import { SNAP_KINDS } from "./snap-kinds.js";
 
 export const DRAFTING_KEY = "ulmacad-drafting";
 export const CROSSHAIR_KEY = "ulmacad-crosshair";

@@ -2,7 +2,7 @@
 // rubber band with its label, the polyline in progress, the start mark, the snap marker, the
 // crosshair and the CMD tag beside the cursor.
 import { OVERLAY_ORDER, UNDERLAY_ORDER } from "../core/core.js";
-import { crosshairArm, crosshairColor, displayedGridSpacing, gridLines, pickboxHalf } from "./grid.js";
+import { crosshairArm, crosshairColor, displayedGridSpacing, gridLines, pickboxHalf } from "../snap/grid.js";
 
 const MARKER = "#ffdc45";
 const EXTENSION_LINE = "#f7cf56";
@@ -41,16 +41,14 @@ export function installOverlays(core, session, pointer) {
 
   core.addOverlay((ctx, frame) => {
     const st = session.state;
-    if (!st.temp || session.paperSpace()) return;
-    const style = core.currentStyle(
-      st.temp.type === "dim" || st.temp.type === "dimaligned" ? "Cotas" : core.layers.current,
-    );
-    core.paintEntity(ctx, { ...style, ...st.temp }, { preview: true });
+    if (!st.preview || session.paperSpace()) return;
+    const style = core.currentStyle(session.tool().layer || core.layers.current);
+    core.paintEntity(ctx, { ...style, ...st.preview }, { preview: true });
     const end = st.cursor && frame.toScreen(st.cursor.x, st.cursor.y);
     if (!end) return;
     ctx.fillStyle = MARKER;
     ctx.fillRect(end.x - 2.5, end.y - 2.5, 5, 5);
-    const label = session.tool().label?.(session, st.cursor);
+    const label = session.tool().label?.(session, session.toolState(), st.cursor);
     if (label) {
       ctx.font = "12px Consolas, 'DejaVu Sans Mono', monospace";
       ctx.fillStyle = light(frame) ? "#1a2733" : "#e8f1fa";
@@ -59,7 +57,7 @@ export function installOverlays(core, session, pointer) {
   }, OVERLAY_ORDER.rubberBand);
 
   core.addOverlay((ctx, frame) => {
-    const start = session.state.start || session.state.moveBase;
+    const start = session.startPoint();
     if (!start || session.paperSpace()) return;
     const p = frame.toScreen(start.x, start.y);
     ctx.strokeStyle = MARKER;
@@ -129,7 +127,7 @@ export function installOverlays(core, session, pointer) {
 
   core.addOverlay((ctx, frame) => {
     const at = pointer.current;
-    const text = session.commandText.trim() || session.tool().cursorHint?.(session);
+    const text = session.commandText.trim() || session.tool().cursorHint?.(session, session.toolState());
     if (!at || !text) return;
     const label = session.commandText.trim() ? `CMD ${text}` : text;
     ctx.font = "12px Consolas, 'DejaVu Sans Mono', monospace";

@@ -1,30 +1,40 @@
-// The command session of the 2D editor: active tool, pointer pipeline (object snap, constraints,
-// coordinate entry), typed points and the calls into tools. It knows the drawing core only
-// through a small host interface, so the same session runs in the page and in node tests:
+// The command session of the 2D editor: the tool registry and the active tool, the pointer
+// pipeline (object snap, constraints, coordinate entry), typed points and the calls into tools.
+// It works on the editor context (`core`) and stores entities only through its transaction, so
+// the same session runs in the page and, with test doubles for storage and canvas, in node.
 //
-//   host.getObjects() host.getUnits() host.getPixelsPerUnit() host.isPaperSpace()
-//   host.getCurrentLayer() host.isLayerHidden(name) host.isLayerLocked(name) host.annotationsHidden()
-//   host.currentStyle(layer) host.addEntities(records, status) host.setStatus(text) host.setPrompt(text)
-//   host.redraw() host.askText(message) host.alert(message) host.storage host.revision()
-//   and, for the command table, host.undo() redo() deleteSelection() selectAll() clearSelection() …
-import { readCrosshair, readDrafting, DRAFTING_KEY, CROSSHAIR_KEY } from "../snap/preferences.js";
+// `page` holds what only the page has: showTab(id) opens a ribbon tab, and the dialogs and menus
+// are set on `session.ui` by the page's command line.
+import {
+  CROSSHAIR_KEY,
+  DRAFTING_KEY,
+  clampCrosshairInput,
+  clampDraftingInput,
+  readCrosshair,
+  readDrafting,
+} from "../snap/drafting-preferences.js";
 import { SnapIndex } from "../snap/spatial-index.js";
 import { isExcluded, snapCandidate } from "../snap/candidates.js";
 import { constrain, gridSnap, parallelReference } from "../snap/constrain.js";
-import { pt } from "../snap/geometry.js";
-import { getTool } from "../tools/registry.js";
-import { clearPending, createToolState, isCommandActive } from "./tool-state.js";
+import { MODEL_SPACE } from "../core/layouts.js";
+import { pt } from "../core/plane-geometry.js";
+import { createToolRegistry } from "./tool-registry.js";
+import { clearDynamic, clearPointerState, createCommandState } from "./command-state.js";
+import { createCommandTable, registerEditorCommands } from "./command-table.js";
 import { describeDynamic, dynamicMode } from "./dynamic-input.js";
-import { DYNMODE_KEY, LAST_COMMAND_KEY, MOUSE_KEY, readDynamicInput, readMousePreferences } from "./preferences.js";
+import {
+  DYNMODE_KEY,
+  LAST_COMMAND_KEY,
+  MOUSE_KEY,
+  readDynamicInput,
+  readMousePreferences,
+  writeMousePreferences,
+} from "./command-preferences.js";
 import { cancel, enterAction, enterMenuItem, repeatLast, runCommand } from "./actions.js";
-import { clampCrosshairInput, clampDraftingInput } from "../snap/preferences.js";
-import { writeMousePreferences } from "./preferences.js";
-import "../tools/two-point.js";
-import "../tools/polyline.js";
-import "../tools/arc-text.js";
 
 const NO_STORAGE = { getItem: () => null, setItem: () => {} };
 const NO_UI = { openSettings() {}, openHelp() {}, closeAll() {} };
+const NO_PAGE = { showTab: () => false };
 
 /** Status-bar names of the drawing aids. */
 export const AID_NAMES = {
@@ -35,31 +45,43 @@ export const AID_NAMES = {
   osnapOn: "OSNAP F3",
   crossOn: "CRUZ",
 };
-/** Tools that work on the raw pointer position. */
-const POINTLESS = new Set(["select", "pan", "hatch", "matchprop"]);
-/** Tools that keep working while the current layer is locked. */
-const LOCK_EXEMPT = new Set(["select", "pan", "move", "copy", "offset", "trim", "extend", "explode", "measure"]);
 
-export class CadSession {
-  constructor(host) {
-    this.host = host;
-    this.state = createToolState();
-    this.storage = host.storage || NO_STORAGE;
-    /** Dialogs and menus of the page; the UI layer replaces these no-ops. */
+export class CommandSession {
+  /**
+   * @param {object} core  the editor context
+   * @param {{tools?: object[], page?: object}} [options]  tool definitions (defineTool) to register
+   */
+  constructor(core, { tools = [], page = {} } = {}) {
+    this.core = core;
+    this.page = { ...NO_PAGE, ...page };
+    this.state = createCommandState();
+    this.storage = core.env.storage || NO_STORAGE;
+    /** Dialogs and menus of the page; the page's command line replaces these no-ops. */
     this.ui = { ...NO_UI };
     this.index = new SnapIndex();
     this.commandText = "";
     this.listeners = new Set();
-    /** Callbacks of other features that drop their own pending state at a tool switch. */
-    this.switchCallbacks = new Set();
-    /** Snap exclusions set by features that move entities (grip drag, move, copy). */
-    this.snapExclusions = null;
-    this.hooks = {
-      mep: () => globalThis.UlmaCadMep || null,
-      topo: () => globalThis.UlmaCadCivilTopo || null,
-      commands: () => globalThis.UlmaCadCivilCommands || null,
-    };
+    this.commands = createCommandTable();
+    registerEditorCommands(this.commands);
+    this.tools = createToolRegistry();
+    this.toolStates = new Map();
+    for (const tool of tools) this.addTool(tool);
     this.readPreferences();
+    core.addBusyProbe(() => this.tool().hasPending(this.toolState()));
+    // A replaced drawing drops the tool's pending points; the tool itself stays.
+    core.on("documentreplaced", () => {
+      this.dropPending();
+      this.index.invalidate();
+      this.changed();
+    });
+    core.on("unitschange", () => this.changed());
+  }
+
+  /** Registers a tool and its command words. */
+  addTool(tool) {
+    this.tools.add(tool);
+    if (tool.words.length) this.commands.register(tool.words, (s) => s.setTool(tool.id));
+    return tool;
   }
 
   readPreferences() {
@@ -88,125 +110,145 @@ export class CadSession {
 
   // ---- small accessors used by tools ----
   units() {
-    return this.host.getUnits();
+    return this.core.doc.units;
   }
   pixelsPerUnit() {
-    return this.host.getPixelsPerUnit();
+    return this.core.view.zoom;
   }
   paperSpace() {
-    return Boolean(this.host.isPaperSpace?.());
+    return (this.core.doc.activeLayout || MODEL_SPACE) !== MODEL_SPACE;
   }
+  /** The active tool's definition. */
   tool() {
-    return getTool(this.state.tool);
+    return this.tools.get(this.state.tool);
+  }
+  /** The state record of a tool (the active one by default), created on first use. */
+  toolState(id = this.state.tool) {
+    let st = this.toolStates.get(id);
+    if (!st) {
+      const tool = this.tools.get(id);
+      st = { ...tool.settings(), ...tool.initialState() };
+      this.toolStates.set(id, st);
+    }
+    return st;
   }
   currentLayer() {
-    return this.host.getCurrentLayer();
+    return this.core.layers.current;
   }
   isLayerLocked(name) {
-    return Boolean(this.host.isLayerLocked(name));
+    return this.core.layers.lockedLayers.has(name);
   }
+  /** The map-coordinate conversion while typed coordinates are map coordinates, else null. */
   mapCoordinates() {
-    return Boolean(this.host.mapCoordinatesActive?.()) && Boolean(this.hooks.topo());
+    return this.core.mapCoordinates();
   }
   setStatus(text) {
-    this.host.setStatus(text);
+    this.core.setStatus(text);
   }
   askText(message) {
-    return this.host.askText(message);
+    return this.core.askText(message, "");
   }
   onChange(fn) {
     this.listeners.add(fn);
     return () => this.listeners.delete(fn);
   }
   changed() {
-    this.host.setPrompt(this.prompt());
+    this.core.setPrompt(this.prompt());
     for (const fn of this.listeners) fn(this);
-    this.host.redraw();
+    this.core.requestOverlay();
   }
 
   /** Stores a new entity in the current style (one undo step); `layer` overrides the current layer. */
   commit(record, status, layer) {
     const target = layer || this.currentLayer();
     if (this.isLayerLocked(target)) throw new Error(`La capa ${target} está bloqueada`);
-    const style = this.host.currentStyle(target) || { layer: target };
-    const before = this.host.revision?.();
-    const indexed = before !== undefined && before === this.index.revision && !this.index.dirty;
-    this.host.addEntities([{ ...record, ...style, layer: target }], status);
-    if (indexed) this.index.append(this.host.getObjects(), this.host.revision());
+    const style = this.core.currentStyle(target);
+    const before = this.core.revision;
+    const indexed = before === this.index.revision && !this.index.dirty;
+    this.core.addEntities([{ ...record, ...style, layer: target }], status);
+    if (indexed) this.index.append(this.core.doc.objects, this.core.revision);
     else this.index.invalidate();
   }
 
   // ---- tool switching ----
   /**
-   * Switches tool. In the page the core owns the switch (paper-space refusal, module hook, its
-   * events) and calls back `beforeToolChange` and `toolChanged`; headless, the session does it.
+   * Switches tool; refused in paper space for anything but `select`. One event: the listeners of
+   * the core hear the new name first, the tool being left drops its pending input, the new one
+   * is entered, and "toolchange" goes out with the name, the options and the tool's definition.
    */
   setTool(name, options = {}) {
-    if (this.host.setTool) return this.host.setTool(name, options);
     if (this.paperSpace() && name !== "select") {
       this.setStatus("Vista papel: vuelve a Modelo para editar el dibujo");
       return false;
     }
-    const mep = this.hooks.mep();
-    if (mep && typeof mep.onToolChanged === "function") mep.onToolChanged(name);
-    this.beforeToolChange(name);
-    this.toolChanged(name, options);
+    this.core.toolChanging(name);
+    this.dropPending();
+    this.state.tool = name;
+    const tool = this.tool();
+    tool.onEnter?.(this, this.toolState(), options);
+    this.core.emit("toolchange", name, options, tool);
+    this.changed();
     return true;
   }
 
-  /** Drops every pending point and typed value of the tool being left. */
-  beforeToolChange(name) {
-    clearPending(this.state);
-    for (const fn of this.switchCallbacks) fn(name);
-    this.snapExclusions = null;
-  }
-
-  toolChanged(name, options = {}) {
-    this.state.tool = name;
-    getTool(name).activate?.(this, options);
-    this.changed();
+  /** The active tool leaves its pending input; pointer-derived state and typed values go too. */
+  dropPending() {
+    const tool = this.tool();
+    const st = this.toolState();
+    tool.onExit?.(this, st);
+    Object.assign(st, tool.initialState());
+    clearPointerState(this.state);
   }
 
   /** Fails while the current layer is locked, except for tools that create nothing on it. */
   requireUnlocked() {
     const layer = this.currentLayer();
-    if (!LOCK_EXEMPT.has(this.state.tool) && this.isLayerLocked(layer))
+    if (!this.tool().worksOnLockedLayer && this.isLayerLocked(layer))
       throw new Error(`La capa ${layer} está bloqueada`);
   }
 
   /** True when the active tool takes points (snaps, constraints, rubber band). */
   takesPoints() {
-    return !POINTLESS.has(this.state.tool) && this.tool().points !== false;
+    return this.tool().takesPoints;
+  }
+
+  /** True while the active tool holds points. */
+  hasPending() {
+    return this.tool().hasPending(this.toolState());
+  }
+
+  /** The start point the active tool holds, or null. */
+  startPoint() {
+    return this.tool().startPoint(this.toolState()) || null;
   }
 
   // ---- base points ----
-  /** Base point of the constraints: last polyline vertex, move base point, else the tool's start. */
+  /** Base point of the constraints: the tool's own, else its start point. */
   base() {
-    const own = this.tool().base;
-    return own ? own(this) : this.state.moveBase || this.state.start || null;
+    const tool = this.tool();
+    return tool.base ? tool.base(this, this.toolState()) : this.startPoint();
   }
 
   /** Anchor of typed relative points, distances and the dynamic panel (null stands for the origin). */
   anchor() {
-    const st = this.state;
-    const own = this.tool().anchor;
-    if (own) return own(this);
-    return st.moveBase || (st.poly.length ? st.poly[st.poly.length - 1] : null) || st.start || null;
+    const tool = this.tool();
+    return tool.anchor ? tool.anchor(this, this.toolState()) : this.base();
   }
 
   // ---- snapping ----
+  /** Visible model-space entity: not in paper space, layer shown, not a text hidden as annotation. */
   isVisible(e) {
     return (
       e != null &&
-      (e.cadLayout == null || e.cadLayout === "Model") &&
-      !this.host.isLayerHidden(typeof e.layer === "string" && e.layer ? e.layer : "General") &&
-      !(e.type === "text" && this.host.annotationsHidden?.())
+      (e.cadLayout == null || e.cadLayout === MODEL_SPACE) &&
+      this.core.isVisible(e) &&
+      !(e.type === "text" && this.core.doc.hideModelAnnotations)
     );
   }
 
   snapContext(excluded) {
-    const objects = this.host.getObjects();
-    this.index.sync(objects, this.host.revision?.());
+    const objects = this.core.doc.objects;
+    this.index.sync(objects, this.core.revision);
     return {
       objects,
       index: this.index,
@@ -214,12 +256,12 @@ export class CadSession {
       pixelsPerUnit: this.pixelsPerUnit(),
       isVisible: (e) => this.isVisible(e),
       excluded: excluded === undefined ? this.excluded() : excluded,
-      start: this.state.start,
+      start: this.startPoint(),
     };
   }
 
   excluded() {
-    return this.snapExclusions ?? this.tool().excluded?.(this) ?? null;
+    return this.tool().excluded?.(this, this.toolState()) ?? null;
   }
 
   snapCandidate(p, excluded) {
@@ -244,7 +286,7 @@ export class CadSession {
       base: this.base(),
       prefs: this.prefs,
       pixelsPerUnit: ctx.pixelsPerUnit,
-      tool: this.state.tool,
+      parallelAllowed: this.tool().parallelConstraint,
       parallelDirection: this.state.parallelDirection,
       findParallel: (q) => parallelReference(q, { index: this.index, objects: ctx.objects, usable, capture }),
     });
@@ -256,8 +298,8 @@ export class CadSession {
   /** The point a click or a pointer move stands for: snapped, constrained, axes locked. */
   processPoint(raw) {
     let p = this.snapPoint(raw);
-    const moving = this.state.moveBase && (this.state.tool === "move" || this.state.tool === "copy");
-    if (!(moving && this.state.activeSnap)) p = this.constrain(p);
+    const keep = this.state.activeSnap && this.tool().keepsSnappedPoint?.(this.toolState());
+    if (!keep) p = this.constrain(p);
     const { x, y } = this.state.lineCoordinates;
     if (dynamicMode(this) === "coordinates" && (x !== null || y !== null)) {
       const base = this.state.lineCoordinateMode === "relative" ? this.anchor() || pt(0, 0) : pt(0, 0);
@@ -278,10 +320,9 @@ export class CadSession {
       return;
     }
     st.cursor = this.processPoint(raw);
-    if (st.tool === "rect" && st.start) {
-      st.rectangleDirections = { x: raw.x < st.start.x ? -1 : 1, y: raw.y < st.start.y ? -1 : 1 };
-    }
-    st.temp = this.tool().preview?.(this, st.cursor) || null;
+    const tool = this.tool();
+    tool.pointerMove?.(this, this.toolState(), raw, st.cursor);
+    st.preview = tool.preview?.(this, this.toolState(), st.cursor) || null;
     this.showSnapStatus();
     for (const fn of this.listeners) fn(this);
   }
@@ -298,17 +339,23 @@ export class CadSession {
    */
   showSnapStatus() {
     const snap = this.state.activeSnap;
-    const current = this.host.getStatus?.() ?? "";
+    const current = this.core.status;
     if (snap) {
       const text = `OSNAP · ${snap.type} · clic para conectar`;
       if (this.snapStatus == null || current !== this.snapStatus) this.statusBeforeSnap = current;
       this.snapStatus = text;
-      if (current !== text) this.host.setStatus(text);
+      if (current !== text) this.core.setStatus(text);
     } else if (this.snapStatus != null) {
-      if (current === this.snapStatus) this.host.setStatus(this.statusBeforeSnap ?? "");
+      if (current === this.snapStatus) this.core.setStatus(this.statusBeforeSnap ?? "");
       this.snapStatus = null;
       this.statusBeforeSnap = null;
     }
+  }
+
+  /** A left press at drawing point `ev`: the tool's own handling first, then a click. */
+  pointerDown(ev) {
+    if (this.tool().pointerDown?.(this, this.toolState(), ev)) return true;
+    return this.click(ev);
   }
 
   /** A left click (or tap) at drawing point `raw`; false when the tool does not take points. */
@@ -317,8 +364,7 @@ export class CadSession {
     try {
       this.requireUnlocked();
       const p = this.processPoint(raw);
-      const mep = this.hooks.mep();
-      if (mep && typeof mep.placeAt === "function" && mep.placeAt(p)) return true;
+      if (this.core.claimPoint(p)) return true;
       this.acceptPoint(p, "click");
     } catch (err) {
       this.setStatus(err.message);
@@ -331,36 +377,30 @@ export class CadSession {
   acceptPoint(p, source) {
     const tool = this.tool();
     if (!tool.point) return;
-    tool.point(this, p, source);
+    tool.point(this, this.toolState(), p, source);
     const st = this.state;
-    st.dyn = { values: ["", ""], typed: [false, false], field: 0 };
-    st.lineCoordinates = { x: null, y: null };
-    st.rectangleDimensions = { width: null, height: null };
-    if (source === "dynamic" && st.tool === "line" && st.start && !st.poly.length) {
-      this.setStatus(
-        this.mapCoordinates()
-          ? "Primer punto UTM E/N fijado · indica el extremo"
-          : "Primer punto X/Y fijado · indica el extremo",
-      );
-    }
-    st.temp = st.cursor ? tool.preview?.(this, st.cursor) || null : null;
+    clearDynamic(st);
+    st.preview = st.cursor ? tool.preview?.(this, this.toolState(), st.cursor) || null : null;
   }
 
   // ---- prompt ----
   prompt() {
-    const st = this.state;
     if (this.paperSpace()) return "PRESENTACIÓN · hoja de impresión · vuelve a Modelo para editar";
-    const own = this.tool().prompt?.(this);
+    const own = this.tool().prompt?.(this, this.toolState());
     if (own) return own;
     if (dynamicMode(this) === "coordinates") {
       return `${this.anchor() ? "Extremo" : "Primer punto"} · X/Y junto al cursor · Tab / ;: cambiar campo · Enter: fijar`;
     }
-    if (st.start) return "Siguiente punto · longitud y ángulo editables";
-    return `Comando: ${st.tool.toUpperCase()}`;
+    if (this.startPoint()) return "Siguiente punto · longitud y ángulo editables";
+    return `Comando: ${this.state.tool.toUpperCase()}`;
   }
 
+  /**
+   * A command is active when the command line holds text, the tool holds points, or the tool is
+   * one whose being active counts as a command (every tool but select and pan).
+   */
   commandActive() {
-    return isCommandActive(this.state, this.commandText);
+    return String(this.commandText).trim() !== "" || this.hasPending() || this.tool().isCommand;
   }
 
   dynamic() {
@@ -384,17 +424,27 @@ export class CadSession {
     return enterMenuItem(this);
   }
 
-  /** Finishes the polyline in progress (Enter, "Finalizar", menu, API); false when refused. */
+  /** Finishes the multi-point entity in progress (Enter, "Finalizar", menu, API); false when refused. */
   finishDrawing() {
-    if (!this.state.poly.length) return false;
+    const tool = this.tool();
+    const st = this.toolState();
+    if (!tool.finish || !tool.hasPending(st)) return false;
     try {
-      return getTool("poly").finish(this);
+      return tool.finish(this, st);
     } catch (err) {
       this.setStatus(err.message);
       return false;
     } finally {
       this.changed();
     }
+  }
+
+  /** Points placed so far plus the rubber-band end, for the extension API. */
+  draftPath() {
+    const tool = this.tool();
+    const st = this.toolState();
+    const pts = tool.draftPath ? tool.draftPath(st) : this.startPoint() ? [this.startPoint()] : [];
+    return this.state.cursor && pts.length ? [...pts, this.state.cursor] : [...pts];
   }
 
   // ---- preferences ----
@@ -409,14 +459,14 @@ export class CadSession {
     if (flag === "osnapOn" && !this.prefs.osnapOn) this.state.activeSnap = null;
     this.saveDrafting();
     this.setStatus(`${AID_NAMES[flag]}: ${this.prefs[flag] ? "ACTIVADO" : "DESACTIVADO"}`);
-    this.host.redrawAll?.();
+    this.core.requestRedraw();
     this.changed();
   }
 
   toggleDynamicInput() {
     const st = this.state;
     st.dynamicInputOn = !st.dynamicInputOn;
-    st.dyn = { values: ["", ""], typed: [false, false], field: 0 };
+    clearDynamic(st);
     this.store(DYNMODE_KEY, st.dynamicInputOn ? "on" : "off");
     this.setStatus(`Entrada dinámica F12: ${st.dynamicInputOn ? "ACTIVADA" : "DESACTIVADA"}`);
     this.changed();
@@ -437,10 +487,10 @@ export class CadSession {
     this.crosshair = clampCrosshairInput({ ...this.crosshair, ...crosshair });
     this.saveDrafting();
     if (mouse) this.setMousePreferences(mouse);
-    if (units && units !== this.units()) this.host.setUnits?.(units);
-    this.host.save?.();
+    if (units && units !== this.units()) this.core.setUnits(units);
+    this.core.save();
     this.setStatus("Drafting Settings aplicado · botón derecho configurado");
-    this.host.redrawAll?.();
+    this.core.requestRedraw();
     this.changed();
   }
 }

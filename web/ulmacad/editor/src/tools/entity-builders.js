@@ -1,6 +1,7 @@
 // Geometry of the records the drawing tools create, checked before anything is stored. Style
 // fields (layer, colour, lineweight, linetype) are added by the session from the current style.
-import { arcCircle, dist, pt } from "../snap/geometry.js";
+import { arcCircle } from "../core/entity-geometry.js";
+import { dist, pt } from "../core/plane-geometry.js";
 import { unitFactor } from "../../../../common/cad-units.js";
 import { dimensionText } from "../render/paint-basic.js";
 

@@ -1,7 +1,7 @@
 // Drawing-aid toggles of the status bar: "GRID F7", "ORTHO F8", "SNAP F9", "POLAR F10",
 // "OSNAP F3" and "CRUZ", pressed while on.
 import { el } from "../ui/ribbon.js";
-import { AID_NAMES } from "../commands/session.js";
+import { AID_NAMES } from "./command-session.js";
 
 export function installStatusAids(container, session) {
   const buttons = Object.entries(AID_NAMES).map(([flag, label]) => {

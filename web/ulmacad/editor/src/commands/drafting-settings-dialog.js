@@ -2,8 +2,8 @@
 // button, drawing units and the three numbers. "Aplicar" hands every value to the session, which
 // clamps and stores them.
 import { el } from "../ui/ribbon.js";
-import { openModal } from "../commands/modal.js";
-import { SNAP_KINDS } from "./kinds.js";
+import { openModal } from "./modal.js";
+import { SNAP_KINDS } from "../snap/snap-kinds.js";
 
 const AIDS = [
   ["gridOn", "Rejilla F7"],
@@ -29,13 +29,14 @@ function select(name, options, value) {
 const number = (name, value, attrs = {}) =>
   el("input", { type: "text", inputmode: "decimal", name, value: String(value), size: "7", ...attrs });
 
-export function openSettingsDialog(core, session) {
+export function openSettingsDialog(session, focusCanvas) {
   const prefs = session.prefs;
   const cross = session.crosshair;
   const st = session.state;
-  return openModal(core, {
+  return openModal({
     title: "Drafting Settings · Configuración de dibujo",
     id: "cad-drafting-settings",
+    focusCanvas,
     build(body, close) {
       body.append(el("p", { text: "OSNAP + Punto final conecta líneas exactamente. ORTHO restringe direcciones." }));
       const aids = el("fieldset", {}, [el("legend", { text: "Ayudas de dibujo" })]);

@@ -15,7 +15,7 @@ export function chordOf(event) {
   return parts.join("+");
 }
 
-export function createKeymap() {
+export function createKeyBindings() {
   const bindings = new Map();
   return {
     /**

@@ -1,18 +1,20 @@
-// Page chrome around the stage: undo and redo buttons, status line, prompt, the command bar's
-// field and button, the progress notice and the folding of ribbon and bars on touch screens.
-// What a typed command does belongs to the command line (`core.runCommand`, replaced by it);
-// this module only hands the text over.
+// Page chrome around the stage: undo and redo buttons, status line, prompt, the progress notice
+// and the folding of ribbon and bars on touch screens. The command bar belongs to the command
+// line.
 
 const TIME_FORMAT = { hour: "2-digit", minute: "2-digit" };
 
-export function installChrome(core, doc = document, win = window) {
+/**
+ * `showProgress(time)` → true when a tool module shows the time of a recovery point itself; the
+ * notice of the status bar shows it otherwise. Returns `foldRibbonAfterTool`, which folds the
+ * ribbon away after a tool button on touch screens.
+ */
+export function installChrome(core, { showProgress = () => false, doc = document, win = window } = {}) {
   const $ = (id) => doc.getElementById(id);
   const undo = $("cad-undo");
   const redo = $("cad-redo");
   const status = $("cad-status");
   const prompt = $("cad-prompt");
-  const command = $("cad-command");
-  const run = $("cad-run");
   const progress = $("cad-progress");
 
   const refreshHistory = () => {
@@ -34,44 +36,16 @@ export function installChrome(core, doc = document, win = window) {
     prompt.textContent = text;
   });
 
-  if (!core.runCommand) {
-    core.runCommand = (text) => {
-      const word = String(text || "")
-        .trim()
-        .split(/\s+/)[0];
-      if (word) core.setStatus(`Comando no reconocido: ${word.toUpperCase()}`);
-    };
-  }
-  const submit = () => {
-    const text = command.value;
-    command.value = "";
-    core.runCommand(text);
-  };
-  run.addEventListener("click", submit);
-  command.addEventListener("keydown", (event) => {
-    if (event.key === "Enter" && !core.commandLineOwnsEnter) {
-      event.preventDefault();
-      submit();
-    }
-  });
-  core.commandField = command;
-
-  // Progress notice: the time of the last recovery point while no file name is known.
+  // Progress notice: the time of the last recovery point.
   core.on("progress", (time) => {
-    const ui = win.UlmaCadSaveUI;
-    if (ui && typeof ui.updateProgress === "function") {
-      ui.updateProgress(time);
-      return;
-    }
-    if (!core.currentFileName) {
-      progress.textContent = `Autoguardado ${new Date(time).toLocaleTimeString("es-EC", TIME_FORMAT)}`;
-    }
+    if (showProgress(time)) return;
+    progress.textContent = `Autoguardado ${new Date(time).toLocaleTimeString("es-EC", TIME_FORMAT)}`;
   });
 
-  installTouchFolding(core, doc, win);
+  return installTouchFolding(doc, win);
 }
 
-function installTouchFolding(core, doc, win) {
+function installTouchFolding(doc, win) {
   const coarse = win.matchMedia("(pointer: coarse) and (max-width: 1400px)");
   const body = doc.body;
   const show = doc.getElementById("cad-ribbon-show");
@@ -104,13 +78,13 @@ function installTouchFolding(core, doc, win) {
     body.classList.remove("cad-bars-open");
     update();
   });
-  core.foldRibbonAfterTool = () => {
+  coarse.addEventListener?.("change", update);
+  win.addEventListener("resize", update);
+  update();
+  return function foldRibbonAfterTool() {
     if (coarse.matches) {
       body.classList.add("cad-ribbon-folded");
       update();
     }
   };
-  coarse.addEventListener?.("change", update);
-  win.addEventListener("resize", update);
-  update();
 }

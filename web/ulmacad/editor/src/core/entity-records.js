@@ -1,40 +1,6 @@
-// Entity records of the drawing and the per-kind registry. An entity is a plain JSON record: the
-// core never strips fields it does not know, because tool modules attach their own tags (civil*,
-// mep, link70) and every copy, undo step and file must carry them along.
-
-/** The thirteen entity kinds, in the order the documentation lists them. */
-export const ENTITY_TYPES = Object.freeze([
-  "point",
-  "line",
-  "leader",
-  "poly",
-  "polygon",
-  "rect",
-  "hatch",
-  "circle",
-  "arc",
-  "ellipse",
-  "text",
-  "dim",
-  "dimaligned",
-]);
-
-const kinds = new Map();
-
-/**
- * Adds traits to a kind (bounds, paint, snapPoints, ...). Several modules may each add their own
- * traits to the same kind; a later trait of the same name replaces the earlier one.
- */
-export function defineKind(type, traits) {
-  const current = kinds.get(type) || { type };
-  kinds.set(type, Object.assign(current, traits));
-  return current;
-}
-
-/** Traits of a kind, or undefined for a kind nobody defined. */
-export function kindOf(type) {
-  return kinds.get(type);
-}
+// Entity records of the drawing. An entity is a plain JSON record: the core never strips fields it
+// does not know, because tool modules attach their own tags (civil*, mep, link70) and every copy,
+// undo step and file must carry them along. What each kind knows is in entity-kinds.js.
 
 /** True for a non-null, non-array object: the only thing the core accepts as an entity. */
 export function isRecord(value) {
