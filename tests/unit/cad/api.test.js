@@ -134,3 +134,36 @@ test("setView refuses values that are not finite or a scale not above 0, and cla
   assert.equal(api.setView({ x: 1, y: 1 }), true, "the scale stays when not given");
   assert.equal(api.getView().pixelsPerUnit, 10_000_000);
 });
+
+test("an animated insertion shows a preview between batches and stores the whole list once", async () => {
+  const { core, api, timers, stage } = setup();
+  const items = Array.from({ length: 6 }, (_, i) => line(i, 0, i, 1));
+  const seen = [];
+  const paintOverlays = () => {
+    const before = stage.painted;
+    for (const { paint } of core.overlays) paint({}, {});
+    return stage.painted - before;
+  };
+  const run = api.addObjectsAnimated(items, {
+    batchSize: 2,
+    delayMs: 10,
+    onProgress: (done) => seen.push([done, core.doc.objects.length, paintOverlays()]),
+  });
+  // the user goes on drawing while the insertion runs
+  core.addEntity(line(9, 9, 8, 8), "Línea creada");
+  for (let i = 0; i < 3; i++) {
+    timers.advance(10);
+    await new Promise((r) => setImmediate(r));
+  }
+  assert.deepEqual(await run, { count: 6, saved: true });
+  assert.deepEqual(seen, [
+    [2, 0, 2],
+    [4, 1, 4],
+    [6, 1, 6],
+  ]);
+  assert.equal(paintOverlays(), 0, "the preview is gone once stored");
+  assert.equal(core.doc.objects.length, 7);
+  assert.equal(core.history.undo.length, 2, "the user's line and the insertion");
+  core.undo();
+  assert.deepEqual(core.doc.objects, [line(9, 9, 8, 8)]);
+});

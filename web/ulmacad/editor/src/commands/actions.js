@@ -4,6 +4,7 @@ import { parseTypedPoint, requireInputRange, splitPair, startsLikeCoordinates } 
 import { LAST_COMMAND_KEY, remembersCommand } from "./command-preferences.js";
 import { acceptDynamic, dynamicHasInput, dynamicMode } from "./dynamic-input.js";
 import { roundPoint } from "../snap/rounding.js";
+import { RESTING_TOOL } from "./tool-registry.js";
 
 /** Runs one command line text. Errors end up in the status line; nothing half-done remains. */
 export function runCommand(s, input) {
@@ -85,7 +86,7 @@ export function enterAction(s) {
     }
     if (tool.enter?.(s, own)) return;
     if (tool.isCommand) {
-      s.setTool("select");
+      s.setTool(RESTING_TOOL);
       return void s.setStatus("Comando terminado · Enter o espacio para repetir");
     }
     if (st.lastCommand) return void runCommand(s, st.lastCommand);
@@ -101,7 +102,7 @@ export function enterAction(s) {
 export function cancel(s) {
   s.commandText = "";
   s.ui.closeAll?.();
-  s.setTool("select");
+  s.setTool(RESTING_TOOL);
   s.core.clearSelection();
   s.setStatus("Comando cancelado · selección borrada");
   s.changed();

@@ -172,12 +172,12 @@ export class CommandSession {
 
   // ---- tool switching ----
   /**
-   * Switches tool; refused in paper space for anything but `select`. One event: the listeners of
+   * Switches tool; refused in paper space for tools that do not work there. One event: the listeners of
    * the core hear the new name first, the tool being left drops its pending input, the new one
    * is entered, and "toolchange" goes out with the name, the options and the tool's definition.
    */
   setTool(name, options = {}) {
-    if (this.paperSpace() && name !== "select") {
+    if (this.paperSpace() && !this.tools.get(name).worksInPaperSpace) {
       this.setStatus("Vista papel: vuelve a Modelo para editar el dibujo");
       return false;
     }

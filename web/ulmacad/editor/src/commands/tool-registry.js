@@ -11,6 +11,7 @@
 //   takesPoints          picks go through snaps, constraints and coordinate entry (default true)
 //   worksOnLockedLayer   keeps working while the current layer is locked (default false)
 //   isCommand            being active counts as a command in progress (default true; select, pan: false)
+//   worksInPaperSpace    may be active while a paper layout is shown (select)
 //   dragPansView         a left-button drag pans the view (pan)
 //   layer                fixed layer of what it creates ("Cotas"); else the current layer
 //   twoPoint             a start point and an end point make the entity (length/angle panel)
@@ -50,6 +51,7 @@ const TRAITS = Object.freeze({
   takesPoints: true,
   worksOnLockedLayer: false,
   isCommand: true,
+  worksInPaperSpace: false,
   dragPansView: false,
   layer: null,
   twoPoint: false,
@@ -88,6 +90,9 @@ const HANDLERS = new Set([
   "dynamicLocks",
   "acceptDynamic",
 ]);
+
+/** The tool that Enter and Escape leave a command for. */
+export const RESTING_TOOL = "select";
 
 const DEFAULTS = Object.freeze({
   initialState: () => ({}),

@@ -8,6 +8,7 @@ export const selectTool = defineTool({
   takesPoints: false,
   worksOnLockedLayer: true,
   isCommand: false,
+  worksInPaperSpace: true,
   prompt: () => "SELECCIÓN · dos clics o arrastra · izquierda→derecha: VENTANA · derecha→izquierda: CRUCE",
 });
 

@@ -2,7 +2,7 @@
 // context menu finishes it. A feature that owns the path being drawn (MEP routes, through the
 // core's route owners) decides instead of the core creating a polyline.
 import { parseDirectDistance } from "../commands/typed-input.js";
-import { defineTool } from "../commands/tool-registry.js";
+import { RESTING_TOOL, defineTool } from "../commands/tool-registry.js";
 import { dist } from "../core/plane-geometry.js";
 import { polyRecord } from "./entity-builders.js";
 import { pointAtDistance } from "./two-point.js";
@@ -51,7 +51,7 @@ export const polylineTool = defineTool({
       const taken = owner.commit(pts.map((p) => ({ x: p.x, y: p.y })));
       if (taken) {
         st.points = [];
-        s.setTool("select");
+        s.setTool(RESTING_TOOL);
       }
       return Boolean(taken);
     }
@@ -64,7 +64,7 @@ export const polylineTool = defineTool({
   enter(s, st) {
     if (!st.points.length) return false;
     if (s.finishDrawing()) {
-      if (s.state.tool !== "select") s.setTool("select");
+      if (s.state.tool !== RESTING_TOOL) s.setTool(RESTING_TOOL);
       s.setStatus("Polilínea terminada · Enter o espacio para repetir");
     }
     return true;

@@ -3,7 +3,7 @@
 // creates the entity and clears it, so the next entity needs a new start point.
 import { acceptDynamic, dynamicHasInput } from "../commands/dynamic-input.js";
 import { parseDirectDistance, parseNumber, parseRectangleSides } from "../commands/typed-input.js";
-import { defineTool } from "../commands/tool-registry.js";
+import { RESTING_TOOL, defineTool } from "../commands/tool-registry.js";
 import { dist, pt } from "../core/plane-geometry.js";
 import { roundPoint } from "../snap/rounding.js";
 import {
@@ -125,7 +125,7 @@ export const lineTool = twoPointTool({
   // Enter after a start point ends the line command instead of drawing to the rubber band.
   enter(s, st) {
     if (!st.start) return false;
-    s.setTool("select");
+    s.setTool(RESTING_TOOL);
     s.setStatus("Línea terminada · Enter o espacio para repetir LÍNEA");
     return true;
   },
