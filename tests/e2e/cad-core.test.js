@@ -1,7 +1,7 @@
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 import { startApp } from "./harness.js";
-import { inkAt, openCad, showEntities } from "./cad-page.js";
+import { inkAt, openCad, showEntities, waitForPaintedFrame } from "./cad-page.js";
 
 let app;
 before(async () => {
@@ -167,7 +167,7 @@ test("a drawing stored in local storage is restored on reload", async () => {
     localStorage.setItem("ulmacad-units", "cm");
   });
   await page.reload({ waitUntil: "load" });
-  await page.waitForFunction(() => !!window.UlmaCadCivilAPI);
+  await waitForPaintedFrame(page);
   const restored = await page.evaluate(() => ({
     count: window.UlmaCadCivilAPI.getObjects().length,
     units: window.UlmaCadCivilAPI.getUnits(),
@@ -181,7 +181,7 @@ test("a drawing stored in local storage is restored on reload", async () => {
   // a change through the page is saved for the next load as well
   await page.evaluate(() => window.UlmaCadCivilAPI.addObjects([{ type: "point", a: { x: 5, y: 5 } }]));
   await page.reload({ waitUntil: "load" });
-  await page.waitForFunction(() => !!window.UlmaCadCivilAPI);
+  await waitForPaintedFrame(page);
   assert.equal(await page.evaluate(() => window.UlmaCadCivilAPI.getObjects().length), 2);
   await page.close();
 });
@@ -221,32 +221,37 @@ test("an IndexedDB recovery point appears after a change", { timeout: 60000 }, a
   await page.evaluate(() =>
     window.UlmaCadCivilAPI.addObjects([{ type: "line", a: { x: 0, y: 0 }, b: { x: 1, y: 1 } }], "Línea de prueba"),
   );
-  const readLatest = () =>
-    page.evaluate(
-      () =>
-        new Promise((resolve) => {
-          const req = indexedDB.open("UlmaCADRecovery", 1);
-          req.onupgradeneeded = () => req.result.createObjectStore("snapshots");
-          req.onsuccess = () => {
-            const db = req.result;
-            const tx = db.transaction("snapshots", "readonly");
-            const get = tx.objectStore("snapshots").get("autosave-latest");
-            tx.oncomplete = () => {
-              db.close();
-              // points are kept as JSON text; readers accept records as well
-              const value = typeof get.result === "string" ? JSON.parse(get.result) : get.result;
-              resolve(value ? { version: value.version, count: value.shapes.length } : null);
-            };
-          };
-          req.onerror = () => resolve(null);
-        }),
-    );
+  const readLatest = () => page.evaluate(readRecoveryPoint);
   assert.equal(await readLatest(), null, "no point before the 6.5 s pause");
-  await page.waitForTimeout(7000);
+  // once the pause after the change has passed, the point is written and its time shown
+  await page.waitForFunction(
+    () => /^Autoguardado \d{2}:\d{2}/.test(document.getElementById("cad-progress").textContent),
+    null,
+    { timeout: 30_000 },
+  );
   assert.deepEqual(await readLatest(), { version: 3, count: 1 });
-  assert.match(await page.locator("#cad-progress").textContent(), /^Autoguardado \d{2}:\d{2}/);
   await page.close();
 });
+
+/** The newest automatic recovery point as {version, count}, or null (runs in the page). */
+function readRecoveryPoint() {
+  return new Promise((resolve) => {
+    const req = indexedDB.open("UlmaCADRecovery", 1);
+    req.onupgradeneeded = () => req.result.createObjectStore("snapshots");
+    req.onsuccess = () => {
+      const db = req.result;
+      const tx = db.transaction("snapshots", "readonly");
+      const get = tx.objectStore("snapshots").get("autosave-latest");
+      tx.oncomplete = () => {
+        db.close();
+        // points are kept as JSON text; readers accept records as well
+        const value = typeof get.result === "string" ? JSON.parse(get.result) : get.result;
+        resolve(value ? { version: value.version, count: value.shapes.length } : null);
+      };
+    };
+    req.onerror = () => resolve(null);
+  });
+}
 
 test("Nuevo asks, empties the drawing and Deshacer brings the entities back", async () => {
   const page = await openCad(app);
@@ -357,6 +362,41 @@ test("a tool module's preview is painted over the drawing and never stored", asy
   assert.ok(ink[0] > 0, "the preview shows on the overlay");
   assert.equal(ink[1], 0);
   assert.equal(await page.evaluate(() => window.UlmaCadCivilAPI.getObjects().length), 0);
+  await page.evaluate(() => delete window.UlmaCadMep);
+  await page.close();
+});
+
+test("the view is measured once the page chrome exists, without waiting for a resize notice", async () => {
+  // Resize notices that never come: the size of the first measure is the size the stage keeps.
+  const page = await openCad(app, {
+    initScript: () => {
+      window.ResizeObserver = class {
+        observe() {}
+        unobserve() {}
+        disconnect() {}
+      };
+    },
+  });
+  await showEntities(page, [{ type: "rect", a: P(-4, -2), b: P(4, 2) }], { center: P(0, 0), zoom: 40 });
+  assert.deepEqual(await inkAt(page, [P(4, 0), P(0, 2), P(0, 0), P(6, 0)]), [true, true, false, false]);
+  const ink = await page.evaluate(() => {
+    window.UlmaCadMep = { getPreview: () => [{ type: "line", a: { x: -3, y: 1 }, b: { x: 3, y: 1 } }] };
+    window.UlmaCadDiagnostics.flush();
+    const overlay = document.getElementById("cad-overlay");
+    const r = overlay.getBoundingClientRect();
+    const dpr = overlay.width / r.width;
+    const alpha = (sx, sy) =>
+      Math.max(
+        ...overlay
+          .getContext("2d")
+          .getImageData(Math.round(sx * dpr) - 2, Math.round(sy * dpr) - 2, 5, 5)
+          .data.filter((_, i) => i % 4 === 3),
+      );
+    // (0, 1) and (0, -1) in drawing units at 40 px per unit around the centre
+    return [alpha(r.width / 2, r.height / 2 - 40), alpha(r.width / 2, r.height / 2 + 40)];
+  });
+  assert.ok(ink[0] > 0, "the module's preview lies where the drawing point is");
+  assert.equal(ink[1], 0);
   await page.evaluate(() => delete window.UlmaCadMep);
   await page.close();
 });

@@ -5,11 +5,31 @@
 export const CAD_PATH = "/ulmacad/editor/";
 
 /**
- * Opens the 2D page with its storage emptied (the origin is shared by every test) and the grid
- * switched off, so that samples see only the entities.
+ * Waits until the editor has painted a frame at the size its stage has now: fonts loaded, both
+ * canvases sized to the stage, and a frame painted since.
  */
-export async function openCad(app, { theme } = {}) {
-  const page = await app.open(CAD_PATH);
+export async function waitForPaintedFrame(page) {
+  await page.evaluate(() => document.fonts.ready.then(() => undefined));
+  await page.waitForFunction(() => {
+    const diagnostics = window.UlmaCadDiagnostics;
+    if (!diagnostics || diagnostics.stats.frames < 1) return false;
+    const rect = document.getElementById("cad-stage").getBoundingClientRect();
+    const size = (v) => Math.max(1, Math.round(Math.max(1, v) * window.devicePixelRatio));
+    return ["cad-canvas", "cad-overlay"].every((id) => {
+      const canvas = document.getElementById(id);
+      return canvas.width === size(rect.width) && canvas.height === size(rect.height);
+    });
+  });
+  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve())));
+}
+
+/**
+ * Opens the 2D page with its storage emptied (the origin is shared by every test) and the grid
+ * switched off, so that samples see only the entities; returns once a frame is painted at the
+ * stage's size. `initScript` runs before the page's own scripts.
+ */
+export async function openCad(app, { theme, initScript } = {}) {
+  const page = await app.open(CAD_PATH, { initScript });
   await page.evaluate(async (t) => {
     localStorage.clear();
     localStorage.setItem("ulmacad-drafting", JSON.stringify({ gridOn: false }));
@@ -21,6 +41,7 @@ export async function openCad(app, { theme } = {}) {
   }, theme);
   await page.reload({ waitUntil: "load" });
   await page.waitForFunction(() => !!window.UlmaCadCivilAPI);
+  await waitForPaintedFrame(page);
   return page;
 }
 

@@ -117,9 +117,13 @@ export async function startApp({ viewport = { width: 1450, height: 900 }, launch
     context,
     origin: server.origin,
     errors,
-    /** Opens `pathname` on the launcher's origin and waits for the load event. */
-    async open(pathname = "/") {
+    /**
+     * Opens `pathname` on the launcher's origin and waits for the load event. `initScript` runs in
+     * the page before its own scripts, on this load and every reload.
+     */
+    async open(pathname = "/", { initScript } = {}) {
       const page = await context.newPage();
+      if (initScript) await page.addInitScript(initScript);
       await page.goto(server.origin + pathname, { waitUntil: "load" });
       return page;
     },
