@@ -101,7 +101,7 @@ export function enterAction(s) {
 /** Escape or the menu: leave every pending action for the select tool. */
 export function cancel(s) {
   s.commandText = "";
-  s.ui.closeAll?.();
+  s.ui.closeAll();
   s.setTool(RESTING_TOOL);
   s.core.clearSelection();
   s.setStatus("Comando cancelado · selección borrada");
