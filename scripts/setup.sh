@@ -10,6 +10,7 @@ packages=(
   cmake make g++ pkg-config zlib1g-dev nlohmann-json3-dev libgtest-dev
   g++-mingw-w64-x86-64 libz-mingw-w64-dev wine64 wine
   chromium clang-format python3 curl
+  clang libclang-rt-14-dev
   fonts-liberation fonts-dejavu-core
 )
 command -v node >/dev/null 2>&1 || packages+=(nodejs npm)

@@ -47,6 +47,31 @@ if [ -f "$B/desktop/CTestTestfile.cmake" ]; then
   fi
 fi
 
+# Fuzz targets of the launcher's request parser and zip reader, under AddressSanitizer and
+# UndefinedBehaviorSanitizer: built with clang in a tree of their own and run for a bounded time
+# each, from the committed seeds. One check: any crash, leak or undefined behaviour fails it.
+fuzz_launcher() {
+  local dir="$B/desktop-fuzz" seconds=${KORVADELO_FUZZ_SECONDS:-30} target log
+  log="$B/test-results/fuzz-build.log"
+  if ! { CC=clang CXX=clang++ cmake -S desktop -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DKORVADELO_FUZZ=ON && cmake --build "$dir" -j"$(nproc)"; } >"$log" 2>&1; then
+    tail -40 "$log"
+    return 1
+  fi
+  for target in request zip; do
+    mkdir -p "$dir/corpus-$target"
+    log="$B/test-results/fuzz-$target.log"
+    if ! "$dir/fuzz/fuzz_$target" -max_total_time="$seconds" -max_len=4096 -timeout=10 \
+      -rss_limit_mb=2048 -print_final_stats=1 -dict="desktop/fuzz/$target.dict" \
+      "$dir/corpus-$target" "desktop/fuzz/corpus/$target" >"$log" 2>&1; then
+      tail -60 "$log"
+      return 1
+    fi
+    echo "fuzz_$target: $(awk '/^stat::number_of_executed_units/ {print $2}' "$log") entradas en ${seconds}s, sin fallos"
+  done
+}
+check "fuzz" fuzz_launcher
+
 run_node_tests() { # stage name, folder, extra node options...
   local name=$1 dir=$2
   shift 2

@@ -15,12 +15,18 @@ MaybeError validateAssets(const ArchiveFS& fs) {
       return Error{std::string("recurso requerido no disponible: ") + path};
     }
     if (std::string_view(path) == "index.html") {
-      const std::string& page = content.value();
-      if (page.find("coordination-launch71") == std::string::npos ||
-          page.find("KORVADELO_ULMACAD_URL71") == std::string::npos) {
+      const std::string_view page = content.value();
+      if (page.find("coordination-launch71") == std::string_view::npos ||
+          page.find("KORVADELO_ULMACAD_URL71") == std::string_view::npos) {
         return Error{"el editor no contiene la coordinación local"};
       }
     }
+  }
+  // Every file is served from the bytes inflated when the archive was opened: one whose size or
+  // CRC-32 is wrong would otherwise reach the browser cut short or altered.
+  if (const ArchiveFile* damaged = fs.damagedFile()) {
+    return Error{"recurso dañado en el paquete: " + damaged->entry->name + " (" + damaged->error +
+                 ")"};
   }
   return std::nullopt;
 }

@@ -6,7 +6,7 @@
 namespace korvadelo {
 
 // Checks that the archive holds what both editors need, in a fixed order, stopping at the first
-// failure.
+// failure; then that no other file of the archive is damaged.
 MaybeError validateAssets(const ArchiveFS& fs);
 
 }  // namespace korvadelo

@@ -1,16 +1,16 @@
 #include "file_server.h"
 
-#include <memory>
+#include <cstdio>
 #include <vector>
 
 #include "byte_range.h"
+#include "content_coding.h"
 #include "content_type.h"
 
 namespace korvadelo {
 namespace {
 
 constexpr std::size_t kSniffBytes = 512;
-constexpr std::size_t kChunkBytes = 64 * 1024;
 
 bool endsWith(std::string_view s, std::string_view suffix) {
   return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
@@ -97,29 +97,43 @@ Response listing(const ArchiveFS& fs, const std::string& dir) {
   return r;
 }
 
-std::string readPrefix(EntryReader& reader, std::size_t count) {
-  std::string out(count, '\0');
-  std::size_t have = 0;
-  while (have < count) {
-    const std::size_t n = reader.read(out.data() + have, count - have);
-    if (n == 0) break;
-    have += n;
-  }
-  out.resize(have);
-  return out;
+// Strong entity tags from the entry's CRC-32 and size: the archive never changes under a running
+// launcher, and its two forms of a file (plain and gzip) are different representations, so they
+// carry different tags.
+std::string entityTag(const ZipEntry& entry, bool gzip) {
+  char tag[64];
+  std::snprintf(tag, sizeof tag, "\"%llx-%08x%s\"", static_cast<unsigned long long>(entry.size),
+                static_cast<unsigned>(entry.crc32), gzip ? "-gz" : "");
+  return tag;
 }
 
-// Outcome of the validators of a request against the entry's time: 0 to go on, else 304 or 412.
-int preconditions(const Request& request, std::int64_t modTime) {
+// Whether a list of entity tags ("*", or tags such as "x" and W/"x" separated by commas) names
+// `etag`. The weak comparison ignores the W/ mark; the strong one never matches a weak tag.
+bool tagListMatches(std::string_view list, std::string_view etag, bool weak) {
+  if (trimSpaces(list) == "*") return true;
+  while (!list.empty()) {
+    const std::size_t comma = list.find(',');
+    std::string_view tag = trimSpaces(list.substr(0, comma));
+    const bool weakTag = tag.substr(0, 2) == "W/";
+    if (weakTag) tag.remove_prefix(2);
+    if (tag == etag && (weak || !weakTag)) return true;
+    if (comma == std::string_view::npos) break;
+    list.remove_prefix(comma + 1);
+  }
+  return false;
+}
+
+// Outcome of the validators of a request against the served representation: 0 to go on, else 304
+// or 412.
+int preconditions(const Request& request, std::int64_t modTime, std::string_view etag) {
   if (auto ifMatch = request.header("If-Match")) {
-    // The archive gives its files no entity tags, so only "*" can match.
-    if (trimSpaces(*ifMatch) != "*") return 412;
+    if (!tagListMatches(*ifMatch, etag, false)) return 412;
   } else if (auto ius = request.header("If-Unmodified-Since")) {
     const auto t = parseHttpDate(*ius);
     if (t && modTime > 0 && modTime > *t) return 412;
   }
   if (auto ifNoneMatch = request.header("If-None-Match")) {
-    return trimSpaces(*ifNoneMatch) == "*" ? 304 : 0;
+    return tagListMatches(*ifNoneMatch, etag, true) ? 304 : 0;
   }
   if (auto ims = request.header("If-Modified-Since")) {
     const auto t = parseHttpDate(*ims);
@@ -128,36 +142,54 @@ int preconditions(const Request& request, std::int64_t modTime) {
   return 0;
 }
 
-// A Range is honoured unless If-Range names another version than the one served.
-bool rangeApplies(const Request& request, std::int64_t modTime) {
+// A Range is honoured unless If-Range names another version than the one served: an entity tag
+// must match the plain form's strongly (ranges are always of the plain bytes), a date exactly.
+bool rangeApplies(const Request& request, std::int64_t modTime, std::string_view plainTag) {
   auto ifRange = request.header("If-Range");
   if (!ifRange) return true;
-  const auto t = parseHttpDate(*ifRange);
+  const std::string_view value = trimSpaces(*ifRange);
+  if (!value.empty() && (value[0] == '"' || value.substr(0, 2) == "W/")) {
+    return value == plainTag;
+  }
+  const auto t = parseHttpDate(value);
   return t && modTime > 0 && *t == modTime;
 }
 
-Response serveEntry(const ArchiveFS& fs, const Request& request, const std::string& name,
-                    const ZipEntry& entry) {
+// Answers from the bytes inflated when the archive was opened. A client that takes gzip gets the
+// stored deflate stream as a gzip member, so no request ever compresses or inflates; ranges and
+// other clients get the plain bytes.
+Response serveEntry(const Request& request, const std::string& name, const ArchiveFile& file) {
+  if (file.damaged()) return plainTextError(500, "recurso dañado en el paquete");
+  const ZipEntry& entry = *file.entry;
+  const std::string_view plain = file.plain;
+  const bool gzip = file.hasGzip() && !request.header("Range") && acceptsGzip(request);
+  const std::string etag = entityTag(entry, gzip);
   Response r;
+  if (file.hasGzip()) r.set("Vary", "Accept-Encoding");
+  r.set("ETag", etag);
   if (entry.modTime > 0) r.set("Last-Modified", formatHttpDate(entry.modTime));
-  if (const int status = preconditions(request, entry.modTime); status != 0) {
+  if (const int status = preconditions(request, entry.modTime, etag); status != 0) {
     r.status = status;
     return r;
   }
   std::string type = contentTypeByExtension(name);
-  if (type.empty()) {
-    auto reader = fs.reader(entry);
-    type = sniffContentType(readPrefix(*reader, kSniffBytes));
-  }
+  if (type.empty()) type = sniffContentType(plain.substr(0, kSniffBytes));
   r.set("Content-Type", type);
   r.set("Accept-Ranges", "bytes");
+  if (gzip) {
+    r.set("Content-Encoding", "gzip");
+    const auto member = file.gzipMember();
+    r.borrowed.assign(member.begin(), member.end());
+    return r;
+  }
 
-  ByteRange range{0, entry.size};
-  if (auto header = request.header("Range"); header && rangeApplies(request, entry.modTime)) {
-    const RangeAnswer answer = resolveRange(*header, entry.size);
+  ByteRange range{0, plain.size()};
+  if (auto header = request.header("Range");
+      header && rangeApplies(request, entry.modTime, entityTag(entry, false))) {
+    const RangeAnswer answer = resolveRange(*header, plain.size());
     if (answer.outcome == RangeOutcome::kUnsatisfiable) {
       Response refusal = plainTextError(416, "rango no satisfacible");
-      refusal.set("Content-Range", "bytes */" + std::to_string(entry.size));
+      refusal.set("Content-Range", "bytes */" + std::to_string(plain.size()));
       return refusal;
     }
     if (answer.outcome == RangeOutcome::kPartial) {
@@ -165,24 +197,11 @@ Response serveEntry(const ArchiveFS& fs, const Request& request, const std::stri
       r.status = 206;
       r.set("Content-Range", "bytes " + std::to_string(range.start) + "-" +
                                  std::to_string(range.start + range.length - 1) + "/" +
-                                 std::to_string(entry.size));
+                                 std::to_string(plain.size()));
     }
   }
-  const ZipEntry* source = &entry;
-  r.streamLength = range.length;
-  r.stream = [&fs, source, range](const BodySink& sink) {
-    auto reader = fs.reader(*source);
-    if (!reader->skip(range.start)) return false;
-    std::vector<char> chunk(kChunkBytes);
-    std::uint64_t left = range.length;
-    while (left > 0) {
-      const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, kChunkBytes));
-      const std::size_t n = reader->read(chunk.data(), want);
-      if (n == 0 || !sink(chunk.data(), n)) return false;
-      left -= n;
-    }
-    return true;
-  };
+  r.borrowed = {
+      plain.substr(static_cast<std::size_t>(range.start), static_cast<std::size_t>(range.length))};
   return r;
 }
 
@@ -219,12 +238,12 @@ FileServer archiveFileServer(const ArchiveFS& fs) {
         return redirect(request, "./" + escapeSegment(baseName(path)) + "/");
       }
       const std::string index = name.empty() ? "index.html" : name + "/index.html";
-      if (const ZipEntry* entry = fs.file(index)) return serveEntry(fs, request, index, *entry);
+      if (const ArchiveFile* file = fs.file(index)) return serveEntry(request, index, *file);
       return listing(fs, name);
     }
-    if (const ZipEntry* entry = fs.file(name)) {
+    if (const ArchiveFile* file = fs.file(name)) {
       if (endsWith(path, "/")) return redirect(request, "../" + escapeSegment(baseName(path)));
-      return serveEntry(fs, request, name, *entry);
+      return serveEntry(request, name, *file);
     }
     return plainTextError(404, "no encontrado");
   };

@@ -14,8 +14,10 @@ using FileServer = std::function<Response(const Request&, const std::string& pat
 
 // Static files from the archive: GET and HEAD by decoded path, a directory's index.html (or a
 // listing when it has none), redirects of "dir" to "dir/" and of ".../index.html" to its
-// directory, Content-Type by extension or by the first bytes, Last-Modified with the conditional
-// requests built on it, single byte ranges, 404. Entries are inflated while they are sent.
+// directory, Content-Type by extension or by the first bytes, Last-Modified and an entity tag with
+// the conditional requests built on them, single byte ranges, 404. Bodies are the bytes inflated
+// when the archive was opened, or, for a client that accepts gzip and asks for no range, the
+// stored deflate stream as a gzip member (with Vary: Accept-Encoding on both forms).
 FileServer archiveFileServer(const ArchiveFS& fs);
 
 // "/a//b/./c/" -> "/a/b/c": the path as the archive knows it, with a leading "/".

@@ -77,6 +77,14 @@ std::optional<std::string> Response::header(std::string_view name) const {
   return std::nullopt;
 }
 
+std::uint64_t Response::bodyLength() const {
+  if (stream) return streamLength;
+  if (borrowed.empty()) return body.size();
+  std::uint64_t total = 0;
+  for (const auto piece : borrowed) total += piece.size();
+  return total;
+}
+
 Response plainTextError(int status, std::string_view message) {
   Response r;
   r.status = status;
@@ -114,6 +122,8 @@ const char* reasonPhrase(int status) {
       return "Internal Server Error";
     case 501:
       return "Not Implemented";
+    case 503:
+      return "Service Unavailable";
     case 505:
       return "HTTP Version Not Supported";
     default:

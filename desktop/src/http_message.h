@@ -46,10 +46,14 @@ struct Response {
   // could not be completed and the connection must be dropped.
   std::function<bool(const BodySink&)> stream;
   std::uint64_t streamLength = 0;
+  // When not empty (and no stream is set), the body is these pieces in order instead of `body`:
+  // bytes borrowed from data that outlives the response and its sending, such as the immutable
+  // archive, so that they go out without a copy.
+  std::vector<std::string_view> borrowed;
 
   void set(std::string name, std::string value);  // replaces any earlier value
   std::optional<std::string> header(std::string_view name) const;
-  std::uint64_t bodyLength() const { return stream ? streamLength : body.size(); }
+  std::uint64_t bodyLength() const;
 };
 
 // A plain-text answer: "message\n" with its type and nosniff, nothing else.

@@ -1,9 +1,11 @@
 #include "http_server.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <exception>
 #include <thread>
+#include <vector>
 
 namespace korvadelo {
 namespace {
@@ -45,14 +47,241 @@ int msUntil(Clock::time_point deadline) {
   return left.count() <= 0 ? 0 : static_cast<int>(left.count());
 }
 
-// How the body of a request is framed, decided before the handler runs.
-struct Framing {
-  int status = 0;  // non-zero: the request is refused and the connection closed
-  std::uint64_t contentLength = 0;
-  bool chunked = false;
+bool wantsKeepAlive(const Request& request) {
+  bool close = false, keep = false;
+  for (const auto& h : request.headers) {
+    if (!equalsIgnoreCase(h.name, "Connection")) continue;
+    close = close || headerHasToken(h.value, "close");
+    keep = keep || headerHasToken(h.value, "keep-alive");
+  }
+  if (request.version == "HTTP/1.1") return !close;
+  return keep && !close;
+}
+
+Response busyAnswer() {
+  Response r = plainTextError(503, kBusyMessage);
+  r.set("Retry-After", "1");
+  return r;
+}
+
+// Ends sending first and reads what the client still had in flight, so the answer is not lost to
+// a reset caused by unread data.
+void closeGracefully(net::Socket s) {
+  net::shutdownSend(s);
+  const auto until = Clock::now() + std::chrono::milliseconds(500);
+  char chunk[4096];
+  while (msUntil(until) > 0 && net::waitReadable(s, msUntil(until)) == net::Wait::kReady) {
+    if (net::receive(s, chunk, sizeof chunk) <= 0) break;
+  }
+}
+
+// The bytes of an answer up to its body.
+std::string responseHead(const Request& request, const Response& response, bool keepAlive,
+                         bool bodyless) {
+  std::string out =
+      "HTTP/1.1 " + std::to_string(response.status) + " " + reasonPhrase(response.status) + "\r\n";
+  for (const auto& h : response.headers) {
+    if (hasControl(h.value, true) || !isToken(h.name)) continue;  // never split a header
+    out += h.name + ": " + h.value + "\r\n";
+  }
+  out += "Date: " + nowHttpDate() + "\r\n";
+  if (!bodyless) out += "Content-Length: " + std::to_string(response.bodyLength()) + "\r\n";
+  if (!keepAlive) {
+    out += "Connection: close\r\n";
+  } else if (request.version == "HTTP/1.0") {
+    out += "Connection: keep-alive\r\n";
+  }
+  out += "\r\n";
+  return out;
+}
+
+class Connection {
+ public:
+  Connection(net::Socket s, const Handler& handler, const ServerSettings& settings,
+             SharedBudget& budget)
+      : s_(s), handler_(handler), settings_(settings), budget_(budget) {}
+  ~Connection() { budget_.give(charged_); }
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  void run() {
+    auto deadline = Clock::now() + std::chrono::milliseconds(settings_.headerTimeoutMs);
+    bool first = true;
+    while (true) {
+      if (!first) {
+        if (buffer_.empty() &&
+            net::waitReadable(s_, settings_.idleTimeoutMs) != net::Wait::kReady) {
+          return;
+        }
+        deadline = Clock::now() + std::chrono::milliseconds(settings_.headerTimeoutMs);
+      }
+      first = false;
+      std::string head;
+      const int headStatus = readHead(deadline, head);
+      if (headStatus < 0) return;
+      Request request;
+      int status = headStatus != 0 ? headStatus : parseRequestHead(head, request);
+      Framing framing;
+      if (status == 0) {
+        framing = requestFraming(request);
+        status = framing.status;
+      }
+      if (status != 0) {
+        Response refusal =
+            status == 503 ? busyAnswer() : plainTextError(status, reasonPhrase(status));
+        if (write(request, refusal, false)) closeGracefully(s_);
+        return;
+      }
+      Response response;
+      try {
+        response = handler_(request);
+      } catch (const std::exception&) {
+        response = plainTextError(500, "error interno del servidor");
+      }
+      const bool keepAlive =
+          wantsKeepAlive(request) && !framing.chunked && framing.contentLength <= kMaxDrainBytes;
+      if (!write(request, response, keepAlive)) return;
+      if (!keepAlive) {
+        closeGracefully(s_);
+        return;
+      }
+      if (!discard(framing.contentLength)) return;
+    }
+  }
+
+ private:
+  enum class Fill { kData, kEnd, kOverBudget };
+
+  // Appends what arrives within timeoutMs, then settles the connection's share of the request
+  // byte pool.
+  Fill fill(int timeoutMs) {
+    if (net::waitReadable(s_, timeoutMs) != net::Wait::kReady) return Fill::kEnd;
+    char chunk[16 * 1024];
+    const long n = net::receive(s_, chunk, sizeof chunk);
+    if (n <= 0) return Fill::kEnd;
+    buffer_.append(chunk, static_cast<std::size_t>(n));
+    return settle() ? Fill::kData : Fill::kOverBudget;
+  }
+
+  // Draws from or gives back to the shared pool what the buffer holds beyond the reserve.
+  bool settle() {
+    const std::size_t reserve = settings_.headReserveBytes;
+    const std::size_t want = buffer_.size() > reserve ? buffer_.size() - reserve : 0;
+    if (want < charged_) {
+      budget_.give(charged_ - want);
+    } else if (want > charged_ && !budget_.take(want - charged_)) {
+      return false;
+    }
+    charged_ = want;
+    return true;
+  }
+
+  // Takes the request line and header lines out of the buffer. Returns 0, a status to refuse the
+  // request with, or -1 when the connection is to be dropped silently (timeout, peer gone).
+  int readHead(Clock::time_point deadline, std::string& head) {
+    std::size_t scanned = 0;
+    while (true) {
+      // Blank lines before a request line are tolerated, as older clients send them.
+      std::size_t skip = 0;
+      while (skip < buffer_.size() && (buffer_[skip] == '\r' || buffer_[skip] == '\n')) ++skip;
+      if (skip > 0) {
+        buffer_.erase(0, skip);
+        scanned = 0;
+      }
+      const std::size_t end = findHeadEnd(buffer_, scanned);
+      if (end != std::string::npos && end <= settings_.maxHeaderBytes) {
+        head = buffer_.substr(0, end);
+        buffer_.erase(0, end);
+        settle();
+        return 0;
+      }
+      if (buffer_.size() > settings_.maxHeaderBytes) return 431;
+      scanned = buffer_.size();
+      const int left = msUntil(deadline);
+      if (left <= 0) return -1;
+      switch (fill(left)) {
+        case Fill::kData:
+          break;
+        case Fill::kEnd:
+          return -1;
+        case Fill::kOverBudget:
+          buffer_.clear();
+          settle();
+          return 503;
+      }
+    }
+  }
+
+  bool write(const Request& request, const Response& response, bool keepAlive) {
+    const bool bodyless = response.status == 204 || response.status == 304 ||
+                          (response.status >= 100 && response.status < 200);
+    std::string out = responseHead(request, response, keepAlive, bodyless);
+    const bool sendBody = !bodyless && request.method != "HEAD";
+    const int timeoutMs = settings_.writeTimeoutMs;
+    if (sendBody && response.stream) {
+      // The head travels with the first piece of the body, and pieces go out in large writes.
+      std::uint64_t produced = 0;
+      const bool done = response.stream([&](const char* data, std::size_t size) {
+        produced += size;
+        if (produced > response.streamLength) return false;  // would break the framing
+        out.append(data, size);
+        if (out.size() < kWriteBytes) return true;
+        const bool sent = net::sendAll(s_, out, timeoutMs);
+        out.clear();
+        return sent;
+      });
+      if (!done || produced != response.streamLength) return false;
+      return net::sendAll(s_, out, timeoutMs);
+    }
+    std::vector<std::string_view> pieces{out};
+    if (sendBody && response.borrowed.empty()) pieces.push_back(response.body);
+    if (sendBody) pieces.insert(pieces.end(), response.borrowed.begin(), response.borrowed.end());
+    return net::sendAll(s_, pieces.data(), pieces.size(), timeoutMs);
+  }
+
+  bool discard(std::uint64_t count) {
+    while (count > 0) {
+      if (buffer_.empty() && fill(settings_.idleTimeoutMs) != Fill::kData) return false;
+      const std::size_t n =
+          static_cast<std::size_t>(std::min<std::uint64_t>(count, buffer_.size()));
+      buffer_.erase(0, n);
+      settle();
+      count -= n;
+    }
+    return true;
+  }
+
+  net::Socket s_;
+  const Handler& handler_;
+  const ServerSettings& settings_;
+  SharedBudget& budget_;
+  std::string buffer_;
+  std::size_t charged_ = 0;  // bytes of buffer_ drawn from the shared pool
 };
 
-Framing bodyFraming(const Request& request) {
+// Refused connections told so on threads of their own, beyond which they are refused on the spot.
+constexpr int kMaxRefusing = 16;
+constexpr int kRefusalWriteMs = 1000;
+
+}  // namespace
+
+bool SharedBudget::take(std::size_t bytes) {
+  std::size_t used = used_.load();
+  do {
+    if (bytes > capacity_ || used > capacity_ - bytes) return false;
+  } while (!used_.compare_exchange_weak(used, used + bytes));
+  return true;
+}
+
+std::size_t findHeadEnd(std::string_view buffer, std::size_t from) {
+  from = from > 3 ? from - 3 : 0;
+  const std::size_t lf = buffer.find("\n\n", from);
+  const std::size_t crlf = buffer.find("\n\r\n", from);
+  return std::min(lf == std::string_view::npos ? lf : lf + 2,
+                  crlf == std::string_view::npos ? crlf : crlf + 3);
+}
+
+Framing requestFraming(const Request& request) {
   Framing f;
   std::optional<std::string> length;
   for (const auto& h : request.headers) {
@@ -76,173 +305,6 @@ Framing bodyFraming(const Request& request) {
   }
   return f;
 }
-
-bool wantsKeepAlive(const Request& request) {
-  bool close = false, keep = false;
-  for (const auto& h : request.headers) {
-    if (!equalsIgnoreCase(h.name, "Connection")) continue;
-    close = close || headerHasToken(h.value, "close");
-    keep = keep || headerHasToken(h.value, "keep-alive");
-  }
-  if (request.version == "HTTP/1.1") return !close;
-  return keep && !close;
-}
-
-class Connection {
- public:
-  Connection(net::Socket s, const Handler& handler, const ServerSettings& settings)
-      : s_(s), handler_(handler), settings_(settings) {}
-
-  void run() {
-    auto deadline = Clock::now() + std::chrono::milliseconds(settings_.headerTimeoutMs);
-    bool first = true;
-    while (true) {
-      if (!first) {
-        if (buffer_.empty()) {
-          if (net::waitReadable(s_, settings_.idleTimeoutMs) != net::Wait::kReady) return;
-          if (!fill(0)) return;
-        }
-        deadline = Clock::now() + std::chrono::milliseconds(settings_.headerTimeoutMs);
-      }
-      first = false;
-      std::string head;
-      const int headStatus = readHead(deadline, head);
-      if (headStatus < 0) return;
-      Request request;
-      int status = headStatus != 0 ? headStatus : parseRequestHead(head, request);
-      Framing framing;
-      if (status == 0) {
-        framing = bodyFraming(request);
-        status = framing.status;
-      }
-      if (status != 0) {
-        Response refusal = plainTextError(status, reasonPhrase(status));
-        write(request, refusal, false);
-        closeGracefully();
-        return;
-      }
-      Response response;
-      try {
-        response = handler_(request);
-      } catch (const std::exception&) {
-        response = plainTextError(500, "error interno del servidor");
-      }
-      const bool keepAlive =
-          wantsKeepAlive(request) && !framing.chunked && framing.contentLength <= kMaxDrainBytes;
-      if (!write(request, response, keepAlive)) return;
-      if (!keepAlive) {
-        closeGracefully();
-        return;
-      }
-      if (!discard(framing.contentLength)) return;
-    }
-  }
-
- private:
-  // Appends what arrives within timeoutMs (0: what is there now, after a wait that succeeded).
-  bool fill(int timeoutMs) {
-    if (timeoutMs > 0 && net::waitReadable(s_, timeoutMs) != net::Wait::kReady) return false;
-    char chunk[16 * 1024];
-    const long n = net::receive(s_, chunk, sizeof chunk);
-    if (n <= 0) return false;
-    buffer_.append(chunk, static_cast<std::size_t>(n));
-    return true;
-  }
-
-  // Takes the request line and header lines out of the buffer. Returns 0, a status to refuse the
-  // request with, or -1 when the connection is to be dropped silently (timeout, peer gone).
-  int readHead(Clock::time_point deadline, std::string& head) {
-    std::size_t scanned = 0;
-    while (true) {
-      // Blank lines before a request line are tolerated, as older clients send them.
-      std::size_t skip = 0;
-      while (skip < buffer_.size() && (buffer_[skip] == '\r' || buffer_[skip] == '\n')) ++skip;
-      if (skip > 0) {
-        buffer_.erase(0, skip);
-        scanned = 0;
-      }
-      const std::size_t from = scanned > 3 ? scanned - 3 : 0;
-      const std::size_t lf = buffer_.find("\n\n", from);
-      const std::size_t crlf = buffer_.find("\n\r\n", from);
-      const std::size_t end = std::min(lf == std::string::npos ? lf : lf + 2,
-                                       crlf == std::string::npos ? crlf : crlf + 3);
-      if (end != std::string::npos && end <= settings_.maxHeaderBytes) {
-        head = buffer_.substr(0, end);
-        buffer_.erase(0, end);
-        return 0;
-      }
-      if (buffer_.size() > settings_.maxHeaderBytes) return 431;
-      scanned = buffer_.size();
-      const int left = msUntil(deadline);
-      if (left <= 0 || !fill(left)) return -1;
-    }
-  }
-
-  bool write(const Request& request, const Response& response, bool keepAlive) {
-    std::string out = "HTTP/1.1 " + std::to_string(response.status) + " " +
-                      reasonPhrase(response.status) + "\r\n";
-    for (const auto& h : response.headers) {
-      if (hasControl(h.value, true) || !isToken(h.name)) continue;  // never split a header
-      out += h.name + ": " + h.value + "\r\n";
-    }
-    out += "Date: " + nowHttpDate() + "\r\n";
-    const bool bodyless = response.status == 204 || response.status == 304 ||
-                          (response.status >= 100 && response.status < 200);
-    if (!bodyless) out += "Content-Length: " + std::to_string(response.bodyLength()) + "\r\n";
-    if (!keepAlive) {
-      out += "Connection: close\r\n";
-    } else if (request.version == "HTTP/1.0") {
-      out += "Connection: keep-alive\r\n";
-    }
-    out += "\r\n";
-    const bool sendBody = !bodyless && request.method != "HEAD";
-    if (sendBody && !response.stream) out += response.body;
-    if (sendBody && response.stream) {
-      // The head travels with the first piece of the body, and pieces go out in large writes.
-      std::uint64_t produced = 0;
-      const bool done = response.stream([&](const char* data, std::size_t size) {
-        produced += size;
-        if (produced > response.streamLength) return false;  // would break the framing
-        out.append(data, size);
-        if (out.size() < kWriteBytes) return true;
-        const bool sent = net::sendAll(s_, out.data(), out.size());
-        out.clear();
-        return sent;
-      });
-      if (!done || produced != response.streamLength) return false;
-    }
-    return net::sendAll(s_, out.data(), out.size());
-  }
-
-  bool discard(std::uint64_t count) {
-    while (count > 0) {
-      if (buffer_.empty() && !fill(settings_.idleTimeoutMs)) return false;
-      const std::size_t n =
-          static_cast<std::size_t>(std::min<std::uint64_t>(count, buffer_.size()));
-      buffer_.erase(0, n);
-      count -= n;
-    }
-    return true;
-  }
-
-  // Sends the end of stream first and reads what the client still had in flight, so the answer
-  // is not lost to a reset caused by unread data.
-  void closeGracefully() {
-    net::shutdownSend(s_);
-    const auto until = Clock::now() + std::chrono::milliseconds(500);
-    char chunk[4096];
-    while (msUntil(until) > 0 && net::waitReadable(s_, msUntil(until)) == net::Wait::kReady) {
-      if (net::receive(s_, chunk, sizeof chunk) <= 0) break;
-    }
-  }
-
-  net::Socket s_;
-  const Handler& handler_;
-  const ServerSettings& settings_;
-  std::string buffer_;
-};
-
-}  // namespace
 
 int parseRequestHead(std::string_view head, Request& request) {
   std::vector<std::string_view> lines;
@@ -304,12 +366,15 @@ int parseRequestHead(std::string_view head, Request& request) {
 }
 
 HttpServer::HttpServer(net::Socket listener, Handler handler, ServerSettings settings)
-    : listener_(listener), handler_(std::move(handler)), settings_(settings) {}
+    : listener_(listener),
+      handler_(std::move(handler)),
+      settings_(settings),
+      headBudget_(settings.sharedHeadBytes) {}
 
 HttpServer::~HttpServer() {
   close();
   std::unique_lock lock(mutex_);
-  idle_.wait(lock, [this] { return active_ == 0 && !serving_; });
+  idle_.wait(lock, [this] { return served_ == 0 && refusing_ == 0 && !serving_; });
   releaseListenerLocked();
 }
 
@@ -327,25 +392,57 @@ void HttpServer::close() {
   for (net::Socket s : connections_) net::interruptSocket(s);
 }
 
-bool HttpServer::registerConnection(net::Socket s) {
+HttpServer::Stats HttpServer::stats() {
   std::lock_guard lock(mutex_);
-  if (closed_) return false;
-  connections_.insert(s);
-  ++active_;
-  return true;
+  return {served_, refusing_, headBudget_.used()};
 }
 
-void HttpServer::unregisterConnection(net::Socket s) {
+HttpServer::Admission HttpServer::admit(net::Socket s) {
+  std::lock_guard lock(mutex_);
+  if (closed_) return Admission::kClosed;
+  Admission admission = Admission::kServe;
+  if (served_ < settings_.maxConnections) {
+    ++served_;
+  } else if (refusing_ < kMaxRefusing) {
+    ++refusing_;
+    admission = Admission::kRefuseAside;
+  } else {
+    return Admission::kRefuseNow;
+  }
+  connections_.insert(s);
+  return admission;
+}
+
+void HttpServer::release(net::Socket s, bool served) {
   std::lock_guard lock(mutex_);
   connections_.erase(s);
   if (!(closed_ && net::kInterruptCloses)) net::closeSocket(s);
-  --active_;
+  --(served ? served_ : refusing_);
   idle_.notify_all();
 }
 
 void HttpServer::handleConnection(net::Socket s) {
-  Connection(s, handler_, settings_).run();
-  unregisterConnection(s);
+  Connection(s, handler_, settings_, headBudget_).run();
+  release(s, true);
+}
+
+namespace {
+
+std::string busyBytes() {
+  Request request;
+  request.version = "HTTP/1.1";
+  const Response answer = busyAnswer();
+  return responseHead(request, answer, false, false) + answer.body;
+}
+
+}  // namespace
+
+// A client that finds every connection taken is told so at once, without reading its request.
+void HttpServer::refuseConnection(net::Socket s) {
+  if (net::sendAll(s, busyBytes(), std::min(settings_.writeTimeoutMs, kRefusalWriteMs))) {
+    closeGracefully(s);
+  }
+  release(s, false);
 }
 
 HttpServer::ServeEnd HttpServer::serve() {
@@ -377,14 +474,26 @@ HttpServer::ServeEnd HttpServer::serve() {
       continue;
     }
     backoffMs = 5;
-    if (!registerConnection(s)) {
+    const Admission admission = admit(s);
+    if (admission == Admission::kClosed) {
       net::closeSocket(s);
       continue;
     }
+    if (admission == Admission::kRefuseNow) {
+      // Too many refusals in flight already: what fits in the socket's buffer goes out now.
+      net::sendAll(s, busyBytes(), 0);
+      net::closeSocket(s);
+      continue;
+    }
+    const bool served = admission == Admission::kServe;
     try {
-      std::thread([this, s] { handleConnection(s); }).detach();
+      if (served) {
+        std::thread([this, s] { handleConnection(s); }).detach();
+      } else {
+        std::thread([this, s] { refuseConnection(s); }).detach();
+      }
     } catch (const std::exception&) {
-      unregisterConnection(s);  // no thread to spare: the client sees the connection close
+      release(s, served);  // no thread to spare: the client sees the connection close
     }
   }
   std::lock_guard lock(mutex_);

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "result.h"
 
@@ -28,7 +29,13 @@ Wait waitReadable(Socket s, int timeoutMs);
 
 // Bytes received, 0 at end of stream, negative on error.
 long receive(Socket s, char* buffer, std::size_t capacity);
-bool sendAll(Socket s, const char* data, std::size_t size);
+// Sends every byte of the pieces, in order, without copying them. Fails when the peer is gone or
+// when it takes none of the bytes for timeoutMs: a client that stops reading cannot hold the
+// sender longer than that (timeoutMs < 0 waits without limit, 0 sends only what fits at once).
+bool sendAll(Socket s, const std::string_view* pieces, std::size_t count, int timeoutMs);
+inline bool sendAll(Socket s, std::string_view data, int timeoutMs) {
+  return sendAll(s, &data, 1, timeoutMs);
+}
 
 // Makes any thread blocked on the socket (in accept, wait, receive or send) return at once. With
 // Winsock only closing does that, so there it also closes the socket: closeSocket must then not be

@@ -4,8 +4,10 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "net.h"
@@ -80,17 +82,45 @@ long receive(Socket s, char* buffer, std::size_t capacity) {
   }
 }
 
-bool sendAll(Socket s, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::send(static_cast<int>(s), data, size, MSG_NOSIGNAL);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
+bool sendAll(Socket s, const std::string_view* pieces, std::size_t count, int timeoutMs) {
+  constexpr std::size_t kMaxIov = 16;
+  std::size_t index = 0;   // first piece with bytes left
+  std::size_t offset = 0;  // bytes of it already sent
+  while (true) {
+    while (index < count && offset == pieces[index].size()) ++index, offset = 0;
+    if (index == count) return true;
+    iovec iov[kMaxIov];
+    std::size_t n = 0;
+    for (std::size_t i = index; i < count && n < kMaxIov; ++i) {
+      const std::size_t skip = i == index ? offset : 0;
+      if (pieces[i].size() == skip) continue;
+      iov[n].iov_base = const_cast<char*>(pieces[i].data() + skip);
+      iov[n].iov_len = pieces[i].size() - skip;
+      ++n;
     }
-    data += n;
-    size -= static_cast<std::size_t>(n);
+    msghdr message{};
+    message.msg_iov = iov;
+    message.msg_iovlen = n;
+    // Never blocks inside the call: waiting happens in poll, where the time limit applies.
+    ssize_t sent = ::sendmsg(static_cast<int>(s), &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (sent < 0) {
+      if (errno == EINTR) continue;
+      if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
+      pollfd p{static_cast<int>(s), POLLOUT, 0};
+      int ready;
+      while ((ready = ::poll(&p, 1, timeoutMs)) < 0 && errno == EINTR) {
+      }
+      if (ready <= 0) return false;
+      continue;
+    }
+    while (sent > 0) {
+      const std::size_t take =
+          std::min(static_cast<std::size_t>(sent), pieces[index].size() - offset);
+      offset += take;
+      sent -= static_cast<ssize_t>(take);
+      if (offset == pieces[index].size()) ++index, offset = 0;
+    }
   }
-  return true;
 }
 
 // shutdown wakes a blocked accept, poll or recv; the descriptor stays valid until closeSocket.

@@ -1,6 +1,8 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
+#include <algorithm>
+
 #include "net.h"
 #include "win32_text.h"
 
@@ -52,6 +54,10 @@ AcceptStatus acceptConnection(Socket listener, Socket& accepted, std::string& er
     BOOL noDelay = TRUE;
     setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&noDelay),
                sizeof noDelay);
+    // Sends must not block past the write time limit (see sendAll); reads are only made once
+    // WSAPoll has reported data or the end.
+    u_long nonBlocking = 1;
+    ioctlsocket(s, FIONBIO, &nonBlocking);
     accepted = static_cast<Socket>(s);
     return AcceptStatus::kAccepted;
   }
@@ -84,15 +90,42 @@ long receive(Socket s, char* buffer, std::size_t capacity) {
   return n == SOCKET_ERROR ? -1 : n;
 }
 
-bool sendAll(Socket s, const char* data, std::size_t size) {
-  while (size > 0) {
-    const int chunk = static_cast<int>(size > 1 << 30 ? 1 << 30 : size);
-    const int n = send(raw(s), data, chunk, 0);
-    if (n == SOCKET_ERROR) return false;
-    data += n;
-    size -= static_cast<std::size_t>(n);
+bool sendAll(Socket s, const std::string_view* pieces, std::size_t count, int timeoutMs) {
+  constexpr std::size_t kMaxBuffers = 16;
+  constexpr std::size_t kMaxPiece = 1 << 30;
+  std::size_t index = 0;   // first piece with bytes left
+  std::size_t offset = 0;  // bytes of it already sent
+  while (true) {
+    while (index < count && offset == pieces[index].size()) ++index, offset = 0;
+    if (index == count) return true;
+    WSABUF buffers[kMaxBuffers];
+    DWORD n = 0;
+    for (std::size_t i = index; i < count && n < kMaxBuffers; ++i) {
+      const std::size_t skip = i == index ? offset : 0;
+      if (pieces[i].size() == skip) continue;
+      buffers[n].buf = const_cast<char*>(pieces[i].data() + skip);
+      buffers[n].len = static_cast<ULONG>(std::min(pieces[i].size() - skip, kMaxPiece));
+      ++n;
+      if (pieces[i].size() - skip > kMaxPiece) break;  // the rest of it goes in a later call
+    }
+    // Accepted sockets are non-blocking: waiting happens in WSAPoll, where the limit applies.
+    DWORD sent = 0;
+    if (WSASend(raw(s), buffers, n, &sent, 0, nullptr, nullptr) == SOCKET_ERROR) {
+      if (WSAGetLastError() != WSAEWOULDBLOCK) return false;
+      WSAPOLLFD p{};
+      p.fd = raw(s);
+      p.events = POLLWRNORM;
+      if (WSAPoll(&p, 1, timeoutMs) <= 0) return false;
+      continue;
+    }
+    std::size_t left = sent;
+    while (left > 0) {
+      const std::size_t take = std::min(left, pieces[index].size() - offset);
+      offset += take;
+      left -= take;
+      if (offset == pieces[index].size()) ++index, offset = 0;
+    }
   }
-  return true;
 }
 
 // Only closing wakes a thread blocked in accept, poll or recv on Winsock.

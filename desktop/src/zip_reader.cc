@@ -83,6 +83,24 @@ bool readExtra(const std::uint8_t* p, std::size_t len, ZipEntry& e) {
   return true;
 }
 
+// Finds the stored bytes of an entry behind its local header; returns the reason when the entry
+// cannot be read at all (nullptr when it can).
+const char* locateStored(const std::uint8_t* archive, std::size_t archiveSize,
+                         const ZipEntry& entry, std::string_view& stored) {
+  const std::uint64_t at = entry.localHeaderOffset;
+  if (at > archiveSize || archiveSize - at < kLocalLen || u32(archive + at) != kLocalHeaderSig) {
+    return kZipFormatError;
+  }
+  const std::uint64_t start = at + kLocalLen + u16(archive + at + 26) + u16(archive + at + 28);
+  if (start > archiveSize || archiveSize - start < entry.compressedSize) return kZipFormatError;
+  if ((entry.flags & 1) != 0) return "zip: entrada cifrada no admitida";
+  if (entry.method != 0 && entry.method != 8) return "zip: algoritmo de compresión no admitido";
+  if (entry.method == 0 && entry.compressedSize != entry.size) return kZipFormatError;
+  stored = std::string_view(reinterpret_cast<const char*>(archive + start),
+                            static_cast<std::size_t>(entry.compressedSize));
+  return nullptr;
+}
+
 }  // namespace
 
 std::int64_t dosTimeToUnix(std::uint16_t dosDate, std::uint16_t dosTime) {
@@ -134,6 +152,12 @@ std::unique_ptr<EntryReader> ZipReader::reader(const ZipEntry& entry) const {
   return std::make_unique<EntryReader>(data_, size_, entry);
 }
 
+Result<std::string_view> ZipReader::storedData(const ZipEntry& entry) const {
+  std::string_view stored;
+  if (const char* error = locateStored(data_, size_, entry, stored)) return Error{error};
+  return stored;
+}
+
 Result<std::string> ZipReader::readAll(const ZipEntry& entry) const {
   auto in = reader(entry);
   std::string out;
@@ -148,32 +172,19 @@ Result<std::string> ZipReader::readAll(const ZipEntry& entry) const {
 EntryReader::EntryReader(const std::uint8_t* archive, std::size_t archiveSize,
                          const ZipEntry& entry)
     : entry_(entry) {
-  const std::uint64_t at = entry.localHeaderOffset;
-  if (at > archiveSize || archiveSize - at < kLocalLen || u32(archive + at) != kLocalHeaderSig) {
-    fail(kZipFormatError);
+  std::string_view stored;
+  if (const char* error = locateStored(archive, archiveSize, entry, stored)) {
+    fail(error);
     return;
   }
-  const std::uint64_t start = at + kLocalLen + u16(archive + at + 26) + u16(archive + at + 28);
-  if (start > archiveSize || archiveSize - start < entry.compressedSize) {
-    fail(kZipFormatError);
-    return;
-  }
-  if ((entry.flags & 1) != 0) {
-    fail("zip: entrada cifrada no admitida");
-    return;
-  }
-  data_ = archive + start;
-  remainingIn_ = entry.compressedSize;
+  data_ = reinterpret_cast<const std::uint8_t*>(stored.data());
+  remainingIn_ = stored.size();
   if (entry.method == 8) {
     if (inflateInit2(&stream_, -MAX_WBITS) != Z_OK) {
       fail("zip: no se pudo iniciar la descompresión");
       return;
     }
     inflating_ = true;
-  } else if (entry.method != 0) {
-    fail("zip: algoritmo de compresión no admitido");
-  } else if (entry.compressedSize != entry.size) {
-    fail(kZipFormatError);
   }
 }
 

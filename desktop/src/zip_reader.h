@@ -40,6 +40,8 @@ class EntryReader {
   // Reads and drops `count` bytes; false when the entry ends first or is damaged.
   bool skip(std::uint64_t count);
   bool failed() const { return !error_.empty(); }
+  // Whether stored bytes remain after the end of the deflate stream (nothing should).
+  bool inputLeft() const { return remainingIn_ > 0 || (inflating_ && stream_.avail_in > 0); }
   const std::string& error() const { return error_; }
 
  private:
@@ -65,6 +67,9 @@ class ZipReader {
 
   const std::vector<ZipEntry>& entries() const { return entries_; }
   std::unique_ptr<EntryReader> reader(const ZipEntry& entry) const;
+  // The entry's bytes as stored (the raw deflate stream for method 8), inside the archive bytes.
+  // Fails as the reader would when the entry cannot be read at all.
+  Result<std::string_view> storedData(const ZipEntry& entry) const;
   // The whole entry; fails on a damaged entry or an unsupported method.
   Result<std::string> readAll(const ZipEntry& entry) const;
 

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "support/http_client.h"
@@ -30,6 +31,7 @@ class RunningServer {
     return end_;
   }
   int port() const { return port_; }
+  HttpServer::Stats stats() { return server_->stats(); }
 
  private:
   int port_;
@@ -37,6 +39,18 @@ class RunningServer {
   std::thread thread_;
   HttpServer::ServeEnd end_;
 };
+
+// Waits until the condition holds, checking it often; false if it still does not after a long
+// while (the limit only ends a broken run, it measures nothing).
+template <typename Condition>
+bool eventually(Condition condition) {
+  const auto until = Clock::now() + std::chrono::seconds(30);
+  while (!condition()) {
+    if (Clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
 
 Response echo(const Request& r) {
   Response res;
@@ -181,6 +195,103 @@ TEST(HttpServer, CloseEndsServingAndDropsConnectionsInFlight) {
   EXPECT_TRUE(quiet.closedWithin(1000));
   RawConnection late(server.port());
   EXPECT_FALSE(late.connected());
+}
+
+TEST(HttpServer, RefusesConnectionsBeyondTheCapUntilOneCloses) {
+  ServerSettings settings;
+  settings.maxConnections = 2;
+  RunningServer server(echo, settings);
+  auto first = std::make_unique<RawConnection>(server.port());
+  RawConnection second(server.port());
+  for (RawConnection* c : {first.get(), &second}) {
+    ASSERT_TRUE(c->send("GET /uno HTTP/1.1\r\nHost: h\r\n\r\n"));
+    ASSERT_TRUE(c->read());  // answered, and kept alive
+  }
+  EXPECT_EQ(server.stats().connections, 2);
+
+  RawConnection third(server.port());
+  ASSERT_TRUE(third.send("GET /tres HTTP/1.1\r\nHost: h\r\n\r\n"));
+  auto refused = third.read();
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->status, 503);
+  EXPECT_EQ(refused->body, "servidor ocupado\n");
+  EXPECT_EQ(refused->header("Content-Type"), "text/plain; charset=utf-8");
+  EXPECT_EQ(refused->header("Connection"), "close");
+  EXPECT_EQ(refused->header("Retry-After"), "1");
+  EXPECT_TRUE(third.closedWithin(5000));
+
+  // The kept connections go on, and a freed place is taken by the next client.
+  ASSERT_TRUE(second.send("GET /dos HTTP/1.1\r\nHost: h\r\n\r\n"));
+  EXPECT_EQ(second.read()->body, "GET /dos");
+  first.reset();
+  ASSERT_TRUE(eventually([&] { return server.stats().connections == 1; }));
+  RawConnection fourth(server.port());
+  ASSERT_TRUE(fourth.send("GET /cuatro HTTP/1.1\r\nHost: h\r\n\r\n"));
+  auto served = fourth.read();
+  ASSERT_TRUE(served);
+  EXPECT_EQ(served->status, 200);
+  EXPECT_EQ(served->body, "GET /cuatro");
+}
+
+TEST(HttpServer, BoundsTheMemoryOfUnfinishedHeadsAcrossConnections) {
+  ServerSettings settings;
+  settings.headReserveBytes = 1024;
+  settings.sharedHeadBytes = 4096;
+  settings.maxHeaderBytes = 16 * 1024;
+  RunningServer server(echo, settings);
+
+  // Each head alone is well within the per-request limit; together they are not.
+  const std::string started = "GET /a HTTP/1.1\r\nHost: h\r\nX-Relleno: " + std::string(3000, 'a');
+  RawConnection holder(server.port());
+  ASSERT_TRUE(holder.send(started));
+  const std::size_t held = started.size() - settings.headReserveBytes;
+  ASSERT_TRUE(eventually([&] { return server.stats().sharedHeadBytes == held; }));
+
+  RawConnection greedy(server.port());
+  ASSERT_TRUE(greedy.send("GET /b HTTP/1.1\r\nHost: h\r\nX-Relleno: " + std::string(4000, 'b')));
+  auto refused = greedy.read();
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->status, 503);
+  EXPECT_EQ(refused->body, "servidor ocupado\n");
+  EXPECT_TRUE(greedy.closedWithin(5000));
+  EXPECT_TRUE(eventually([&] { return server.stats().sharedHeadBytes == held; }));
+
+  // Heads within their connection's own reserve never wait on the pool.
+  auto small = testing::exchange(server.port(), "GET /c HTTP/1.1\r\nHost: h\r\n\r\n");
+  ASSERT_TRUE(small);
+  EXPECT_EQ(small->body, "GET /c");
+  ASSERT_TRUE(holder.send("\r\n\r\n"));
+  auto finished = holder.read();
+  ASSERT_TRUE(finished);
+  EXPECT_EQ(finished->body, "GET /a");
+  EXPECT_TRUE(eventually([&] { return server.stats().sharedHeadBytes == 0; }));
+}
+
+TEST(HttpServer, DropsAClientThatStopsReadingWhileOthersAreServed) {
+  static const std::string big(64u << 20, 'z');  // far beyond what socket buffers hold
+  ServerSettings settings;
+  settings.writeTimeoutMs = 300;
+  RunningServer server(
+      [](const Request& r) {
+        if (r.target != "/grande") return echo(r);
+        Response res;
+        res.borrowed = {big};
+        return res;
+      },
+      settings);
+  RawConnection stalled(server.port());
+  ASSERT_TRUE(stalled.send("GET /grande HTTP/1.1\r\nHost: h\r\n\r\n"));
+  {
+    RawConnection other(server.port());
+    ASSERT_TRUE(other.send("GET /otra HTTP/1.1\r\nHost: h\r\nConnection: close\r\n\r\n"));
+    auto r = other.read();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->body, "GET /otra");
+  }
+  // The stalled client's connection ends without its having read a byte...
+  ASSERT_TRUE(eventually([&] { return server.stats().connections == 0; }));
+  // ...and what it finds in its buffers is an answer cut short.
+  EXPECT_FALSE(stalled.read());
 }
 
 TEST(HttpServer, ServingAClosedServerReportsItClosed) {

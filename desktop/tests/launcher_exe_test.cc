@@ -31,11 +31,12 @@ std::string crafted(const std::string& kind) {
   return std::string(KORVADELO_CRAFTED_DIR) + "/korvadelo-crafted-" + kind;
 }
 
-testing::ProcessResult launch(std::vector<std::string> args,
+testing::ProcessResult launch(const std::vector<std::string>& args,
                               const std::vector<std::string>& env = environmentWith({}),
                               const std::string& program = kLauncher) {
-  args.insert(args.begin(), program);
-  return runProcess(args, env);
+  std::vector<std::string> argv{program};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return runProcess(argv, env);
 }
 
 // A launcher in -serve-only mode, ready once its banner is printed.
@@ -146,6 +147,11 @@ TEST(LauncherExe, CraftedArchivesFailTheirCheck) {
       {"missing-entry", "recurso requerido no disponible: ulmacad/editor/coordination-live71.js\n"},
       {"empty-entry", "recurso requerido no disponible: ulmacad/editor/index.html\n"},
       {"missing-marker", "el editor no contiene la coordinación local\n"},
+      {"wrong-size",
+       "recurso dañado en el paquete: LICENCIAS/texto.txt (zip: la entrada está truncada)\n"},
+      {"wrong-crc",
+       "recurso dañado en el paquete: LICENCIAS/texto.txt (zip: suma de comprobación "
+       "incorrecta)\n"},
   };
   for (const auto& [kind, message] : cases) {
     SCOPED_TRACE(kind);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "archive_fs.h"
+#include "asset_check.h"
 #include "support/test_archive.h"
 #include "support/zip_writer.h"
 
@@ -191,6 +192,142 @@ TEST(ArchiveFs, ImpliesDirectoriesAndHidesUnsafeNames) {
   EXPECT_EQ(editor[0].name, "index.html");
   EXPECT_EQ(editor[1].name, "lib");
   EXPECT_TRUE(editor[1].isDir);
+}
+
+TEST(ArchiveFs, KeepsEveryFileInflatedAndNamesADamagedOne) {
+  const std::string big = bigText();
+  std::vector<ZipFile> files = testing::validArchiveFiles();
+  files.push_back({"datos/big.txt", big});
+  files.push_back({"datos/guardado.bin", "sin comprimir", false});
+  const std::string zip = makeZip(files);
+  auto fs = archiveFS(bytes(zip), zip.size());
+  ASSERT_TRUE(fs.ok());
+  EXPECT_EQ(fs.value().damagedFile(), nullptr);
+  const ArchiveFile* deflated = fs.value().file("datos/big.txt");
+  ASSERT_NE(deflated, nullptr);
+  EXPECT_EQ(deflated->plain, big);
+  EXPECT_TRUE(deflated->hasGzip());
+  const ArchiveFile* stored = fs.value().file("datos/guardado.bin");
+  ASSERT_NE(stored, nullptr);
+  EXPECT_EQ(stored->plain, "sin comprimir");
+  EXPECT_FALSE(stored->hasGzip());
+
+  // Whatever is wrong with a file's declared size or CRC-32, opening finds it: the file is kept
+  // out of service with its reason and the archive check names it.
+  const auto at = [](std::uint32_t size) { return std::optional<std::uint32_t>(size); };
+  const struct {
+    const char* label;
+    ZipFile file;
+    const char* error;
+  } cases[] = {
+      {"deflated, declared longer",
+       {"x/a.txt", big, true, 0, 0, at(big.size() + 1)},
+       "zip: la entrada está truncada"},
+      {"deflated, declared shorter",
+       {"x/a.txt", big, true, 0, 0, at(big.size() - 1)},
+       "zip: la entrada es más larga de lo declarado"},
+      {"deflated, declared empty",
+       {"x/a.txt", big, true, 0, 0, at(0)},
+       "zip: la entrada es más larga de lo declarado"},
+      {"deflated, wrong CRC",
+       {"x/a.txt", big, true, 0, 0, {}, 0x10},
+       "zip: suma de comprobación incorrecta"},
+      {"stored, wrong CRC",
+       {"x/a.txt", "guardado", false, 0, 0, {}, 0x80000000},
+       "zip: suma de comprobación incorrecta"},
+      {"stored, declared longer",
+       {"x/a.txt", "guardado", false, 0, 0, at(9)},
+       "zip: no es un archivo zip válido"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    auto withDamage = testing::validArchiveFiles();
+    withDamage.push_back(c.file);
+    const std::string damagedZip = makeZip(withDamage);
+    auto opened = archiveFS(bytes(damagedZip), damagedZip.size());
+    ASSERT_TRUE(opened.ok());
+    const ArchiveFile* damaged = opened.value().damagedFile();
+    ASSERT_NE(damaged, nullptr);
+    EXPECT_EQ(damaged->entry->name, "x/a.txt");
+    EXPECT_EQ(damaged->error, c.error);
+    EXPECT_FALSE(damaged->hasGzip());
+    const auto read = opened.value().readFile("x/a.txt");
+    ASSERT_FALSE(read.ok());
+    EXPECT_EQ(read.error().message, c.error);
+    const auto check = validateAssets(opened.value());
+    ASSERT_TRUE(check);
+    EXPECT_EQ(check->message,
+              std::string("recurso dañado en el paquete: x/a.txt (") + c.error + ")");
+  }
+}
+
+TEST(ArchiveFs, OffersGzipOnlyForAStreamThatFillsItsStoredData) {
+  // Bytes after the end of the deflate stream would sit between stream and trailer of the gzip
+  // member: such an entry is served plain only.
+  std::string zip = makeZip({{"a.txt", bigText()}});
+  auto clean = archiveFS(bytes(zip), zip.size());
+  ASSERT_TRUE(clean.ok());
+  const std::size_t stored = clean.value().file("a.txt")->deflated.size();
+  ASSERT_GT(stored, 0u);
+  // One byte after the stream, and the compressed size in both headers and the directory's
+  // offset grown by one to match.
+  const std::size_t streamEnd = 30 + 5 + stored;
+  std::string padded = zip.substr(0, streamEnd) + '\0' + zip.substr(streamEnd);
+  const auto bump = [&padded](std::size_t at) {
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<std::uint8_t>(padded[at + i]);
+    ++v;
+    for (int i = 0; i < 4; ++i) padded[at + i] = static_cast<char>(v >> (8 * i));
+  };
+  bump(18);                       // local header
+  bump(streamEnd + 1 + 20);       // central record
+  bump(padded.size() - 22 + 16);  // end record: where the directory starts
+  auto fs = archiveFS(bytes(padded), padded.size());
+  ASSERT_TRUE(fs.ok());
+  const ArchiveFile* file = fs.value().file("a.txt");
+  ASSERT_NE(file, nullptr);
+  EXPECT_FALSE(file->damaged()) << file->error;
+  EXPECT_EQ(file->plain, bigText());
+  EXPECT_FALSE(file->hasGzip());
+}
+
+// Each folder of a path is found or made once per segment. Were every ancestor of every entry
+// looked up again by its full path, these names (eight trees some 30,000 folders deep, one of
+// them holding a hundred files in its deepest folder) would take minutes to open; here they take
+// a fraction of a second.
+TEST(ArchiveFs, OpensVeryDeepPathsInLinearTime) {
+  constexpr int kDepth = 30000;
+  constexpr int kTrees = 8;
+  std::string deep;  // "a/a/.../a", 30,000 folders
+  for (int i = 0; i < kDepth; ++i) deep += i == 0 ? "a" : "/a";
+  const auto tree = [&deep](int i) {
+    std::string root("t");
+    root += std::to_string(i);
+    std::string leafDir = root;
+    leafDir += '/';
+    leafDir += deep;
+    return std::pair{root, leafDir};
+  };
+  std::vector<ZipFile> files;
+  for (int i = 0; i < kTrees; ++i) files.push_back({tree(i).second + "/f.txt", "hoja", false});
+  constexpr int kLeaves = 100;
+  for (int i = 0; i < kLeaves; ++i) {
+    files.push_back({tree(0).second + "/g" + std::to_string(i), std::to_string(i), false});
+  }
+  const std::string zip = makeZip(files);
+  auto fs = archiveFS(bytes(zip), zip.size());
+  ASSERT_TRUE(fs.ok());
+  for (int i = 0; i < kTrees; ++i) {
+    const auto [root, leafDir] = tree(i);
+    EXPECT_TRUE(fs.value().isDir(root));
+    EXPECT_TRUE(fs.value().isDir(leafDir));
+    EXPECT_EQ(fs.value().readFile(leafDir + "/f.txt").value(), "hoja");
+    const auto leaf = fs.value().list(leafDir);
+    ASSERT_EQ(leaf.size(), i == 0 ? kLeaves + 1u : 1u);
+    EXPECT_EQ(leaf[0].name, "f.txt");
+  }
+  EXPECT_EQ(fs.value().readFile(tree(0).second + "/g42").value(), "42");
+  EXPECT_EQ(fs.value().list("").size(), static_cast<std::size_t>(kTrees));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Writes the web archives that the crafted launchers of the tests embed:
-//   make_crafted_zip <missing-entry|empty-entry|missing-marker> <output.zip>
+//   make_crafted_zip <missing-entry|empty-entry|missing-marker|wrong-size|wrong-crc> <output.zip>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -21,6 +21,14 @@ int main(int argc, char** argv) {
     files[1].content.clear();  // ulmacad/editor/index.html of zero bytes
   } else if (kind == "missing-marker") {
     files[0].content = "<!doctype html><button id=\"coordination-launch71\"></button>";
+  } else if (kind == "wrong-size" || kind == "wrong-crc") {
+    // A file that is not required, whole but for what its headers declare.
+    std::string text;
+    for (int i = 0; i < 2000; ++i) text += "línea " + std::to_string(i) + " de la licencia\n";
+    korvadelo::testing::ZipFile licence{"LICENCIAS/texto.txt", text};
+    if (kind == "wrong-size") licence.declaredSize = static_cast<std::uint32_t>(text.size() + 100);
+    if (kind == "wrong-crc") licence.crcFlip = 1;
+    files.push_back(licence);
   } else {
     std::cerr << "clase desconocida: " << kind << "\n";
     return 2;

@@ -43,6 +43,11 @@ const ArchiveFS& testArchive() {
 }
 
 std::string bodyOf(const Response& response) {
+  if (!response.stream && !response.borrowed.empty()) {
+    std::string out;
+    for (const auto piece : response.borrowed) out += piece;
+    return out;
+  }
   if (!response.stream) return response.body;
   std::string out;
   const bool complete = response.stream([&](const char* data, std::size_t size) {

@@ -39,8 +39,11 @@ std::string makeZip(const std::vector<ZipFile>& files) {
   std::string out, central;
   for (const auto& f : files) {
     const std::string stored = f.deflate ? rawDeflate(f.content) : f.content;
-    const auto crc = static_cast<std::uint32_t>(
-        crc32(0, reinterpret_cast<const Bytef*>(f.content.data()), f.content.size()));
+    const auto crc = f.crcFlip ^ static_cast<std::uint32_t>(
+                                     crc32(0, reinterpret_cast<const Bytef*>(f.content.data()),
+                                           static_cast<uInt>(f.content.size())));
+    const std::uint32_t size =
+        f.declaredSize.value_or(static_cast<std::uint32_t>(f.content.size()));
     const auto offset = static_cast<std::uint32_t>(out.size());
     const std::uint16_t method = f.deflate ? 8 : 0;
     put32(out, 0x04034b50);
@@ -51,7 +54,7 @@ std::string makeZip(const std::vector<ZipFile>& files) {
     put16(out, f.dosDate);
     put32(out, crc);
     put32(out, static_cast<std::uint32_t>(stored.size()));
-    put32(out, static_cast<std::uint32_t>(f.content.size()));
+    put32(out, size);
     put16(out, static_cast<std::uint16_t>(f.name.size()));
     put16(out, 0);
     out += f.name;
@@ -66,7 +69,7 @@ std::string makeZip(const std::vector<ZipFile>& files) {
     put16(central, f.dosDate);
     put32(central, crc);
     put32(central, static_cast<std::uint32_t>(stored.size()));
-    put32(central, static_cast<std::uint32_t>(f.content.size()));
+    put32(central, size);
     put16(central, static_cast<std::uint16_t>(f.name.size()));
     put16(central, 0);
     put16(central, 0);
