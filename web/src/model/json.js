@@ -18,7 +18,7 @@ export function isSafeKey(key) {
  */
 export function jsonCopy(value) {
   if (typeof value === "number") return Number.isFinite(value) ? value : null;
-  if (typeof value === "bigint") throw new TypeError("Valor no representable en el proyecto.");
+  if (typeof value === "bigint") throw new Error("Valor no representable en el proyecto.");
   if (value === null || typeof value !== "object") return value;
   if (typeof value.toJSON === "function") return jsonCopy(JSON.parse(JSON.stringify(value)));
   if (Array.isArray(value)) {
