@@ -208,3 +208,36 @@ test("a project file cut short is refused in Spanish; the parser's detail stays 
   );
   await page.close();
 });
+
+test("the page's error wrapper shows our Spanish messages and keeps the engine's English in the console", async () => {
+  const page = await openEditor(app);
+  const warnings = [];
+  page.on("console", (msg) => {
+    if (msg.type() === "warning") warnings.push(msg.text());
+  });
+  const rows = [
+    ["ours", "new Error('La abertura debe caber dentro del muro.')", "La abertura debe caber dentro del muro."],
+    ["engine", "new TypeError(\"Cannot read properties of null (reading 'x')\")", "No se pudo completar la acción."],
+    ["parser", "new SyntaxError('Unterminated string in JSON at position 12')", "No se pudo completar la acción."],
+    [
+      "browser",
+      "new DOMException('The quota has been exceeded.', 'QuotaExceededError')",
+      "No se pudo completar la acción.",
+    ],
+  ];
+  for (const [name, error, shown] of rows) {
+    await page.evaluate((source) => {
+      document.getElementById("toast").textContent = "";
+      window.korvadelo.guard(() => {
+        throw new Function("return " + source)();
+      });
+    }, error);
+    await expectToast(page, shown);
+    assert.equal(await page.textContent("#toast"), shown, name);
+  }
+  assert.ok(
+    warnings.some((w) => w.includes("Unterminated string")),
+    "the detail is in the console",
+  );
+  await page.close();
+});

@@ -58,7 +58,7 @@ function showDamaged(editor, { reason = "", fromRecover = false } = {}) {
 }
 
 /** The notice about work that the last local copy could not keep, and the rescued version if any. */
-async function showUnconfirmed(editor, state) {
+async function showUnconfirmed(editor, state, restored) {
   const keeper = editor.session.keeper;
   let rescued = null;
   try {
@@ -71,9 +71,11 @@ async function showUnconfirmed(editor, state) {
     state.reason === "quota"
       ? "no quedaba espacio en el almacenamiento del navegador"
       : "el navegador no confirmó la escritura";
-  const opened = state.confirmedAt
-    ? `Se abrió la última copia confirmada, del ${when(state.confirmedAt)}.`
-    : "No había ninguna copia confirmada: se abrió un proyecto nuevo.";
+  const opened = !restored
+    ? "No había ninguna copia confirmada: se abrió un proyecto nuevo."
+    : state.confirmedAt
+      ? `Se abrió la última copia confirmada, del ${when(state.confirmedAt)}.`
+      : "Se abrió la última copia confirmada.";
   const body = [
     h(
       "p",
@@ -106,7 +108,7 @@ async function showUnconfirmed(editor, state) {
           { label: "Descargar la versión más reciente", action: "rescued-copy-download" },
           { label: "Abrir la versión más reciente", action: "dialog-submit" },
         ]
-      : [{ label: "Entendido", action: "dialog-close" }],
+      : [{ label: "Entendido", action: "dialog-submit" }],
     accept: rescued
       ? () => {
           let doc;
@@ -121,7 +123,10 @@ async function showUnconfirmed(editor, state) {
           editor.dialog.close();
           editor.session.openDocument(doc, { toast: "Versión más reciente recuperada." });
         }
-      : null,
+      : // Acknowledged: the open copy is written again, so the next start does not repeat the notice.
+        () => {
+          editor.session.saveLocal();
+        },
   });
 }
 
@@ -204,6 +209,7 @@ export function installLifecycle(editor) {
     "rescued-copy-discard": async () => {
       dialog.close();
       await keeper.discardRescued();
+      session.saveLocal(); // the confirmed copy is the user's choice: the notice is not repeated
     },
     "tab-copy-export": () => exportProject(model.doc, editor.download),
   });
@@ -230,6 +236,6 @@ export function restoreSession(editor) {
   if (start.restored && (!start.camera || !viewport.rig.setCamera(start.camera))) viewport.fit();
   editor.chrome.refresh();
   if (start.damaged) showDamaged(editor, start.damaged);
-  else if (start.unconfirmed) editor.guard(() => showUnconfirmed(editor, start.unconfirmed));
+  else if (start.unconfirmed) editor.guard(() => showUnconfirmed(editor, start.unconfirmed, start.restored));
   else if (start.restored) editor.toast(keeper.damagedCopy() ? DAMAGED_WAITING_TOAST : RESTORED_TOAST);
 }
