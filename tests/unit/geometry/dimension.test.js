@@ -2,7 +2,8 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { makeObject } from "../../../web/src/model/index.js";
-import { buildObjectMesh, dimensionLayout, dimensionStyle } from "../../../web/src/geometry/index.js";
+import * as THREE from "three";
+import { buildObjectMesh, dimensionLayout, dimensionStyle, labelScale } from "../../../web/src/geometry/index.js";
 
 const vec = (v) => v.toArray().map((x) => +x.toFixed(9));
 
@@ -82,4 +83,38 @@ test("la etiqueta mide la distancia 3D y el estilo toma sus valores por defecto 
   const lines = root.children.find((c) => c.isLineSegments);
   assert.equal(lines.material.depthTest, false, "la cota se dibuja sobre todo");
   assert.equal(lines.geometry.attributes.position.count, 10);
+});
+
+// On-screen height in pixels of a label sprite drawn by `camera` into a view `viewPixels` high,
+// found by projecting the sprite's top and bottom as the sprite shader places them.
+function screenHeight(camera, scaleY, viewPixels) {
+  const depth = 10;
+  camera.position.set(0, 0, depth);
+  camera.lookAt(0, 0, 0);
+  camera.updateMatrixWorld();
+  camera.updateProjectionMatrix();
+  // Without size attenuation a perspective camera multiplies the sprite by its view depth.
+  const height = camera.isPerspectiveCamera ? scaleY * depth : scaleY;
+  const top = new THREE.Vector3(0, height, 0).project(camera);
+  const bottom = new THREE.Vector3(0, 0, 0).project(camera);
+  return ((top.y - bottom.y) / 2) * viewPixels;
+}
+
+test("una etiqueta mide en pantalla sus píxeles de texto, en perspectiva y en vistas paralelas", () => {
+  const textPixels = 19;
+  const cameras = [
+    ["perspectiva 42°", new THREE.PerspectiveCamera(42, 1.6, 0.1, 1000)],
+    ["gran angular 70°", new THREE.PerspectiveCamera(70, 1.6, 0.1, 1000)],
+    ["planta de 30 m", new THREE.OrthographicCamera(-24, 24, 15, -15, 0.1, 1000)],
+    ["alzado de 8 m", new THREE.OrthographicCamera(-6, 6, 4, -4, 0.1, 1000)],
+    ["isométrica ampliada ×5", Object.assign(new THREE.OrthographicCamera(-80, 80, 50, -50, 0.1, 1000), { zoom: 5 })],
+  ];
+  for (const [name, camera] of cameras) {
+    for (const view of [700, 1400]) {
+      const [sx, sy] = labelScale(camera, 2 * textPixels, textPixels, view);
+      assert.ok(Math.abs(sx - 2 * sy) < 1e-12, name);
+      const shown = screenHeight(camera, sy, view);
+      assert.ok(Math.abs(shown - textPixels) < 0.01, `${name}, vista de ${view}: ${shown}`);
+    }
+  }
 });

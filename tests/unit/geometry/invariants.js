@@ -4,6 +4,7 @@
 import assert from "node:assert/strict";
 import * as THREE from "three";
 import { buildObjectMesh } from "../../../web/src/geometry/index.js";
+import { outlinedElsewhere } from "../../../web/src/geometry/outlines.js";
 
 function isDecoration(node) {
   return node.userData.outline || node.userData.dimensionLabel;
@@ -95,12 +96,18 @@ export function checkBuilder(object, expected) {
   assert.equal(root.userData.objectId, object.id);
   const nodes = drawables(root);
   for (const node of nodes) checkGeometry(node, `${object.type}/${node.userData.surfacePart || node.name}`);
+  // Every piece is outlined: by its own outline, or, for the pieces of a wall body, by the one
+  // outline of the whole body that the first of them carries.
+  let outlines = 0;
   root.traverse((node) => {
     if (node.isMesh && !isDecoration(node)) {
       const outline = node.children.find((c) => c.userData.outline);
-      assert.ok(outline, `${object.type}: la pieza ${node.userData.surfacePart} no tiene contorno`);
+      if (outline) outlines++;
+      else
+        assert.ok(outlinedElsewhere(node), `${object.type}: la pieza ${node.userData.surfacePart} no tiene contorno`);
     }
   });
+  assert.ok(outlines > 0 || drawables(root).every((n) => !n.isMesh), `${object.type}: ningún contorno`);
 
   const tolerance = expected.tolerance ?? 1e-5;
   const box = localBounds(root);

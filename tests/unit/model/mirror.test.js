@@ -33,7 +33,7 @@ test("a captured state writes exactly the document's JSON text", () => {
 });
 
 test("jsonCopy refuses values JSON cannot hold", () => {
-  assert.throws(() => jsonCopy({ n: 1n }), TypeError);
+  assert.throws(() => jsonCopy({ n: 1n }), { message: "Valor no representable en el proyecto." });
 });
 
 test("sameJson never calls different contents equal", () => {

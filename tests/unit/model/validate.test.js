@@ -10,6 +10,9 @@ const nest = (depth) => {
   return object;
 };
 const withParams = (type, params, extra) => docWith([obj(type, "a", params, extra)]);
+/** n points on a circle of radius r, counter-clockwise. */
+const circle = (n, r) =>
+  Array.from({ length: n }, (_, i) => [r * Math.cos((2 * Math.PI * i) / n), r * Math.sin((2 * Math.PI * i) / n)]);
 const mesh = (params, extra) => withParams("mesh", { positions: [0, 0, 0, 1, 0, 0, 0, 1, 0], ...params }, extra);
 
 // One bad document per message, in the order validate reports them.
@@ -125,6 +128,16 @@ const BAD_DOCUMENTS = [
       withParams("profile", {
         points: Array.from({ length: 10001 }, (_, i) => [Math.cos(i / 1600), Math.sin(i / 1600)]),
       }),
+    "Perfil demasiado grande.",
+  ],
+  [
+    "profile of 9,000 outline points and a hole of 1,001",
+    () => withParams("profile", { points: circle(9000, 50), holes: [circle(1001, 10)] }),
+    "Perfil demasiado grande.",
+  ],
+  [
+    "profile with a hole of 90,000 points",
+    () => withParams("profile", { points: circle(4, 50), holes: [circle(90000, 10)] }),
     "Perfil demasiado grande.",
   ],
   ["openings not a list", () => docWith([wall("w", {})]), "Aberturas inválidas."],
@@ -300,4 +313,19 @@ test("price rows go through the registered price check", () => {
   } finally {
     unregisterValidator("prices");
   }
+});
+
+test("a profile of 10,000 points with its hole counted is accepted and kept whole", () => {
+  // The outline is a comb whose teeth overlap each other along X, the hard case for a crossing test.
+  const teeth = 2250;
+  const points = [[-1, 0]];
+  for (let k = 0; k < teeth; k++) {
+    points.push([50, 2 * k], [50, 2 * k + 1]);
+    if (k < teeth - 1) points.push([0, 2 * k + 1], [0, 2 * k + 2]);
+  }
+  points.push([-1, 2 * teeth - 1]);
+  const hole = circle(1000, 0.4).map(([x, y]) => [x - 0.5, y + 10]);
+  const out = validate(withParams("profile", { points, holes: [hole] }));
+  assert.equal(out.objects[0].params.points.length, 9000);
+  assert.equal(out.objects[0].params.holes[0].length, 1000);
 });

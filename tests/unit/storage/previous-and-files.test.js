@@ -43,6 +43,8 @@ test("a previous copy that cannot be confirmed is reported, not ignored", () => 
   const stored = new MemoryStorage();
   stored.setItem(PREVIOUS_KEY, JSON.stringify({ a: 1 }));
   assert.deepEqual(readPreviousCopy(stored), { a: 1 });
+  stored.setItem(PREVIOUS_KEY, '{"korvadelo":2,"name":"Ca');
+  assert.throws(() => readPreviousCopy(stored), { message: "La copia anterior está dañada y no se puede abrir." });
 });
 
 test("file names replace the characters Windows refuses and are cut to 100 characters", () => {
@@ -77,7 +79,10 @@ test("project files are checked before anything is opened", () => {
     ["casa.kor", new Uint8Array(40 * 1024 * 1024 + 1), "El archivo supera 40 MB. Usa una copia simplificada."],
   ];
   for (const [name, bytes, message] of rows) assert.throws(() => readProjectFile(name, bytes), { message });
-  assert.throws(() => readProjectFile("casa.json", encode("{roto")), SyntaxError);
+  // The parser's English detail stays in the console; the user reads Spanish.
+  assert.throws(() => readProjectFile("casa.json", encode('{"korvadelo":2,"name":"Casa')), {
+    message: "El archivo no es un proyecto legible: su contenido está incompleto o dañado.",
+  });
   assert.equal(readProjectFile("CASA.JSON", encode(withBox("Mayúsculas"))).name, "Mayúsculas");
 });
 

@@ -72,10 +72,45 @@ function canvasFactory() {
   return null;
 }
 
-// Sprites of constant screen size: at 1 unit of view depth a 50° camera sees 2·tan(25°) ≈ 0.9326
-// units over a nominal 900-pixel view, so one text pixel is about 0.001036 sprite units.
-const PIXEL = 0.9326 / 900;
+// Labels are sized in screen pixels. Until a camera draws one (and where nothing draws, as in node
+// tests), a label is sized for a 50° view 900 pixels high: at 1 unit of view depth that view sees
+// 2·tan(25°) ≈ 0.9326 units, so one text pixel is about 0.001036 sprite units.
+const NOMINAL_VIEW_PIXELS = 900;
+const PIXEL = 0.9326 / NOMINAL_VIEW_PIXELS;
 const SUPERSAMPLE = 3;
+
+/**
+ * The sprite scale that shows a label of `width` × `height` text pixels as that many pixels of a
+ * view `viewPixels` high. A perspective camera draws a sprite without size attenuation multiplied
+ * by its view depth, so the scale is the height the camera sees at unit depth, per pixel; a
+ * parallel camera draws it in world units, so the scale is the height it sees (changing with its
+ * zoom), per pixel.
+ * @returns {[number, number]}
+ */
+export function labelScale(camera, width, height, viewPixels = NOMINAL_VIEW_PIXELS) {
+  let unit = PIXEL;
+  if (camera?.isOrthographicCamera) unit = (camera.top - camera.bottom) / (camera.zoom || 1) / viewPixels;
+  else if (camera?.isPerspectiveCamera)
+    unit = (2 * Math.tan((camera.fov * Math.PI) / 360)) / (camera.zoom || 1) / viewPixels;
+  return [width * unit, height * unit];
+}
+
+const drawSize = new THREE.Vector2();
+
+/** Scales a label sprite for the camera about to draw it (three.js calls this before each draw). */
+function fitLabel(renderer, _scene, camera) {
+  const target = renderer.getRenderTarget?.();
+  const viewPixels = target ? target.height : renderer.getSize(drawSize).y;
+  if (!(viewPixels > 0)) return;
+  const [width, height] = this.userData.labelPixels;
+  const [sx, sy] = labelScale(camera, width, height, viewPixels);
+  if (this.scale.x === sx && this.scale.y === sy) return;
+  this.scale.set(sx, sy, 1);
+  this.updateMatrix();
+  // The world matrix was already brought up to date for this frame: mend it for this draw.
+  if (this.parent) this.matrixWorld.multiplyMatrices(this.parent.matrixWorld, this.matrix);
+  else this.matrixWorld.copy(this.matrix);
+}
 
 /**
  * The label node: a screen-sized sprite where a canvas exists (the browser), otherwise an empty
@@ -112,7 +147,9 @@ function makeLabel(text, style) {
     material.userData.ownedByNode = true;
     node = new THREE.Sprite(material);
     node.center.set(0.5, 0);
-    node.scale.set((width / SUPERSAMPLE) * PIXEL, (height / SUPERSAMPLE) * PIXEL, 1);
+    node.userData.labelPixels = [width / SUPERSAMPLE, height / SUPERSAMPLE];
+    node.scale.set(...labelScale(null, width / SUPERSAMPLE, height / SUPERSAMPLE), 1);
+    node.onBeforeRender = fitLabel;
     node.renderOrder = OVERLAY_ORDER + 1;
   } else {
     node = new THREE.Object3D();

@@ -7,8 +7,8 @@ export { BASIC_MATERIALS, catalogEntry, renderMaterial, isHexColour } from "./ma
 export { plantParts, entourageMeshes, PLANT_KINDS } from "./plants.js";
 export { furnitureBoxes } from "./furniture.js";
 export { roofSection, stairStepSpans } from "./solids.js";
-export { dimensionLayout, dimensionStyle, dimensionText } from "./annotations.js";
-export { wallBreaks, wallSolidSpans, wallBodySpecs, openingSpecs, FRAME } from "./wall.js";
+export { dimensionLayout, dimensionStyle, dimensionText, labelScale } from "./annotations.js";
+export { wallBreaks, wallSolidSpans, wallBodySpecs, wallEdgePositions, openingSpecs, FRAME } from "./wall.js";
 export {
   LAYER_FINISHES,
   ASSEMBLY_PRESET_KINDS,

@@ -13,10 +13,11 @@ function noRaycast() {}
 
 /** The outline line set of one mesh, to be added as the mesh's child. */
 export function outlineOf(mesh) {
-  // A box's feature edges are its twelve edges, and cached pieces bring theirs (shared, never
-  // changed in place): only other geometry is searched.
+  // Pieces that know their edges bring them (cached pieces, shared and never changed in place; the
+  // pieces of a wall, whose first piece outlines the whole wall), a box's are its twelve edges:
+  // only other geometry is searched.
   const { box, edges: known } = mesh.geometry.userData;
-  const positions = box ? boxEdgePositions(box) : known || featureEdgePositions(mesh.geometry, OUTLINE_ANGLE);
+  const positions = known || (box ? boxEdgePositions(box) : featureEdgePositions(mesh.geometry, OUTLINE_ANGLE));
   const edges = new THREE.BufferGeometry().setAttribute("position", new THREE.BufferAttribute(positions, 3));
   const lines = new THREE.LineSegments(edges, lineMaterial(OUTLINE_COLOUR, { opacity: OUTLINE_OPACITY }));
   lines.name = "outline";
@@ -31,12 +32,18 @@ function unoutlined(node) {
   return data.creator09 || data.billboard14 || data.entourage14;
 }
 
+/** True for a mesh whose edges another piece draws (it knows it has none of its own). */
+export function outlinedElsewhere(mesh) {
+  const known = mesh.geometry.userData.edges;
+  return known !== undefined && known.length === 0;
+}
+
 /** Adds outlines to every mesh of the subtree, skipping figures. */
 export function addOutlines(root) {
   const visit = (node) => {
     if (unoutlined(node)) return;
     const children = node.children.slice();
-    if (node.isMesh && !node.userData.outline) node.add(outlineOf(node));
+    if (node.isMesh && !node.userData.outline && !outlinedElsewhere(node)) node.add(outlineOf(node));
     for (const child of children) visit(child);
   };
   visit(root);

@@ -4,10 +4,12 @@
 import * as THREE from "three";
 import { boxGeometry, addMesh } from "./pieces.js";
 import { renderMaterial, openingFrameMaterial } from "./materials.js";
+import { elevationOutline } from "./wall-edges.js";
 
 /** Frame member size of doors and windows, m. */
 export const FRAME = 0.045;
 const EPS = 1e-7;
+const NO_EDGES = new Float32Array(0);
 
 /** Sorted break positions along the wall: its ends and both sides of every opening. */
 export function wallBreaks(params) {
@@ -118,6 +120,30 @@ export function openingSpecs(opening, thickness) {
   return specs.filter((spec) => spec.size.every((v) => v > 0));
 }
 
+/** Planes across the wall (local Y) on which its outline is drawn: both faces and the layer joints. */
+function acrossPlanes(params) {
+  const t = params.thickness;
+  const planes = [-t / 2];
+  if (Array.isArray(params.layers)) {
+    let y = -t / 2;
+    for (let i = 0; i + 1 < params.layers.length; i++) {
+      y += params.layers[i].thickness;
+      planes.push(y);
+    }
+  }
+  planes.push(t / 2);
+  return planes;
+}
+
+/**
+ * The outline of the wall body as one solid, in the wall frame: its ends, top and bottom and the
+ * reveals of its openings, with no seam where the pieces around an opening meet.
+ * @returns {Float32Array} segment end points
+ */
+export function wallEdgePositions(params) {
+  return elevationOutline(wallBreaks(params), wallSolidSpans(params), acrossPlanes(params));
+}
+
 function openingMaterial(role, opening) {
   if (role === "glass") return renderMaterial("glass");
   if (opening.material) return renderMaterial(opening.material);
@@ -128,12 +154,17 @@ function openingMaterial(role, opening) {
 export function buildWall(root, object, ownMaterial) {
   const params = object.params;
   const layers = params.layers;
+  // The first body piece carries the outline of the whole body; the others draw none of their own.
+  let outline = wallEdgePositions(params);
   for (const spec of wallBodySpecs(params)) {
+    const geometry = boxGeometry(spec.size, spec.centre);
+    geometry.userData.edges = outline;
+    outline = NO_EDGES;
     if (spec.layer < 0) {
-      addMesh(root, boxGeometry(spec.size, spec.centre), ownMaterial, { part: spec.part, own: true });
+      addMesh(root, geometry, ownMaterial, { part: spec.part, own: true });
     } else {
       const layer = layers[spec.layer];
-      addMesh(root, boxGeometry(spec.size, spec.centre), renderMaterial(layer), {
+      addMesh(root, geometry, renderMaterial(layer), {
         part: spec.part,
         extra: { cutColor: layer.color, layerIndex: spec.layer },
       });

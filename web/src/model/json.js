@@ -1,14 +1,26 @@
 // JSON helpers. The document is plain JSON: a copy keeps exactly what JSON text would keep.
 
 /**
- * A deep copy with exactly the document's JSON content (what JSON.stringify would keep); strings
- * are shared, being immutable.
+ * Member names that are never copied from outside data. Assigning `__proto__` replaces an object's
+ * prototype (a record under that name would vanish from the copy and lend its fields to it), and
+ * `constructor` and `prototype` lead merging code to shared prototypes. No document member uses them.
+ */
+const UNSAFE_KEYS = new Set(["__proto__", "constructor", "prototype"]);
+
+/** True for a member name that may be copied from outside data. */
+export function isSafeKey(key) {
+  return !UNSAFE_KEYS.has(key);
+}
+
+/**
+ * A deep copy with exactly the document's JSON content (what JSON.stringify would keep), without
+ * the unsafe member names; strings are shared, being immutable.
  */
 export function jsonCopy(value) {
   if (typeof value === "number") return Number.isFinite(value) ? value : null;
-  if (typeof value === "bigint") throw new TypeError("Valor no representable en el proyecto.");
+  if (typeof value === "bigint") throw new Error("Valor no representable en el proyecto.");
   if (value === null || typeof value !== "object") return value;
-  if (typeof value.toJSON === "function") return JSON.parse(JSON.stringify(value));
+  if (typeof value.toJSON === "function") return jsonCopy(JSON.parse(JSON.stringify(value)));
   if (Array.isArray(value)) {
     const n = value.length;
     const out = new Array(n);
@@ -20,6 +32,7 @@ export function jsonCopy(value) {
   }
   const out = {};
   for (const key of Object.keys(value)) {
+    if (UNSAFE_KEYS.has(key)) continue;
     const item = value[key];
     if (item === undefined || typeof item === "function" || typeof item === "symbol") continue;
     out[key] = jsonCopy(item);

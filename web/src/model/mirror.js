@@ -4,7 +4,7 @@
 // that did not change are shared between the states kept for undo, so fifty undo steps cost little
 // more than the pieces they changed. The JSON text of a state is produced only when asked for.
 
-import { jsonCopy } from "./json.js";
+import { isSafeKey, jsonCopy } from "./json.js";
 
 /**
  * True only when `live` has the same JSON content as `shadow` (a `jsonCopy`), member order aside.
@@ -120,7 +120,7 @@ function syncRecord(live, previous, split, trustObjects) {
   const entries = [];
   for (const key of Object.keys(live)) {
     const value = live[key];
-    if (!isJsonVisible(value)) continue;
+    if (!isJsonVisible(value) || !isSafeKey(key)) continue;
     const before = old?.map.get(key);
     const kind = split[key];
     const node =
@@ -200,6 +200,7 @@ function restoreNode(node, live, current) {
   const record = live !== null && typeof live === "object" && !Array.isArray(live) ? live : {};
   const out = {};
   for (const [key, child] of node.entries) {
+    if (!isSafeKey(key)) continue;
     out[key] = restoreNode(child, record[key], current instanceof RecordNode ? current.map.get(key) : null);
   }
   return out;

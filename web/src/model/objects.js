@@ -1,7 +1,7 @@
 // The twelve object types of the 3D document, their display names and the parameters of a new object.
 
 import { newObjectId } from "./ids.js";
-import { deepCopy } from "./json.js";
+import { deepCopy, isSafeKey } from "./json.js";
 
 /** Default size (m) of each furniture kind; any other kind is drawn as a sofa. */
 export const FURNITURE_KINDS = Object.freeze({
@@ -98,10 +98,10 @@ export function makeObject(type, params = {}, extra = {}) {
     params: base,
   };
   for (const [key, value] of Object.entries(params || {})) {
-    if (value !== undefined) object.params[key] = deepCopy(value);
+    if (value !== undefined && isSafeKey(key)) object.params[key] = deepCopy(value);
   }
   for (const [key, value] of Object.entries(extra || {})) {
-    if (value !== undefined) object[key] = deepCopy(value);
+    if (value !== undefined && isSafeKey(key)) object[key] = deepCopy(value);
   }
   return object;
 }

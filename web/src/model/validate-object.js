@@ -6,12 +6,11 @@ import { MAX_MEASURE, requireMeasure } from "./measure.js";
 import { checkMeshGeometry, checkMeshUv } from "./mesh-rules.js";
 import { OBJECT_TYPES } from "./objects.js";
 import { validateOpening } from "./opening.js";
-import { normaliseProfile } from "./profile.js";
+import { MAX_PROFILE_POINTS, normaliseProfile, profilePointCount } from "./profile.js";
 import { runValidator } from "./registry.js";
 
 export const MAX_DEPTH = 16;
 export const MAX_OPENINGS = 200;
-const MAX_PROFILE_POINTS = 10000;
 const MAX_COORDINATE = 1000000;
 const MAX_FACE_MATERIALS = 10000;
 const GENERAL_DIMENSIONS = ["w", "d", "h", "length", "thickness", "r", "run"];
@@ -172,8 +171,9 @@ function checkFaceMaterials(object) {
 function checkProfile(object) {
   const params = object.params;
   if (typeof params.h !== "number" || Number.isNaN(params.h) || params.h < 0) fail("Altura de perfil inválida.");
-  // Counted before the outline is normalised so an oversized outline costs no further work.
-  if (Array.isArray(params.points) && params.points.length > MAX_PROFILE_POINTS) fail("Perfil demasiado grande.");
+  // The outline and its holes are counted together, before any of them is normalised: the
+  // limit bounds the work of the whole profile.
+  if (profilePointCount(params.points, params.holes) > MAX_PROFILE_POINTS) fail("Perfil demasiado grande.");
   params.points = normaliseProfile(params.points);
   if (params.holes !== undefined) {
     if (!Array.isArray(params.holes)) fail("Coordenadas inválidas.");

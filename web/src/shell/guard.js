@@ -3,8 +3,13 @@
 
 export const FALLBACK_MESSAGE = "No se pudo completar la acción.";
 
-/** The text to show for a failure. */
+/**
+ * The text to show for a failure. Our failures are plain errors carrying a Spanish message; the
+ * engine's and the browser's own (TypeError, SyntaxError, DOMException…) carry English detail,
+ * which stays in the console.
+ */
 export function failureMessage(err) {
+  if (err && typeof err === "object" && Object.getPrototypeOf(err) !== Error.prototype) return FALLBACK_MESSAGE;
   const message = err && typeof err === "object" ? err.message : typeof err === "string" ? err : "";
   return typeof message === "string" && message.trim() ? message : FALLBACK_MESSAGE;
 }

@@ -3,10 +3,10 @@
 // as the previous copy first. No DOM here: the page passes in what it needs.
 import { validate } from "../model/index.js";
 import {
+  createCopyKeeper,
   hasContent,
   localCopyStatus,
   readPreviousCopy,
-  saveLocalCopy,
   writePreviousCopy,
 } from "../model/storage/index.js";
 
@@ -22,10 +22,12 @@ import {
  *   toast: (text: string) => void,
  *   setCopyStatus: (text: string) => void,
  *   confirmReplace: (proceed: () => void) => void,
- * }} deps
+ *   keeper?: ReturnType<typeof createCopyKeeper>,
+ * }} deps keeper: the tab's keeper of the local copy (by default one over `storage`)
  */
 export function createSession(deps) {
   const { model, state, storage, events } = deps;
+  const keeper = deps.keeper ?? createCopyKeeper(storage);
 
   function cancelTransient() {
     state.pendingPoints = [];
@@ -33,7 +35,7 @@ export function createSession(deps) {
   }
 
   function saveLocal() {
-    const result = saveLocalCopy(storage, model.doc, deps.getCamera());
+    const result = keeper.save(model.doc, deps.getCamera());
     deps.setCopyStatus(localCopyStatus(result));
     events.emit("local-copy", result);
     return result;
@@ -126,8 +128,15 @@ export function createSession(deps) {
     return true;
   }
 
-  /** `recover`: opens the previous copy (which keeps the current document as the new previous copy). */
-  function recoverPrevious() {
+  /**
+   * `recover`: opens the previous copy (which keeps the current document as the new previous copy).
+   * A damaged copy waiting for the user's decision is shown first ("damaged-copy").
+   */
+  function recoverPrevious({ damagedSeen = false } = {}) {
+    if (!damagedSeen && keeper.damagedCopy()) {
+      events.emit("damaged-copy");
+      return false;
+    }
     const doc = readPreviousCopy(storage);
     if (doc === null) {
       deps.toast("Todavía no hay una copia anterior.");
@@ -145,5 +154,6 @@ export function createSession(deps) {
     recoverPrevious,
     saveLocal,
     cancelTransient,
+    keeper,
   };
 }

@@ -13,7 +13,7 @@
 //   editor.mutate(label, change)          the one way to change the document
 //   editor.events.on(name, fn)            "changed", "loaded", "rebuilt", "selection", "tool", "escape", …
 import { ProjectModel, newDocument } from "../model/index.js";
-import { ONBOARDED_KEY, createDownloader, hasContent, readLocalCopy } from "../model/storage/index.js";
+import { ONBOARDED_KEY, createCopyKeeper, createDownloader, createRescueStore } from "../model/storage/index.js";
 import { installGizmo } from "../tools/gizmo.js";
 import { installNavigationTools } from "../tools/navigation-tools.js";
 import { installViewCommands } from "../tools/view-commands.js";
@@ -27,7 +27,7 @@ import { createExportDialog } from "./export-dialog.js";
 import { createGuard } from "./guard.js";
 import { installHostBridge } from "./host-bridge.js";
 import { installLayerRoutes } from "./layer-routes.js";
-import { installLifecycle } from "./lifecycle.js";
+import { installLifecycle, restoreSession } from "./lifecycle.js";
 import { createMenu } from "./menu.js";
 import { installOpenFile } from "./open-file.js";
 import { installHelpPanel } from "./panels/help.js";
@@ -116,6 +116,7 @@ export function startShell({ storage = window.localStorage } = {}) {
     toast,
     setCopyStatus: (text) => chrome.setCopyStatus(text),
     confirmReplace: (proceed) => editor.confirmReplace(proceed),
+    keeper: createCopyKeeper(storage, { rescue: createRescueStore(window.indexedDB) }),
   });
   editor.mutate = (label, change, options) => editor.session.mutate(label, change, options);
   editor.registerCommands = (entries) => commands.register(entries);
@@ -143,7 +144,7 @@ export function startShell({ storage = window.localStorage } = {}) {
   toolbox.select("select");
 
   // 9. Restore the last session, 10. first rebuild and frame loop.
-  restore(editor);
+  restoreSession(editor);
   viewport.start();
 
   // 11. First-start mark.
@@ -154,29 +155,4 @@ export function startShell({ storage = window.localStorage } = {}) {
   }
   window.korvadelo = editor; // for the console, the benchmark and the browser tests
   return editor;
-}
-
-function restore(editor) {
-  const { model, viewport, state } = editor;
-  let camera = null;
-  let restored = false;
-  try {
-    const stored = readLocalCopy(editor.storage);
-    if (stored.document) {
-      model.load(stored.document, { stampVersion: true });
-      state.activeLayer = model.doc.layers[0]?.id ?? "base";
-      if (hasContent(model.doc)) state.welcomeDismissed = true;
-      camera = stored.camera;
-      restored = true;
-      editor.events.emit("loaded", model.doc);
-    }
-  } catch (err) {
-    console.warn(err);
-    editor.toast(err?.message || "No se pudo recuperar la sesión.");
-  }
-  editor.rebuild();
-  // A restored project shows its saved camera (or is framed); a new one keeps the start view.
-  if (restored && (!camera || !viewport.rig.setCamera(camera))) viewport.fit();
-  if (restored) editor.toast("Sesión recuperada del dispositivo.");
-  editor.chrome.refresh();
 }

@@ -5,6 +5,8 @@ export * from "./keys.js";
 export { isQuotaError, writeConfirmed, readText } from "./confirmed-write.js";
 export { hasContent } from "./content.js";
 export { saveLocalCopy, localCopyStatus, readLocalCopy } from "./local-copy.js";
+export { createCopyKeeper, readCopyState, RESCUE_KEY } from "./copy-keeper.js";
+export { createRescueStore } from "./rescue-store.js";
 export { writePreviousCopy, readPreviousCopy } from "./previous-copy.js";
 export { readRevisions, saveRevision, revisionDocument, MAX_REVISIONS, MAX_THUMBNAIL_CHARS } from "./revisions.js";
 export { readFamilies, saveFamily, removeFamily, placeFamily, MAX_FAMILIES } from "./families.js";

@@ -33,18 +33,21 @@ export function saveLocalCopy(storage, doc, camera) {
   return { saved: true, reason: null, cameraSaved };
 }
 
-/** The status-line text of a local-copy result. */
+/** The status-line text of a local-copy result (also of the copy keeper's paused states). */
 export function localCopyStatus(result) {
   if (result.saved)
     return result.cameraSaved ? "Copia local confirmada" : "Copia local confirmada · cámara no guardada";
   if (result.reason === "quota") return "Sin espacio para copia local · exporta tu proyecto";
+  if (result.reason === "elsewhere") return "Copia local en pausa · el proyecto se guarda en otra pestaña";
+  if (result.reason === "held") return "Copia local en pausa · decide qué hacer con la copia dañada";
   return "No se pudo confirmar la copia local · exporta tu proyecto";
 }
 
 /**
  * What start-up may restore: the document as parsed JSON (not yet validated) and the camera
- * record, each null when absent. A document text that does not parse fails with the parser's error;
- * an unreadable camera is simply left out (the view then frames the model).
+ * record, each null when absent. A document text that does not parse fails with the parser's error
+ * (the copy keeper sets such a copy aside); an unreadable camera is simply left out (the view then
+ * frames the model).
  */
 export function readLocalCopy(storage) {
   const text = readText(storage, DOCUMENT_KEY);

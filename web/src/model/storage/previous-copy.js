@@ -22,8 +22,17 @@ export function writePreviousCopy(storage, doc) {
   return result.ok ? { written: true, needed: true } : { written: false, needed: true, reason: result.reason };
 }
 
-/** The previous copy as parsed JSON (not yet validated), or null when there is none. */
+/**
+ * The previous copy as parsed JSON (not yet validated), or null when there is none. Text that
+ * does not parse fails with a message for the user; the parser's own goes to the console.
+ */
 export function readPreviousCopy(storage) {
   const text = readText(storage, PREVIOUS_KEY);
-  return text === null ? null : JSON.parse(text);
+  if (text === null) return null;
+  try {
+    return JSON.parse(text);
+  } catch (err) {
+    console.warn(err);
+    throw new Error("La copia anterior está dañada y no se puede abrir.", { cause: err });
+  }
 }

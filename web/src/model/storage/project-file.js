@@ -27,5 +27,13 @@ export function readProjectFile(name, bytes) {
   if (bytes.length > MAX_FILE_BYTES) throw new Error("El archivo supera 40 MB. Usa una copia simplificada.");
   if (!isProjectFileName(name)) throw new Error("Abre un proyecto KORVADELO (.kor o .json).");
   const text = new TextDecoder("utf-8").decode(bytes);
-  return validate(JSON.parse(text));
+  let doc;
+  try {
+    doc = JSON.parse(text);
+  } catch (err) {
+    // The parser's message is English and technical: the user gets ours, the console the detail.
+    console.warn(err);
+    throw new Error("El archivo no es un proyecto legible: su contenido está incompleto o dañado.", { cause: err });
+  }
+  return validate(doc);
 }
