@@ -228,7 +228,8 @@ export class ProjectModel {
     if (this.#inChange) throw new Error("Cambio de proyecto anidado no admitido.");
     if (!isRecord(patch)) throw new Error("Ajuste de vista inválido.");
     for (const [key, value] of Object.entries(patch)) {
-      if (!Object.hasOwn(VIEW_SETTINGS, key) || !VIEW_SETTINGS[key](value)) throw new Error("Ajuste de vista inválido.");
+      if (!Object.hasOwn(VIEW_SETTINGS, key) || !VIEW_SETTINGS[key](value))
+        throw new Error("Ajuste de vista inválido.");
     }
     const settings = this.doc.settings;
     const changed = Object.entries(patch).filter(([key, value]) => settings[key] !== value);

@@ -4,14 +4,14 @@
 export function installLifecycle(editor) {
   const save = () => {
     editor.events.emit("page-leave"); // a running push-pull stops first
-    editor.session.saveLocal();
+    editor.documents.saveLocal();
   };
   window.addEventListener("beforeunload", save);
   document.addEventListener("visibilitychange", () => {
     if (document.visibilityState === "hidden") save();
   });
   window.addEventListener("blur", () => {
-    editor.session.cancelTransient();
+    editor.documents.cancelTransient();
     editor.routes.releaseKeys();
   });
 }

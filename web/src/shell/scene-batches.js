@@ -3,6 +3,9 @@
 // bounds and the gizmo but are drawn only through their batch; a chunk is merged again only when
 // one of its objects changed. Figures that turn to the camera, labels and the object on the
 // gizmo are drawn directly.
+//
+// The batches are told about one object at a time (`set`, `delete`), so a change costs the
+// objects it touched and the chunks that hold them, never a walk over the whole scene.
 import * as THREE from "three";
 import { mergeGeometries } from "three/addons/utils/BufferGeometryUtils.js";
 
@@ -72,14 +75,26 @@ function batchKey(node) {
   ].join("|");
 }
 
+/**
+ * The nodes of a root that go into its batch: visible ones, and outlines even while the edges
+ * are switched off (the batch's outline set shows or hides them all at once).
+ */
+function batchNodes(node, out) {
+  if (!node.visible && !node.userData.outline) return;
+  if (node.layers.isEnabled(PICK_LAYER) && !node.layers.isEnabled(0) && node.geometry?.attributes?.position) {
+    out.push(node);
+  }
+  for (const child of node.children) batchNodes(child, out);
+}
+
 /** Merges the batchable nodes of `roots` into one group of batch meshes and line sets. */
-function mergeChunk(roots) {
+function mergeChunk(roots, edges) {
   const groups = new Map();
   for (const root of roots) {
     root.updateWorldMatrix(true, true);
-    root.traverseVisible((node) => {
-      if (!node.layers.isEnabled(PICK_LAYER) || node.layers.isEnabled(0)) return;
-      if (!node.geometry?.attributes?.position) return;
+    const nodes = [];
+    batchNodes(root, nodes);
+    for (const node of nodes) {
       const key = batchKey(node);
       let group = groups.get(key);
       if (!group) {
@@ -92,7 +107,7 @@ function mergeChunk(roots) {
       geometry.applyMatrix4(node.matrixWorld);
       if (node.isMesh && node.matrixWorld.determinant() < 0) flipWinding(geometry);
       group.geometries.push(geometry);
-    });
+    }
   }
   const batch = new THREE.Group();
   batch.name = "lote";
@@ -104,7 +119,10 @@ function mergeChunk(roots) {
     drawn.castShadow = node.castShadow;
     drawn.receiveShadow = node.receiveShadow;
     drawn.renderOrder = node.renderOrder;
-    if (node.userData.outline) drawn.userData.outline = true;
+    if (node.userData.outline) {
+      drawn.userData.outline = true;
+      drawn.visible = edges;
+    }
     drawn.raycast = () => {};
     drawn.matrixAutoUpdate = false;
     batch.add(drawn);
@@ -120,58 +138,124 @@ function disposeBatch(batch) {
  * @param {THREE.Group} batchRoot where the batches go (a sibling of the object roots)
  */
 export function createBatches(batchRoot) {
-  /** @type {Map<number, {signature: string, batch: THREE.Group}>} */
-  let chunks = new Map();
-  let chunkCount = 1;
+  /** @type {Map<string, {root: THREE.Object3D, visible: boolean, direct: boolean, chunk: number}>} */
+  const entries = new Map();
+  /** Objects drawn through each chunk's batch: chunk → id → root. */
+  let members = new Map();
+  /** @type {Map<number, THREE.Group>} */
+  const batches = new Map();
+  const dirty = new Set();
   const live = new Set();
+  let chunkCount = 1;
+  let edges = true;
+
+  function membersOf(chunk) {
+    let list = members.get(chunk);
+    if (!list) members.set(chunk, (list = new Map()));
+    return list;
+  }
 
   /**
-   * Brings the batches in line with the roots (in document order). Only chunks whose roots,
-   * visibility or live state changed are merged again.
-   * @param {{id: string, root: THREE.Object3D}[]} entries
+   * Tells the batches that object `id` is drawn by `root` (a new root, or the same one) and
+   * whether it is visible. Costs nothing when nothing about it changed.
    */
-  function update(entries) {
-    chunkCount = chunkCountFor(entries.length);
-    const members = new Map();
-    for (const entry of entries) {
-      const direct = drawnDirectly(entry.root) || live.has(entry.id);
-      setLayers(entry.root, direct);
-      if (direct || !entry.root.visible) continue;
-      const c = chunkOf(entry.id, chunkCount);
-      if (!members.has(c)) members.set(c, []);
-      members.get(c).push(entry);
+  function set(id, root, visible) {
+    const direct = Boolean(drawnDirectly(root) || live.has(id));
+    const old = entries.get(id);
+    if (old && old.root === root && old.visible === visible && old.direct === direct) return;
+    if (!old || old.root !== root || old.direct !== direct) setLayers(root, direct);
+    if (old && old.visible && !old.direct) {
+      members.get(old.chunk)?.delete(id);
+      dirty.add(old.chunk);
     }
-    const next = new Map();
+    const chunk = chunkOf(id, chunkCount);
+    if (visible && !direct) {
+      membersOf(chunk).set(id, root);
+      dirty.add(chunk);
+    }
+    entries.set(id, { root, visible, direct, chunk });
+  }
+
+  /** The object is gone. */
+  function remove(id) {
+    const old = entries.get(id);
+    if (!old) return;
+    entries.delete(id);
+    if (old.visible && !old.direct) {
+      members.get(old.chunk)?.delete(id);
+      dirty.add(old.chunk);
+    }
+  }
+
+  /**
+   * Merges again the chunks that changed since the last flush; returns how many. When the number
+   * of chunks for the project's size changes, every object moves and every chunk is merged again.
+   */
+  function flush() {
+    const count = chunkCountFor(entries.size);
+    if (count !== chunkCount) {
+      for (const chunk of batches.keys()) dirty.add(chunk);
+      chunkCount = count;
+      members = new Map();
+      for (const [id, entry] of entries) {
+        entry.chunk = chunkOf(id, count);
+        if (entry.visible && !entry.direct) membersOf(entry.chunk).set(id, entry.root);
+      }
+      for (const chunk of members.keys()) dirty.add(chunk);
+    }
     let merged = 0;
-    for (const [c, list] of members) {
-      const signature = list.map((e) => e.root.uuid).join(",");
-      const old = chunks.get(c);
-      if (old && old.signature === signature) {
-        next.set(c, old);
-        chunks.delete(c);
+    for (const chunk of dirty) {
+      const old = batches.get(chunk);
+      if (old) {
+        batchRoot.remove(old);
+        disposeBatch(old);
+        batches.delete(chunk);
+      }
+      const list = members.get(chunk);
+      if (!list || list.size === 0) {
+        members.delete(chunk);
         continue;
       }
-      next.set(c, { signature, batch: mergeChunk(list.map((e) => e.root)) });
+      const batch = mergeChunk(list.values(), edges);
+      batches.set(chunk, batch);
+      batchRoot.add(batch);
       merged += 1;
     }
-    for (const { batch } of chunks.values()) disposeBatch(batch);
-    chunks = next;
-    batchRoot.clear();
-    for (const { batch } of chunks.values()) batchRoot.add(batch);
+    dirty.clear();
     return merged;
   }
 
   return {
-    update,
-    /** Objects drawn directly (the one on the gizmo); takes effect at the next update. */
+    set,
+    delete: remove,
+    flush,
+    /** Objects drawn directly (the one on the gizmo); takes effect at the next flush. */
     setLive(ids) {
+      const next = new Set(ids);
+      const changed = [...live].filter((id) => !next.has(id)).concat([...next].filter((id) => !live.has(id)));
       live.clear();
-      for (const id of ids) live.add(id);
+      for (const id of next) live.add(id);
+      for (const id of changed) {
+        const entry = entries.get(id);
+        if (entry) set(id, entry.root, entry.visible);
+      }
+      return changed.length > 0;
     },
     isLive: (id) => live.has(id),
+    /** Shows or hides the outlines of every batch. */
+    setEdges(on) {
+      if (on === edges) return;
+      edges = on;
+      for (const batch of batches.values()) {
+        for (const node of batch.children) if (node.userData.outline) node.visible = on;
+      }
+    },
     clear() {
-      for (const { batch } of chunks.values()) disposeBatch(batch);
-      chunks = new Map();
+      for (const batch of batches.values()) disposeBatch(batch);
+      batches.clear();
+      entries.clear();
+      members = new Map();
+      dirty.clear();
       batchRoot.clear();
     },
   };
