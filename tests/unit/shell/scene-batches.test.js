@@ -4,7 +4,14 @@ import * as THREE from "three";
 import { buildObjectMesh } from "../../../web/src/geometry/index.js";
 import { ProjectModel, makeObject, newDocument } from "../../../web/src/model/index.js";
 import { createModelScene } from "../../../web/src/shell/model-scene.js";
-import { CHUNK_SIZE, PICK_LAYER, chunkCountFor, chunkOf } from "../../../web/src/shell/scene-batches.js";
+import {
+  CHUNK_SIZE,
+  PICK_LAYER,
+  chunkCountFor,
+  chunkOf,
+  mergeCopies,
+  mergeDirect,
+} from "../../../web/src/shell/scene-batches.js";
 
 /** A scene kept in step with a model holding `objects`, the way the editor keeps it. */
 function scene(objects, extra = {}) {
@@ -208,4 +215,49 @@ test("hiding a layer builds no root and merges again only the chunks holding its
   assert.deepEqual(stats, { built: 0, removed: 0, merged: expected });
   assert.equal(drawnTriangles(batchRoot), total - 12 * onLayer.length);
   assert.ok(onLayer.every((o) => models.rootOf(o.id).visible === false));
+});
+
+test("the direct merge writes what three's own merge of moved copies gives, also for mirrored pieces", () => {
+  const objects = [
+    makeObject(
+      "wall",
+      { openings: [{ id: "v1", kind: "window", offset: 1, width: 1, height: 1, sill: 1 }] },
+      { pos: [3, 4, 1], rot: [0.2, 0, 0.7], scale: [1, -1.5, 1] },
+    ),
+    makeObject("box", {}, { pos: [-5, 0, 0], scale: [-1, 2, 1] }),
+    makeObject("stair", {}, { rot: [0, 0, 2] }),
+    makeObject("furniture", { kind: "chair" }, { pos: [0, 8, 0] }),
+    makeObject("roof", {}, { scale: [1, 1, -1] }),
+  ];
+  const groups = new Map();
+  for (const object of objects) {
+    const root = buildObjectMesh(object);
+    root.updateWorldMatrix(true, true);
+    root.traverse((node) => {
+      if (!(node.isMesh || node.isLineSegments) || Array.isArray(node.material)) return;
+      const g = node.geometry;
+      const key = [node.type, g.index ? "i" : "n", Object.keys(g.attributes).sort().join(",")].join("|");
+      if (!groups.has(key)) groups.set(key, []);
+      groups.get(key).push(node);
+    });
+  }
+  let direct = 0;
+  for (const [key, nodes] of groups) {
+    const isMesh = nodes[0].isMesh;
+    const fast = mergeDirect(nodes, isMesh);
+    const slow = mergeCopies(nodes, isMesh);
+    if (!fast) continue;
+    direct += 1;
+    assert.deepEqual(Object.keys(fast.attributes).sort(), Object.keys(slow.attributes).sort(), key);
+    assert.deepEqual(fast.index ? [...fast.index.array] : null, slow.index ? [...slow.index.array] : null, key);
+    for (const name of Object.keys(slow.attributes)) {
+      const a = fast.attributes[name].array;
+      const b = slow.attributes[name].array;
+      assert.equal(a.length, b.length, `${key} ${name}`);
+      let worst = 0;
+      for (let i = 0; i < a.length; i++) worst = Math.max(worst, Math.abs(a[i] - b[i]));
+      assert.ok(worst < 1e-5, `${key} ${name}: ${worst}`);
+    }
+  }
+  assert.ok(direct >= 2, `the direct path takes the builders' pieces (${direct} of ${groups.size} kinds)`);
 });
