@@ -45,6 +45,68 @@ export default [
     },
   },
   ...cadLayers,
+  // 3D editor: imports run one way, model ← geometry ← shell ← tools, and only the start-up
+  // (shell/start.js, which puts the editor together) reaches every layer. Neither editor imports
+  // the other; what both need lives in web/common.
+  {
+    files: ["web/src/model/**"],
+    rules: {
+      "no-restricted-imports": [
+        "error",
+        {
+          patterns: [
+            {
+              group: ["**/geometry/**", "**/shell/**", "**/tools/**", "**/ulmacad/**", "three", "three/**"],
+              message: "El modelo del proyecto no depende de la geometría, la escena ni la interfaz.",
+            },
+          ],
+        },
+      ],
+    },
+  },
+  {
+    files: ["web/src/geometry/**"],
+    rules: {
+      "no-restricted-imports": [
+        "error",
+        {
+          patterns: [
+            {
+              group: ["**/shell/**", "**/tools/**", "**/ulmacad/**"],
+              message: "La geometría es pura: no depende de la interfaz del editor.",
+            },
+          ],
+        },
+      ],
+    },
+  },
+  {
+    files: ["web/src/shell/**"],
+    ignores: ["web/src/shell/start.js"],
+    rules: {
+      "no-restricted-imports": [
+        "error",
+        {
+          patterns: [
+            {
+              group: ["**/tools/**", "**/ulmacad/**"],
+              message:
+                "Las herramientas se enchufan al contexto del editor; la interfaz no las importa (solo start.js).",
+            },
+          ],
+        },
+      ],
+    },
+  },
+  {
+    files: ["web/src/tools/**"],
+    rules: {
+      "no-restricted-imports": [
+        "error",
+        { patterns: [{ group: ["**/ulmacad/**"], message: "El editor 3D no importa el editor 2D." }] },
+      ],
+    },
+  },
   {
     files: ["scripts/**", "tests/**", "bench/**", "eslint.config.js"],
     languageOptions: { globals: { ...globals.node, ...globals.browser } },

@@ -3,7 +3,9 @@
 //
 // Rules:
 // - web/index.html is the 3D page template; the bundle of web/src/main.js is inlined where the
-//   template says <!-- KORVADELO_APP_BUNDLE -->, so the page is one file as the launcher expects.
+//   template says <!-- KORVADELO_APP_BUNDLE -->, so the page and its script are one file as the
+//   launcher expects. Its style sheet (web/editor3d.css) is copied beside it like any static file;
+//   every style sheet the page links must exist.
 // - every web/**/NAME.entry.js outside web/src and web/common is bundled (classic script, IIFE)
 //   to NAME.js beside it: the 2D page loads its core and tool modules as ordered classic scripts.
 // - every other file under web/ is copied as is, except sources: web/src/, web/common/, any folder
@@ -74,6 +76,9 @@ async function bundle3dPage() {
   if (/<\/script/i.test(code)) throw new Error("el paquete 3D contiene </script y no puede ir en línea");
   const template = fs.readFileSync(path.join(webDir, "index.html"), "utf8");
   if (!template.includes(BUNDLE_MARK)) throw new Error(`web/index.html no contiene ${BUNDLE_MARK}`);
+  for (const [, href] of template.matchAll(/<link rel="stylesheet" href="([^"]+)"/g)) {
+    if (!fs.existsSync(path.join(webDir, href))) throw new Error(`web/index.html enlaza ${href}, que no existe`);
+  }
   return template.replace(BUNDLE_MARK, () => `<script type="module">${code}</script>`);
 }
 

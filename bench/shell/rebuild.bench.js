@@ -1,5 +1,6 @@
 // Benchmark of the 3D editor in Chromium: the scene rebuild after one change in a large project
-// (walls with openings plus other objects), and frames per second while orbiting.
+// (walls with openings plus other objects, and the scale figure: 4,001 objects by default), and
+// frames per second while orbiting.
 // Prints figures; never passes or fails on time.
 //
 //   KORVADELO_BUILD=build/shell node bench/shell/rebuild.bench.js [walls=2000] [others=2000]
@@ -57,7 +58,7 @@ try {
   const opened = await page.evaluate(async (json) => {
     const editor = window.korvadelo;
     const t0 = performance.now();
-    editor.session.openDocument(JSON.parse(json));
+    editor.documents.openDocument(JSON.parse(json));
     const t1 = performance.now();
     editor.viewport.drawNow();
     editor.viewport.renderer.getContext().finish();
@@ -72,13 +73,8 @@ try {
     const editor = window.korvadelo;
     const { model, viewport } = editor;
     const out = [];
-    const originalRebuild = editor.rebuild;
-    let rebuildMs = 0;
-    editor.rebuild = () => {
-      const t = performance.now();
-      originalRebuild();
-      rebuildMs = performance.now() - t;
-    };
+    let rebuilt = null;
+    const stop = editor.events.on("rebuilt", (stats) => (rebuilt = stats));
     for (let i = 0; i < count; i++) {
       const index = (i * 397) % model.doc.objects.length;
       const t0 = performance.now();
@@ -88,15 +84,21 @@ try {
       const t1 = performance.now();
       viewport.drawNow();
       viewport.renderer.getContext().finish();
-      out.push({ change: t1 - t0, rebuild: rebuildMs, draw: performance.now() - t1 });
+      out.push({
+        change: t1 - t0,
+        rebuild: rebuilt.ms,
+        built: rebuilt.built,
+        merged: rebuilt.merged,
+        draw: performance.now() - t1,
+      });
       await new Promise((r) => setTimeout(r, 0));
     }
-    editor.rebuild = originalRebuild;
+    stop();
     const tFull = performance.now();
     viewport.models.clear();
-    originalRebuild();
+    editor.scene.rebuild();
     const full = performance.now() - tFull;
-    return { out, full };
+    return { out, full, objects: model.doc.objects.length };
   }, CHANGES);
 
   const orbit = await page.evaluate(async (seconds) => {
@@ -138,7 +140,7 @@ try {
 
   const pick = (key) => changes.out.map((c) => c[key]);
   console.log(
-    `proyecto: ${WALLS} muros con 2 aberturas + ${OTHERS} objetos (${(text.length / 1048576).toFixed(1)} MiB de JSON)`,
+    `proyecto: ${WALLS} muros con 2 aberturas + ${OTHERS} objetos + figura de escala = ${changes.objects} objetos (${(text.length / 1048576).toFixed(1)} MiB de JSON)`,
   );
   console.log(
     `abrir (validar, cargar, construir todo, copia local): ${opened.open.toFixed(0)} ms; primer dibujo ${opened.firstDraw.toFixed(0)} ms; ${opened.copy}`,
@@ -147,7 +149,9 @@ try {
   console.log(
     `un cambio (mutate → reconstrucción → copia local), mediana de ${CHANGES}: ${median(pick("change")).toFixed(1)} ms`,
   );
-  console.log(`  de ello, reconstrucción de la escena: ${median(pick("rebuild")).toFixed(1)} ms`);
+  console.log(
+    `  de ello, reconstrucción de la escena: ${median(pick("rebuild")).toFixed(1)} ms (${median(pick("built"))} raíz construida, ${median(pick("merged"))} trozo fusionado)`,
+  );
   console.log(`  dibujo del cuadro siguiente: ${median(pick("draw")).toFixed(1)} ms`);
   console.log(
     `órbita: ${orbit.drawn.toFixed(1)} cuadros/s dibujados (${orbit.calls} llamadas de dibujo, ${orbit.triangles} triángulos por cuadro)`,

@@ -42,12 +42,46 @@ test("the editor starts with the welcome card, and the example house opens and i
   await page.close();
 });
 
+test("the editor is put together once: its context is closed, its style sheet applies, its scale figure is logged", async () => {
+  const page = await openEditor(app);
+  const seen = await page.evaluate(() => {
+    "use strict";
+    const editor = window.korvadelo;
+    let attached = null;
+    try {
+      editor.lateMember = () => {};
+    } catch (err) {
+      attached = err.constructor.name;
+    }
+    const { doc } = editor.model;
+    const figure = doc.objects.find((o) => o.creator09);
+    const event = doc.collaboration70.events.find((e) => e.changes.some((c) => c.id === figure?.id));
+    return {
+      frozen: Object.isFrozen(editor),
+      attached,
+      figureLogged: event ? { label: event.label, kind: event.changes[0].kind } : null,
+      undo: editor.model.undoStack.length,
+      topbar: getComputedStyle(document.getElementById("topbar")).display,
+    };
+  });
+  assert.deepEqual(seen, {
+    frozen: true,
+    attached: "TypeError",
+    figureLogged: { label: "Figura de escala", kind: "added" },
+    undo: 0,
+    topbar: "flex",
+  });
+  await page.close();
+});
+
 test("Ctrl+Z with nothing to undo does nothing; after a change it undoes with its label and Ctrl+Y redoes", async () => {
   const page = await openEditor(app);
   await page.click("#welcome [data-action=dismiss-welcome]");
   await page.evaluate(() => window.korvadelo.toast.hide());
   await page.keyboard.press("Control+z");
-  await page.waitForTimeout(200);
+  // The key is handled in the page's keydown listener; once the next frame is painted, any toast
+  // it asked for would be showing.
+  await waitForFrame(page);
   assert.equal(await toastText(page), null);
   assert.equal(await page.textContent("#project-title"), "Proyecto sin título");
 

@@ -1,6 +1,6 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { makeObject, newObjectId, newRecordId, OBJECT_TYPES, validate } from "../../../web/src/model/index.js";
+import { makeObject, newObjectId, newRecordId, PROJECT_OBJECT_TYPES, validate } from "../../../web/src/model/index.js";
 import { docWith, throwsMessage } from "./fixtures.js";
 
 test("new ids have the documented shape and do not repeat", (t) => {
@@ -32,7 +32,7 @@ test("makeObject gives every type its display name and defaults, and each new ob
     group: "Grupo",
     mesh: "Malla",
   };
-  assert.deepEqual(Object.keys(OBJECT_TYPES).sort(), Object.keys(names).sort());
+  assert.deepEqual(Object.keys(PROJECT_OBJECT_TYPES).sort(), Object.keys(names).sort());
   const objects = Object.keys(names).map((type) => makeObject(type));
   for (const object of objects) {
     assert.equal(object.name, names[object.type]);

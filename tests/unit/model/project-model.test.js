@@ -1,6 +1,6 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { makeObject, newDocument, ProjectModel } from "../../../web/src/model/index.js";
+import { CREATOR_FIGURE_LABEL, makeObject, newDocument, ProjectModel } from "../../../web/src/model/index.js";
 import { docWith, obj, opening, throwsMessage, wall } from "./fixtures.js";
 
 /** Everything a failed change must leave as it was. */
@@ -267,17 +267,102 @@ test("the scale figure is added once, to the first layer, unless the project tur
   assert.equal(model.doc.settings.creatorObject09, true);
 });
 
-test("a check that passes may complete the change before it is committed", () => {
-  const model = new ProjectModel(docWith([obj("box", "a")]));
-  const seen = [];
-  model.transact("Mover", (doc) => (doc.objects[0].pos = [1, 0, 0]), {
-    check: (doc) => {
-      seen.push(doc.objects[0].pos[0]);
-      doc.settings.creatorObject09 = true;
-    },
+test("the scale figure that joins a project is a logged change of its own, after a start, a load and an undo", () => {
+  const pieces = () => [obj("mesh", "pieza-" + Math.random().toString(36).slice(2), {}, { name: "Ilustración" })];
+  const figureEvents = (model) =>
+    model.doc.collaboration70.events.filter((e) => e.label === CREATOR_FIGURE_LABEL && e.revision === model.revision);
+
+  // A new project: the figure is there and the log says so, with no undo step.
+  const model = new ProjectModel(newDocument(), { creatorPieces: pieces });
+  assert.equal(model.revision, 1);
+  const [started] = figureEvents(model);
+  const added = (event) => event.changes.filter((c) => c.kind === "added").map((c) => c.id);
+  assert.equal(added(started)[0], model.doc.objects[0].id, "the figure, then its pieces");
+  assert.equal(added(started).length, started.changes.length);
+  assert.equal(model.undoStack.length, 0);
+
+  // A loaded project that never had the figure: loaded at one revision, the figure at the next.
+  const loaded = docWith([obj("box", "a")], { collaboration70: { projectId: "p", revision: 40 } });
+  model.load(loaded);
+  assert.equal(model.revision, 41);
+  assert.equal(model.doc.collaboration70.revision, 41);
+  const [joined] = figureEvents(model);
+  const figure = model.doc.objects.find((o) => o.creator09);
+  assert.equal(added(joined)[0], figure.id);
+  assert.equal(added(joined).length, joined.changes.length);
+  assert.equal(joined.baseRevision, 40);
+  // The next change does not log the figure again: it was already part of the project.
+  model.mutate("Mover", (doc) => (doc.objects[0].pos = [1, 0, 0]));
+  assert.deepEqual(
+    model.doc.collaboration70.events.at(-1).changes.map((c) => c.id),
+    ["a"],
+  );
+
+  // An editor change that drops the mark gets the figure back inside that same change.
+  model.mutate("Limpiar ajustes", (doc) => delete doc.settings.creatorObject09);
+  assert.equal(model.doc.settings.creatorObject09, true);
+  assert.equal(model.doc.objects.filter((o) => o.creator09).length, 2, "considered again, so added again");
+  // Undoing to a state without the mark (left by a plain transaction) gets it back as its own change.
+  model.transact("Olvidar figura", (doc) => {
+    delete doc.settings.creatorObject09;
+    doc.objects = doc.objects.filter((o) => !o.creator09);
   });
-  assert.deepEqual(seen, [1]);
+  model.transact("Renombrar", (doc) => (doc.name = "Otro"));
+  const revision = model.revision;
+  assert.equal(model.undo(), "Renombrar");
+  assert.equal(model.revision, revision + 2, "the undo and the figure each take a revision");
+  assert.equal(figureEvents(model).length, 1);
+  assert.equal(model.doc.objects.filter((o) => o.creator09).length, 1);
+  assert.ok(model.lastChange.objects.has(model.doc.objects.find((o) => o.creator09).id), "the scene hears of it");
+});
+
+test("a change reports the ids and members it touched to its check and to the scene afterwards", () => {
+  const model = new ProjectModel(docWith([obj("box", "a"), obj("box", "b"), obj("box", "c")]));
+  const untouched = model.objectVersions();
+  const seen = [];
+  model.transact(
+    "Editar",
+    (doc) => {
+      doc.objects[1].pos = [1, 0, 0];
+      doc.objects.splice(2, 1);
+      doc.objects.push(obj("box", "d"));
+      doc.layers[0].visible = false;
+    },
+    { check: (doc, report) => seen.push([[...report.objects.keys()].sort(), [...report.members].sort()]) },
+  );
+  assert.deepEqual(seen, [[["b", "c", "d"], ["layers"]]]);
+  const report = model.lastChange;
+  assert.equal(report.objects.get("c"), null, "a removed object has no version");
+  const versions = model.objectVersions();
+  assert.equal(versions[0], untouched[0], "an unchanged object keeps its version");
+  assert.equal(versions[1], report.objects.get("b"));
+  assert.notEqual(versions[1], untouched[1]);
+
+  assert.equal(model.undo(), "Editar");
+  assert.deepEqual([...model.lastChange.objects.keys()].sort(), ["b", "c", "d"]);
+  assert.ok(model.lastChange.members.has("layers") && !model.lastChange.members.has("settings"));
+  assert.deepEqual(model.objectVersions(), untouched, "undo brings back the very versions it had");
+  model.load(model.doc);
+  assert.equal(model.lastChange.objects, null, "a load may have changed anything");
+});
+
+test("view settings are written by their own method: no undo step, no revision, refused when wrong", () => {
+  const model = new ProjectModel(docWith([obj("box", "a")]));
+  const events = model.doc.collaboration70.events.length;
+  assert.equal(model.setViewSettings({ creatorFigure: false, sectionLineWidth: 2 }), true);
+  assert.equal(model.doc.settings.creatorFigure, false);
+  assert.equal(model.doc.settings.sectionLineWidth, 2);
+  assert.deepEqual([model.undoStack.length, model.revision, model.doc.collaboration70.events.length], [0, 0, events]);
+  assert.deepEqual([...model.lastChange.members], ["settings"]);
+  assert.equal(model.lastChange.objects.size, 0);
+  assert.equal(model.setViewSettings({ creatorFigure: false }), false, "the same value is no change");
+  const before = JSON.stringify(model.doc);
+  for (const patch of [{ grid: 1 }, { sectionFill: "sí" }, { sectionLineWidth: 0 }, null]) {
+    throwsMessage(assert, () => model.setViewSettings(patch), "Ajuste de vista inválido.");
+  }
+  assert.equal(JSON.stringify(model.doc), before);
+  // The next change starts from the written settings: they are neither logged nor taken back.
+  model.transact("Mover", (doc) => (doc.objects[0].pos = [2, 0, 0]));
   model.undo();
-  assert.equal(model.doc.settings.creatorObject09, undefined);
-  assert.deepEqual(model.doc.objects[0].pos, [0, 0, 0]);
+  assert.equal(model.doc.settings.sectionLineWidth, 2);
 });

@@ -2,17 +2,33 @@ import assert from "node:assert/strict";
 import { test } from "node:test";
 import * as THREE from "three";
 import { buildObjectMesh } from "../../../web/src/geometry/index.js";
-import { makeObject } from "../../../web/src/model/index.js";
+import { ProjectModel, makeObject, newDocument } from "../../../web/src/model/index.js";
 import { createModelScene } from "../../../web/src/shell/model-scene.js";
-import { CHUNK_SIZE, PICK_LAYER, chunkCountFor, chunkOf } from "../../../web/src/shell/scene-batches.js";
+import {
+  CHUNK_SIZE,
+  PICK_LAYER,
+  chunkCountFor,
+  chunkOf,
+  mergeCopies,
+  mergeDirect,
+} from "../../../web/src/shell/scene-batches.js";
 
-function scene() {
+/** A scene kept in step with a model holding `objects`, the way the editor keeps it. */
+function scene(objects, extra = {}) {
   const modelRoot = new THREE.Group();
   const batchRoot = new THREE.Group();
-  return { modelRoot, batchRoot, models: createModelScene(modelRoot, batchRoot) };
+  const models = createModelScene(modelRoot, batchRoot);
+  const model = new ProjectModel({ ...newDocument(), objects, ...extra });
+  const view = { isVisible: (object) => model.layerVisible(object) };
+  /** Draws the newest change, or what `change` does inside its own transaction. */
+  const draw = (change) => {
+    if (!change) return models.sync(model.doc, model.lastChange, view);
+    let stats = null;
+    model.transact("Cambio", change, { check: (doc, report) => (stats = models.sync(doc, report, view)) });
+    return stats;
+  };
+  return { modelRoot, batchRoot, models, model, draw };
 }
-
-const show = { isVisible: (o) => o.visible !== false };
 
 function drawnTriangles(root, { layer = 0 } = {}) {
   let n = 0;
@@ -45,9 +61,7 @@ test("chunks depend on the id only and their number doubles with the project", (
 });
 
 test("batches draw the same triangles as the object roots, in the same places", () => {
-  const { modelRoot, batchRoot, models } = scene();
   const doc = {
-    units: "m",
     objects: [
       makeObject(
         "wall",
@@ -58,7 +72,8 @@ test("batches draw the same triangles as the object roots, in the same places", 
       makeObject("furniture", { kind: "table" }, { pos: [0, 8, 0] }),
     ],
   };
-  models.rebuild(doc, show);
+  const { modelRoot, batchRoot, draw } = scene(doc.objects);
+  draw();
   const direct = new THREE.Group();
   for (const object of doc.objects) direct.add(buildObjectMesh(object));
   assert.equal(drawnTriangles(batchRoot), drawnTriangles(direct));
@@ -72,8 +87,8 @@ test("batches draw the same triangles as the object roots, in the same places", 
 });
 
 test("a mirrored piece keeps its faces pointing outwards once merged", () => {
-  const { batchRoot, models } = scene();
-  models.rebuild({ units: "m", objects: [makeObject("box", {}, { scale: [-1, 1, 1] })] }, show);
+  const { batchRoot, draw } = scene([makeObject("box", {}, { scale: [-1, 1, 1] })]);
+  draw();
   let outward = 0;
   let total = 0;
   batchRoot.traverse((node) => {
@@ -94,19 +109,16 @@ test("a mirrored piece keeps its faces pointing outwards once merged", () => {
 });
 
 test("one change merges again only the chunk of the changed object; hidden and live objects leave their batch", () => {
-  const { batchRoot, models } = scene();
   const objects = Array.from({ length: CHUNK_SIZE * 3 }, (_, i) => makeObject("box", {}, { pos: [i * 4, 0, 0] }));
-  const doc = { units: "m", objects };
-  const first = models.rebuild(doc, show);
+  const { batchRoot, models, draw } = scene(objects);
+  const first = draw();
   assert.equal(first.merged, 4);
   const total = drawnTriangles(batchRoot);
 
-  objects[5].params.w = 2;
-  const second = models.rebuild(doc, show);
+  const second = draw((doc) => (doc.objects[5].params.w = 2));
   assert.deepEqual({ built: second.built, merged: second.merged }, { built: 1, merged: 1 });
 
-  objects[7].visible = false;
-  models.rebuild(doc, show);
+  draw((doc) => (doc.objects[7].visible = false));
   assert.equal(drawnTriangles(batchRoot), total - 12);
 
   models.setLive([objects[9].id]);
@@ -114,4 +126,138 @@ test("one change merges again only the chunk of the changed object; hidden and l
   assert.ok(models.rootOf(objects[9].id).children[0].layers.isEnabled(0));
   models.setLive([]);
   assert.equal(drawnTriangles(batchRoot), total - 12);
+});
+
+/** Counts the walks and matrix updates that reach each root from now on. */
+function watchRoots(models, ids) {
+  const visits = new Map();
+  for (const id of ids) {
+    const root = models.rootOf(id);
+    visits.set(id, 0);
+    for (const name of ["traverse", "traverseVisible", "updateWorldMatrix", "updateMatrixWorld"]) {
+      const original = root[name];
+      root[name] = function (...args) {
+        visits.set(id, visits.get(id) + 1);
+        return original.apply(this, args);
+      };
+    }
+  }
+  return visits;
+}
+
+function boxOf(models, id) {
+  const { min, max } = models.boxOf(id);
+  return [...min, ...max].map((v) => Math.round(v * 1e6) / 1e6);
+}
+
+test("a one-object change builds that root and merges its chunk without visiting any other root; undo restores the scene", () => {
+  const objects = Array.from({ length: CHUNK_SIZE * 6 }, (_, i) =>
+    i % 3 ? makeObject("box", {}, { pos: [i * 4, 0, 0] }) : makeObject("wall", {}, { pos: [i * 4, 2, 0] }),
+  );
+  const { batchRoot, models, model, draw } = scene(objects);
+  draw();
+  const ids = objects.map((o) => o.id);
+  const chunks = chunkCountFor(ids.length);
+  const target = ids[40];
+  const roots = new Map(ids.map((id) => [id, models.rootOf(id)]));
+  const batches = [...batchRoot.children];
+  const triangles = drawnTriangles(batchRoot);
+  const box = boxOf(models, target);
+  const outside = ids.filter((id) => chunkOf(id, chunks) !== chunkOf(target, chunks));
+  const visits = watchRoots(models, outside);
+
+  const changed = draw((doc) => (doc.objects[40].pos = [0, 50, 0]));
+  assert.deepEqual(changed, { built: 1, removed: 0, merged: 1 });
+  assert.ok(
+    outside.every((id) => visits.get(id) === 0),
+    "no root outside the changed chunk is walked or updated",
+  );
+  assert.ok(
+    ids.every((id) => id === target || models.rootOf(id) === roots.get(id)),
+    "every other root is the one built before",
+  );
+  assert.equal(
+    batchRoot.children.filter((batch) => !batches.includes(batch)).length,
+    1,
+    "one chunk merged again, the others kept",
+  );
+  assert.notDeepEqual(boxOf(models, target), box);
+
+  assert.equal(model.undo(), "Cambio");
+  assert.deepEqual(draw(), { built: 1, removed: 0, merged: 1 });
+  assert.deepEqual(boxOf(models, target), box, "the object is back where it was");
+  assert.equal(drawnTriangles(batchRoot), triangles);
+  assert.ok(outside.every((id) => visits.get(id) === 0));
+
+  // A report that names every object (a redraw after a failure) builds only what differs: nothing.
+  assert.deepEqual(models.sync(model.doc, model.fullChange(), { isVisible: () => true }), {
+    built: 0,
+    removed: 0,
+    merged: 0,
+  });
+});
+
+test("hiding a layer builds no root and merges again only the chunks holding its objects", () => {
+  const layers = [
+    { id: "base", name: "General", visible: true, locked: false },
+    { id: "muebles", name: "Muebles", visible: true, locked: false },
+  ];
+  const objects = Array.from({ length: CHUNK_SIZE * 4 }, (_, i) =>
+    makeObject("box", {}, { pos: [i * 4, 0, 0], layer: i % 50 === 0 ? "muebles" : "base" }),
+  );
+  const { batchRoot, models, draw } = scene(objects, { layers });
+  draw();
+  const total = drawnTriangles(batchRoot);
+  const onLayer = objects.filter((o) => o.layer === "muebles");
+  const chunks = chunkCountFor(objects.length);
+  const expected = new Set(onLayer.map((o) => chunkOf(o.id, chunks))).size;
+  const stats = draw((doc) => (doc.layers[1].visible = false));
+  assert.deepEqual(stats, { built: 0, removed: 0, merged: expected });
+  assert.equal(drawnTriangles(batchRoot), total - 12 * onLayer.length);
+  assert.ok(onLayer.every((o) => models.rootOf(o.id).visible === false));
+});
+
+test("the direct merge writes what three's own merge of moved copies gives, also for mirrored pieces", () => {
+  const objects = [
+    makeObject(
+      "wall",
+      { openings: [{ id: "v1", kind: "window", offset: 1, width: 1, height: 1, sill: 1 }] },
+      { pos: [3, 4, 1], rot: [0.2, 0, 0.7], scale: [1, -1.5, 1] },
+    ),
+    makeObject("box", {}, { pos: [-5, 0, 0], scale: [-1, 2, 1] }),
+    makeObject("stair", {}, { rot: [0, 0, 2] }),
+    makeObject("furniture", { kind: "chair" }, { pos: [0, 8, 0] }),
+    makeObject("roof", {}, { scale: [1, 1, -1] }),
+  ];
+  const groups = new Map();
+  for (const object of objects) {
+    const root = buildObjectMesh(object);
+    root.updateWorldMatrix(true, true);
+    root.traverse((node) => {
+      if (!(node.isMesh || node.isLineSegments) || Array.isArray(node.material)) return;
+      const g = node.geometry;
+      const key = [node.type, g.index ? "i" : "n", Object.keys(g.attributes).sort().join(",")].join("|");
+      if (!groups.has(key)) groups.set(key, []);
+      groups.get(key).push(node);
+    });
+  }
+  let direct = 0;
+  for (const [key, nodes] of groups) {
+    const isMesh = nodes[0].isMesh;
+    const fast = mergeDirect(nodes, isMesh);
+    const slow = mergeCopies(nodes, isMesh);
+    if (!fast) continue;
+    direct += 1;
+    assert.deepEqual(Object.keys(fast.attributes).sort(), Object.keys(slow.attributes).sort(), key);
+    assert.deepEqual(fast.index ? [...fast.index.array] : null, slow.index ? [...slow.index.array] : null, key);
+    for (const name of Object.keys(slow.attributes)) {
+      const a = fast.attributes[name].array;
+      const b = slow.attributes[name].array;
+      assert.equal(a.length, b.length, `${key} ${name}`);
+      let worst = 0;
+      for (let i = 0; i < a.length; i++) worst = Math.max(worst, Math.abs(a[i] - b[i]));
+      assert.ok(worst < 1e-5, `${key} ${name}: ${worst}`);
+    }
+  }
+  assert.ok(direct >= 2, `the direct path takes the builders' pieces (${direct} of ${groups.size} kinds)`);
 });

@@ -14,10 +14,10 @@ export {
   formatMeasureField,
   parseNumberField,
 } from "./measure.js";
-export { OBJECT_TYPES, FURNITURE_KINDS, typeDisplayName, makeObject } from "./objects.js";
+export { PROJECT_OBJECT_TYPES, FURNITURE_KINDS, typeDisplayName, makeObject } from "./objects.js";
 export { validateOpening, OPENING_FIT_TOLERANCE, OPENING_OVERLAP_TOLERANCE } from "./opening.js";
 export { normaliseProfile, signedArea } from "./profile.js";
-export { registerValidator, unregisterValidator, hasValidator, runValidator } from "./registry.js";
+export { registerValidator, unregisterValidator, hasValidator, runValidator } from "./record-validators.js";
 export {
   FORMAT_MARK,
   FORMAT_VERSION,
@@ -32,7 +32,7 @@ export { validate } from "./validate.js";
 export { MAX_DEPTH, MAX_OPENINGS } from "./validate-object.js";
 export { MAX_MESH_NUMBERS } from "./mesh-rules.js";
 export { migrateOpeningIds } from "./migration.js";
-export { ProjectModel, MAX_UNDO } from "./project-model.js";
+export { ProjectModel, MAX_UNDO, CREATOR_FIGURE_LABEL } from "./project-model.js";
 export { defaultLevels, validateLevels, MAX_LEVELS } from "./levels-rule.js";
 export { currentLevels, deriveLevelLink, relinkWalls, isUprightWall } from "./level-link.js";
 export { parseLevelsText, formatLevelsText, applyLevels } from "./levels.js";

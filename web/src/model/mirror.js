@@ -218,3 +218,14 @@ export function restoreState(state, live, current = null) {
 export function stateText(state) {
   return state.json;
 }
+
+/** Members of the document other than its objects whose pieces differ between two states. */
+export function changedMembers(before, after) {
+  const a = before instanceof RecordNode ? before.map : new Map();
+  const b = after instanceof RecordNode ? after.map : new Map();
+  const keys = new Set();
+  for (const [key, node] of a) if (b.get(key) !== node) keys.add(key);
+  for (const key of b.keys()) if (!a.has(key)) keys.add(key);
+  keys.delete("objects");
+  return keys;
+}

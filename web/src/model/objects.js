@@ -16,7 +16,7 @@ export const FURNITURE_KINDS = Object.freeze({
  * Per type: display name, default params, and the params that must be measures (0 < v ≤ 100,000 m).
  * Defaults are kept as functions so no caller can alias a shared array.
  */
-export const OBJECT_TYPES = Object.freeze({
+export const PROJECT_OBJECT_TYPES = Object.freeze({
   box: { name: "Volumen", defaults: () => ({ w: 3, d: 3, h: 3 }), measures: ["w", "d", "h"] },
   profile: {
     name: "Perfil",
@@ -66,7 +66,7 @@ export const OBJECT_TYPES = Object.freeze({
 
 /** Display name of a type ("Muro" for `wall`), or the type itself when unknown. */
 export function typeDisplayName(type) {
-  return Object.hasOwn(OBJECT_TYPES, type) ? OBJECT_TYPES[type].name : String(type);
+  return Object.hasOwn(PROJECT_OBJECT_TYPES, type) ? PROJECT_OBJECT_TYPES[type].name : String(type);
 }
 
 /**
@@ -75,10 +75,10 @@ export function typeDisplayName(type) {
  * A furniture kind brings its own default size unless sizes are given.
  */
 export function makeObject(type, params = {}, extra = {}) {
-  if (typeof type !== "string" || !Object.hasOwn(OBJECT_TYPES, type)) {
+  if (typeof type !== "string" || !Object.hasOwn(PROJECT_OBJECT_TYPES, type)) {
     throw new Error("Tipo de objeto desconocido.");
   }
-  const spec = OBJECT_TYPES[type];
+  const spec = PROJECT_OBJECT_TYPES[type];
   const base = spec.defaults();
   if (type === "furniture" && params && Object.hasOwn(FURNITURE_KINDS, params.kind)) {
     Object.assign(base, FURNITURE_KINDS[params.kind]);

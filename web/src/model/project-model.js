@@ -1,5 +1,7 @@
 // The owner of the open 3D document. Every change goes through `transact`: snapshot, run, check,
-// compare, then one undo entry, one revision and one logged event. Nothing else writes `doc`.
+// compare, then one undo entry, one revision and one logged event. Nothing else writes `doc`: the
+// scale figure that joins a project, and the view preferences kept in its settings, go through
+// the model's own methods below, so the change log and the change reports see them too.
 
 import { recordChange } from "./collaboration/diff.js";
 import { elementProperties } from "./collaboration/element-index.js";
@@ -10,10 +12,24 @@ import { considerCreatorFigure } from "./creator.js";
 import { FORMAT_VERSION, MAX_TOP_LEVEL_OBJECTS, newDocument } from "./document.js";
 import { deepCopy, isRecord } from "./json.js";
 import { relinkWalls } from "./level-link.js";
-import { captureState, changedObjects, restoreState, stateText } from "./mirror.js";
+import { changeReport, everything } from "./change-report.js";
+import { captureState, changedObjects, objectLeaves, restoreState, stateText } from "./mirror.js";
 import { validate } from "./validate.js";
 
 export const MAX_UNDO = 50;
+
+/** Label under which the change log records the scale figure joining a project. */
+export const CREATOR_FIGURE_LABEL = "Figura de escala";
+
+/**
+ * Settings that are display preferences of the project: written by `setViewSettings`, without
+ * an undo entry or a revision. Each value is checked before anything is written.
+ */
+const VIEW_SETTINGS = Object.freeze({
+  creatorFigure: (v) => typeof v === "boolean",
+  sectionFill: (v) => typeof v === "boolean",
+  sectionLineWidth: (v) => Number.isFinite(v) && v > 0 && v <= 20,
+});
 
 /**
  * An undo or redo entry: `label` and `data`, the document's JSON text before the change. The text is
@@ -58,27 +74,60 @@ export class ProjectModel {
   #inChange = false;
   /** Pieces of the document as last seen by the model (see mirror.js); null until first needed. */
   #state = null;
+  /** Pieces of the scale figure; when set, every project gets the figure once (see creator.js). */
+  #creatorPieces = null;
+  /** @type {import("./change-report.js").ChangeReport} */
+  #lastChange;
 
   /**
    * @param {object} [document] kept as a deep copy; a new document when absent
-   * @param {{creatorPieces?: object[]|Function}} [options] pieces of the scale figure, added once
+   * @param {{creatorPieces?: object[]|Function}} [options] pieces of the scale figure: the model
+   *   then adds the figure once to every project it holds (this one, loaded ones, the editor's
+   *   changes), each time as a logged change of its own
    */
   constructor(document = newDocument(), options = {}) {
     this.doc = deepCopy(document);
     ensureCollaboration(this.doc);
-    if (options.creatorPieces) considerCreatorFigure(this.doc, options.creatorPieces);
+    this.#creatorPieces = options.creatorPieces ?? null;
     this.revision = this.doc.collaboration70.revision;
     this.#state = captureState(this.doc);
+    this.#considerFigure(this.#creatorPieces);
+    this.#lastChange = everything(this.#state);
+  }
+
+  /**
+   * What the newest commit (change, undo, redo, load, view setting) touched; a load reports
+   * everything. The scene rebuilds from it.
+   * @returns {import("./change-report.js").ChangeReport}
+   */
+  get lastChange() {
+    return this.#lastChange;
+  }
+
+  /**
+   * Version tokens of the top-level objects, in the order of `doc.objects`: a token stays the same
+   * object while its record is unchanged. Valid between changes (inside one, the change's `check`
+   * gets the versions in its report).
+   */
+  objectVersions() {
+    return objectLeaves(this.#state);
+  }
+
+  /** A report naming everything the model holds now (to draw a scene again from scratch). */
+  fullChange() {
+    return everything(this.#state);
   }
 
   /**
    * Runs `change(doc)` as one undoable change.
    * @param {string} label Spanish label shown in the history and the change log
    * @param {(doc: object) => void} change edits the document in place; synchronous
-   * @param {{origin?: "user"|"assistant"|"set"|"cad", check?: (doc: object) => void}} [options]
+   * @param {{origin?: "user"|"assistant"|"set"|"cad",
+   *   check?: (doc: object, report: import("./change-report.js").ChangeReport) => void}} [options]
    *   `origin`: who asked for the change; anything but "user" must leave elements protected by
-   *   accepted decisions untouched. `check`: runs on the changed document before it is committed
-   *   (the shell rebuilds its scene there); if it throws, the change is taken back like any failure
+   *   accepted decisions untouched. `check`: runs on the changed document before it is committed,
+   *   with the report of what changed (the shell rebuilds its scene there); it reads and never
+   *   writes the document; if it throws, the change is taken back like any failure
    * @returns {boolean} true when the document changed
    */
   transact(label, change, options = {}) {
@@ -91,19 +140,17 @@ export class ProjectModel {
     const guardedIds = guarded ? protectedIds(this.doc) : null;
     let next;
     let revision;
+    let report;
     this.#inChange = true;
     try {
       const result = change(this.doc);
       if (result && typeof result.then === "function") throw new Error("Los cambios del proyecto deben ser síncronos.");
       next = captureState(this.doc, base);
       if (next === base) return false;
-      let touched = changedObjects(base, next);
+      const touched = changedObjects(base, next);
       if (guarded) checkProtection(guardedIds, shadowsOf(touched.before), shadowsOf(touched.after));
-      if (options.check) {
-        options.check(this.doc);
-        next = captureState(this.doc, next);
-        touched = changedObjects(base, next);
-      }
+      report = changeReport(base, next, touched);
+      options.check?.(this.doc, report);
       revision = this.revision + 1;
       recordChange(this.doc, null, label, revision, touchedProperties(touched));
     } catch (error) {
@@ -119,6 +166,7 @@ export class ProjectModel {
     if (this.undoStack.length > MAX_UNDO) this.undoStack.splice(0, this.undoStack.length - MAX_UNDO);
     this.redoStack = [];
     this.revision = revision;
+    this.#lastChange = report;
     return true;
   }
 
@@ -149,21 +197,48 @@ export class ProjectModel {
 
   /**
    * The document part of the editor's change road: the change, then the level links of walls derived
-   * again, then linked components brought in line, all as one transaction. The shell rebuilds the
-   * scene and saves the local copy around it.
+   * again, then linked components brought in line, then the scale figure if the project has not
+   * had it yet, all as one transaction. The shell rebuilds the scene and saves the local copy
+   * around it.
    */
   mutate(label, change, options = {}) {
     if (typeof change !== "function") throw new Error("Cambio de proyecto inválido.");
     const components = componentSnapshot(this.doc);
+    const pieces = this.#creatorPieces;
     return this.transact(
       label,
       (doc) => {
         change(doc);
         relinkWalls(doc);
         propagateComponents(doc, components);
+        if (pieces) considerCreatorFigure(doc, pieces);
       },
       options,
     );
+  }
+
+  /**
+   * Writes display preferences kept in the project's settings (the scale figure shown, section
+   * fill and line width). They are not changes of the project: no undo entry, no revision, no
+   * logged event; the report says "settings" changed.
+   * @param {{creatorFigure?: boolean, sectionFill?: boolean, sectionLineWidth?: number}} patch
+   * @returns {boolean} whether a value changed
+   */
+  setViewSettings(patch) {
+    if (this.#inChange) throw new Error("Cambio de proyecto anidado no admitido.");
+    if (!isRecord(patch)) throw new Error("Ajuste de vista inválido.");
+    for (const [key, value] of Object.entries(patch)) {
+      if (!Object.hasOwn(VIEW_SETTINGS, key) || !VIEW_SETTINGS[key](value))
+        throw new Error("Ajuste de vista inválido.");
+    }
+    const settings = this.doc.settings;
+    const changed = Object.entries(patch).filter(([key, value]) => settings[key] !== value);
+    if (changed.length === 0) return false;
+    const before = this.#sync();
+    for (const [key, value] of changed) settings[key] = value;
+    this.#state = captureState(this.doc, before, true);
+    this.#lastChange = changeReport(before, this.#state);
+    return true;
   }
 
   /** Undoes the newest change; returns its label, or false when there is nothing to undo. */
@@ -196,7 +271,26 @@ export class ProjectModel {
     this.doc = restored;
     this.#state = target;
     this.revision = revision;
+    this.#considerFigure(this.#creatorPieces);
+    this.#lastChange = changeReport(current, this.#state);
     return entry.label;
+  }
+
+  /**
+   * The scale figure joins the open project when it has not considered it yet: a change of its
+   * own, with its revision and logged event but no undo entry (it is part of opening the project,
+   * not a step of the user's).
+   */
+  #considerFigure(pieces) {
+    if (!pieces || this.doc.settings?.creatorObject09 === true) return false;
+    const before = this.#sync();
+    considerCreatorFigure(this.doc, pieces);
+    const after = captureState(this.doc, before, true);
+    const revision = this.revision + 1;
+    recordChange(this.doc, null, CREATOR_FIGURE_LABEL, revision, touchedProperties(changedObjects(before, after)));
+    this.#state = after; // the change log was written after; the next sync picks it up
+    this.revision = revision;
+    return true;
   }
 
   /** Adds `object` at the top level in the change "Crear " + its name; returns the stored object. */
@@ -234,8 +328,9 @@ export class ProjectModel {
    * Replaces the document with `validate(document)`. History is cleared and the revision moves on
    * past both the model's and the document's, so it never goes back while the page lives.
    * @param {{stampVersion?: boolean, creatorPieces?: object[]|Function}} [options] `stampVersion`
-   *   marks the document as written by this version (opening in the editor); `creatorPieces` adds
-   *   the scale figure when the project has not considered it yet
+   *   marks the document as written by this version (opening in the editor); `creatorPieces`
+   *   (by default the model's own) adds the scale figure when the project has not considered it
+   *   yet, logged under the next revision
    */
   load(document, options = {}) {
     const doc = validate(document);
@@ -243,12 +338,13 @@ export class ProjectModel {
     const revision = Math.max(this.revision + 1, record.revision);
     record.revision = revision;
     if (options.stampVersion) doc.version = FORMAT_VERSION;
-    if (options.creatorPieces) considerCreatorFigure(doc, options.creatorPieces);
     this.doc = doc;
     this.#state = captureState(doc);
     this.undoStack = [];
     this.redoStack = [];
     this.revision = revision;
-    return doc;
+    this.#considerFigure(options.creatorPieces ?? this.#creatorPieces);
+    this.#lastChange = everything(this.#state);
+    return this.doc;
   }
 }

@@ -4,10 +4,10 @@
 import { isColour, isRecord, isVector3 } from "./json.js";
 import { MAX_MEASURE, requireMeasure } from "./measure.js";
 import { checkMeshGeometry, checkMeshUv } from "./mesh-rules.js";
-import { OBJECT_TYPES } from "./objects.js";
+import { PROJECT_OBJECT_TYPES } from "./objects.js";
 import { validateOpening } from "./opening.js";
 import { MAX_PROFILE_POINTS, normaliseProfile, profilePointCount } from "./profile.js";
-import { runValidator } from "./registry.js";
+import { runValidator } from "./record-validators.js";
 
 export const MAX_DEPTH = 16;
 export const MAX_OPENINGS = 200;
@@ -139,7 +139,7 @@ function checkDimensions(object) {
       fail("Dimensiones inválidas.");
     }
   }
-  for (const key of OBJECT_TYPES[object.type].measures) requireMeasure(params[key], key);
+  for (const key of PROJECT_OBJECT_TYPES[object.type].measures) requireMeasure(params[key], key);
 }
 
 function normaliseNameAndLayer(object) {
@@ -231,7 +231,12 @@ function checkDimensionGeometry(object) {
  */
 export function validateObject(object, context) {
   const { depth, ids } = context;
-  if (depth > MAX_DEPTH || !isRecord(object) || !isRecord(object.params) || !Object.hasOwn(OBJECT_TYPES, object.type)) {
+  if (
+    depth > MAX_DEPTH ||
+    !isRecord(object) ||
+    !isRecord(object.params) ||
+    !Object.hasOwn(PROJECT_OBJECT_TYPES, object.type)
+  ) {
     fail("Objeto no válido.");
   }
   if (typeof object.id !== "string" || !object.id || ids.has(object.id))

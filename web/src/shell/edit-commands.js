@@ -11,6 +11,7 @@ import {
   paintObjects,
   removeObjects,
 } from "./doc-edits.js";
+import { scaleFigurePieces } from "./scale-figure.js";
 
 function requireSelection(editor, message = "Selecciona un objeto.") {
   const ids = editor.state.selection.filter((id) => editor.model.get(id));
@@ -77,7 +78,7 @@ export function installEditCommands(editor) {
       }),
     "restore-creator09": () => {
       editor.mutate("Figura de escala", (doc) => {
-        restoreCreatorFigure(doc, editor.creatorPieces);
+        restoreCreatorFigure(doc, scaleFigurePieces);
         doc.settings.creatorFigure = true; // asked for again, so it shows
       });
       toast("Figura de escala añadida.");

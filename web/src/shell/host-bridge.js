@@ -34,7 +34,7 @@ export function installHostBridge(editor) {
         const host = window.Android;
         if (!host) throw new Error("No hay aplicación anfitriona.");
         const bytes = await readHostFile(host, size);
-        await editor.openBytes(String(name), bytes);
+        await editor.files.openBytes(String(name), bytes);
       });
     },
     renderShareResult(ok, message) {
@@ -64,7 +64,7 @@ export function installHostBridge(editor) {
             editor.toolbox.cancel();
             return true;
           }
-          editor.session.saveLocal();
+          editor.documents.saveLocal();
           return false;
         }) === true
       );

@@ -25,7 +25,7 @@ const when = (ms) => new Date(ms).toLocaleString("es", { dateStyle: "short", tim
 
 /** The dialog about a stored copy that could not be opened. */
 function showDamaged(editor, { reason = "", fromRecover = false } = {}) {
-  const copy = editor.session.keeper.damagedCopy();
+  const copy = editor.documents.keeper.damagedCopy();
   if (!copy) return;
   const why = reason ? ` (${reason.replace(/\.$/, "")})` : "";
   editor.dialog.open({
@@ -50,7 +50,7 @@ function showDamaged(editor, { reason = "", fromRecover = false } = {}) {
       { label: "Descargar copia dañada", action: "dialog-submit" },
     ],
     accept: () => {
-      const current = editor.session.keeper.damagedCopy();
+      const current = editor.documents.keeper.damagedCopy();
       if (!current) throw new Error("La copia dañada ya no está en este dispositivo.");
       editor.download(current.fileName, PROJECT_MEDIA_TYPE, current.text);
     },
@@ -59,7 +59,7 @@ function showDamaged(editor, { reason = "", fromRecover = false } = {}) {
 
 /** The notice about work that the last local copy could not keep, and the rescued version if any. */
 async function showUnconfirmed(editor, state, restored) {
-  const keeper = editor.session.keeper;
+  const keeper = editor.documents.keeper;
   let rescued = null;
   try {
     rescued = await keeper.rescued();
@@ -121,18 +121,18 @@ async function showUnconfirmed(editor, state, restored) {
             });
           }
           editor.dialog.close();
-          editor.session.openDocument(doc, { toast: "Versión más reciente recuperada." });
+          editor.documents.openDocument(doc, { toast: "Versión más reciente recuperada." });
         }
       : // Acknowledged: the open copy is written again, so the next start does not repeat the notice.
         () => {
-          editor.session.saveLocal();
+          editor.documents.saveLocal();
         },
   });
 }
 
 /** The notice that another tab wrote the project: this one has stopped writing it. */
 function showOtherTab(editor) {
-  const keeper = editor.session.keeper;
+  const keeper = editor.documents.keeper;
   editor.dialog.open({
     title: "Proyecto abierto en otra pestaña",
     body: [
@@ -154,7 +154,7 @@ function showOtherTab(editor) {
 }
 
 export function installLifecycle(editor) {
-  const { session, events, model, viewport, chrome, dialog, toast } = editor;
+  const { documents: session, events, model, viewport, chrome, dialog, toast } = editor;
   const keeper = session.keeper;
 
   const leave = () => {
@@ -184,7 +184,7 @@ export function installLifecycle(editor) {
   });
   events.on("damaged-copy", () => showDamaged(editor, { fromRecover: true }));
 
-  editor.registerCommands({
+  editor.commands.register({
     "damaged-copy-discard": () => {
       keeper.discardDamaged();
       dialog.close();
@@ -217,7 +217,7 @@ export function installLifecycle(editor) {
 
 /** Start-up: restores the local copy, or tells why it could not be restored as it was. */
 export function restoreSession(editor) {
-  const { model, viewport, state, session, events } = editor;
+  const { model, viewport, state, documents: session, events } = editor;
   const keeper = session.keeper;
   let start = { restored: false, camera: null, damaged: null, unconfirmed: null };
   try {
@@ -231,7 +231,7 @@ export function restoreSession(editor) {
     if (hasContent(model.doc)) state.welcomeDismissed = true;
     events.emit("loaded", model.doc);
   }
-  editor.rebuild();
+  editor.scene.rebuild(model.lastChange);
   // A restored project shows its saved camera (or is framed); a new one keeps the start view.
   if (start.restored && (!start.camera || !viewport.rig.setCamera(start.camera))) viewport.fit();
   editor.chrome.refresh();

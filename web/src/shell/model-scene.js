@@ -1,6 +1,8 @@
-// The model part of the scene: one root per top-level object, rebuilt from the document after
-// every change. A root whose record did not change is reused, so one edit in a large project
-// builds one object, not all of them.
+// The model part of the scene: one root per top-level object, kept in step with the document
+// from the model's change reports. A change builds the roots of the objects it touched and merges
+// again the chunks that hold them; every other root stays as it is, unvisited. A root is keyed by
+// the model's version of its record (and the document's unit, which labels depend on), so a
+// report that names every object (a load, a redraw) still builds only what differs.
 import * as THREE from "three";
 import { buildObjectMesh } from "../geometry/index.js";
 import { createBatches } from "./scene-batches.js";
@@ -17,14 +19,23 @@ function disposeTree(root) {
   });
 }
 
-// Every piece casts and receives shadows; the shadows toggle of the view switches the sun's.
-function prepareShadows(root) {
+/**
+ * A new root's display flags, set once when it is built: every piece casts and receives shadows
+ * (the shadows toggle of the view switches the sun's), outlines follow the edges toggle.
+ */
+function prepareRoot(root, edges) {
   root.traverse((node) => {
-    if (node.isMesh && !node.userData.outline) {
+    if (node.userData.outline) node.visible = edges;
+    else if (node.isMesh) {
       node.castShadow = !root.userData.creator09;
       node.receiveShadow = true;
     }
   });
+}
+
+/** Figures that turn about Z to face the camera (picture figures and the scale figure). */
+function facesCamera(root) {
+  return Boolean(root.userData.creator09 || root.userData.billboard14);
 }
 
 /**
@@ -33,59 +44,140 @@ function prepareShadows(root) {
  */
 export function createModelScene(modelRoot, batchRoot) {
   const batches = createBatches(batchRoot);
-  /** @type {Map<string, {key: string, root: THREE.Object3D}>} */
-  let built = new Map();
+  /** @type {Map<string, {version: object, units: string, root: THREE.Object3D}>} */
+  const built = new Map();
+  const facing = new Set();
+  let edges = true;
+  /** Roots to take out of `modelRoot` at the end of a pass over every object (see `drop`). */
+  let leaving = null;
 
-  /**
-   * Rebuilds from `doc`. `isVisible(object)` decides each root's visibility (object and layer);
-   * `hidden(object)` hides more (dimensions in presentation mode).
-   * @returns {{built: number, reused: number, merged: number}} roots built, reused, and chunks merged again
-   */
-  function rebuild(doc, { isVisible, hidden = () => false }) {
-    const units = doc.units || "m";
-    const next = new Map();
-    const roots = [];
-    let fresh = 0;
-    for (const object of doc.objects) {
-      const key = units + "|" + JSON.stringify(object);
-      const old = built.get(object.id);
-      let root;
-      if (old && old.key === key && !next.has(object.id)) {
-        root = old.root;
-        built.delete(object.id);
-      } else {
-        root = buildObjectMesh(object, { units });
-        prepareShadows(root);
-        fresh += 1;
-      }
-      root.visible = isVisible(object) && !hidden(object);
-      next.set(object.id, { key, root });
-      roots.push(root);
-    }
-    for (const { root } of built.values()) disposeTree(root);
-    built = next;
-    modelRoot.children.length = 0;
-    for (const root of roots) {
-      root.parent = null;
-      modelRoot.add(root);
-    }
-    const merged = batches.update(doc.objects.map((o) => ({ id: o.id, root: next.get(o.id).root })));
-    return { built: fresh, reused: roots.length - fresh, merged };
+  function place(root) {
+    modelRoot.add(root);
+    if (facesCamera(root)) facing.add(root);
+    return root;
   }
 
-  /** Draws these objects directly instead of through their batch (the gizmo moves them). */
-  function setLive(ids) {
-    const same =
-      ids.length === [...built.keys()].filter((id) => batches.isLive(id)).length && ids.every(batches.isLive);
-    if (same) return false;
-    batches.setLive(ids);
-    batches.update([...built].map(([id, { root }]) => ({ id, root })));
-    return true;
+  function drop(id) {
+    const old = built.get(id);
+    if (!old) return;
+    built.delete(id);
+    batches.delete(id);
+    // One removal searches the children; a pass over every object removes its roots together.
+    if (leaving) leaving.add(old.root);
+    else modelRoot.remove(old.root);
+    facing.delete(old.root);
+    disposeTree(old.root);
+  }
+
+  /** Shows or hides a root, drawn directly or through its batch. */
+  function show(id, root, visible) {
+    root.visible = visible;
+    batches.set(id, root, visible);
+  }
+
+  /** The root of `object` at `version`: the built one when it matches, else a new one. */
+  function rootFor(object, version, units, stats) {
+    const old = built.get(object.id);
+    if (old && old.version === version && old.units === units) return old.root;
+    if (old) drop(object.id);
+    const root = buildObjectMesh(object, { units });
+    prepareRoot(root, edges);
+    built.set(object.id, { version, units, root });
+    stats.built += 1;
+    return place(root);
+  }
+
+  /**
+   * Brings the scene in line with `doc` after the change described by `report` (see the model's
+   * change reports). `view.isVisible(object)` decides a root's visibility (object, layer, display
+   * modes); `view.visibilityChanged` says that it may have changed for any object (a display mode
+   * of the shell), so every root's visibility is looked at again.
+   * @param {object} doc
+   * @param {import("../model/change-report.js").ChangeReport} report
+   * @param {{isVisible: (object: object) => boolean, visibilityChanged?: boolean}} view
+   * @returns {{built: number, removed: number, merged: number}} roots built and dropped, chunks merged again
+   */
+  function sync(doc, report, view) {
+    const units = doc.units || "m";
+    const stats = { built: 0, removed: 0, merged: 0 };
+    const whole = report.objects === null || report.members === null || report.members.has("units");
+    if (whole) {
+      leaving = new Set();
+      try {
+        const versions = report.versions();
+        const seen = new Set();
+        doc.objects.forEach((object, i) => {
+          if (seen.has(object.id)) return; // a repeated id draws once
+          seen.add(object.id);
+          show(object.id, rootFor(object, versions[i], units, stats), view.isVisible(object));
+        });
+        for (const id of [...built.keys()]) {
+          if (seen.has(id)) continue;
+          drop(id);
+          stats.removed += 1;
+        }
+      } finally {
+        const kept = modelRoot.children.filter((root) => !leaving.has(root));
+        for (const root of leaving) root.parent = null;
+        modelRoot.children.length = 0;
+        modelRoot.children.push(...kept);
+        leaving = null;
+      }
+    } else {
+      const changed = report.objects;
+      if (changed.size > 0) {
+        // The live records of the changed ids, found in one pass that stops once all are found.
+        const objects = new Map();
+        let wanted = 0;
+        for (const version of changed.values()) if (version !== null) wanted += 1;
+        for (const object of doc.objects) {
+          if (objects.size === wanted) break;
+          if (changed.get(object.id) && !objects.has(object.id)) objects.set(object.id, object);
+        }
+        for (const [id, version] of changed) {
+          const object = objects.get(id);
+          if (!object) {
+            if (built.has(id)) stats.removed += 1;
+            drop(id);
+            continue;
+          }
+          show(id, rootFor(object, version, units, stats), view.isVisible(object));
+        }
+      }
+      // Layers and settings decide what is shown: the flags of every root are looked at again,
+      // which touches no geometry (a root whose visibility holds costs one comparison).
+      if (view.visibilityChanged || report.members.has("layers") || report.members.has("settings")) {
+        for (const object of doc.objects) {
+          const entry = built.get(object.id);
+          if (entry) show(object.id, entry.root, view.isVisible(object));
+        }
+      }
+    }
+    stats.merged = batches.flush();
+    return stats;
   }
 
   return {
-    rebuild,
-    setLive,
+    sync,
+    /** Draws these objects directly instead of through their batch (the gizmo moves them). */
+    setLive(ids) {
+      if (!batches.setLive(ids)) return false;
+      batches.flush();
+      return true;
+    },
+    /** Shows or hides the outlines of every root and batch; costs a walk only when it changes. */
+    setEdges(on) {
+      if (on === edges) return;
+      edges = on;
+      for (const { root } of built.values()) {
+        root.traverse((node) => {
+          if (node.userData.outline) node.visible = on;
+        });
+      }
+      batches.setEdges(on);
+    },
+    /** Roots that turn to face the camera before each frame. */
+    facingRoots: () => facing,
     /** The root of a top-level object, or undefined. */
     rootOf(id) {
       return built.get(id)?.root;
@@ -105,10 +197,11 @@ export function createModelScene(modelRoot, batchRoot) {
       }
       return box.isEmpty() ? null : { min: box.min.toArray(), max: box.max.toArray() };
     },
-    /** Drops every built root (a new document). */
+    /** Drops every built root (a new document, or a scene drawn again from scratch). */
     clear() {
       for (const { root } of built.values()) disposeTree(root);
-      built = new Map();
+      built.clear();
+      facing.clear();
       modelRoot.clear();
       batches.clear();
     },

@@ -1,5 +1,5 @@
 // Opening files: the file picker or the embedding host's opener, then the reader, then the open
-// road of the session. The import dispatcher of other formats plugs in through `setReader`.
+// road of the documents. The import dispatcher of other formats plugs in through `setReader`.
 import { readProjectFile } from "../model/storage/index.js";
 import { byId } from "./dom.js";
 
@@ -8,7 +8,11 @@ export function openedToast(name) {
   return /\.ifc$/i.test(name) ? "IFC abierto como mallas; no conserva parámetros editables." : "Abierto: " + name;
 }
 
-export function installOpenFile(editor) {
+/**
+ * @param {{documents: ReturnType<import("./document-road.js").createDocumentRoad>,
+ *   guard: (fn: () => unknown) => unknown}} deps
+ */
+export function createFileOpener({ documents, guard }) {
   const input = byId("file-input");
   let reader = async (name, bytes) => readProjectFile(name, bytes);
   let subtitle = ".kor · .json";
@@ -20,7 +24,7 @@ export function installOpenFile(editor) {
     busy = true;
     try {
       const doc = await reader(name, bytes);
-      editor.session.openDocument(doc, { toast: openedToast(name) });
+      documents.openDocument(doc, { toast: openedToast(name) });
     } finally {
       busy = false;
     }
@@ -29,7 +33,7 @@ export function installOpenFile(editor) {
   input.addEventListener("change", () => {
     const file = input.files?.[0];
     if (!file) return;
-    editor.guard(async () => {
+    guard(async () => {
       try {
         await openBytes(file.name, new Uint8Array(await file.arrayBuffer()));
       } finally {
@@ -38,24 +42,29 @@ export function installOpenFile(editor) {
     });
   });
 
-  editor.commands.register({
-    open: () => {
+  return {
+    openBytes,
+    /** The formats the reader takes, for the menu's subtitle. */
+    subtitle: () => subtitle,
+    /** Asks for a file: the embedding host's opener when there is one, else the browser's picker. */
+    choose() {
       const host = window.Android;
       if (host && typeof host.openFile === "function") host.openFile();
       else input.click();
     },
-  });
-
-  editor.openBytes = openBytes;
-  editor.openSubtitle = () => subtitle;
-  /**
-   * Replaces the reader (the import dispatcher of every format).
-   * @param {(name: string, bytes: Uint8Array) => Promise<object>} read gives a validated document
-   * @param {{accept: string, subtitle: string}} labels the picker's filter and the menu's subtitle
-   */
-  editor.setFileReader = (read, labels) => {
-    reader = read;
-    input.accept = labels.accept;
-    subtitle = labels.subtitle;
+    /**
+     * Replaces the reader (the import dispatcher of every format).
+     * @param {(name: string, bytes: Uint8Array) => Promise<object>} read gives a validated document
+     * @param {{accept: string, subtitle: string}} labels the picker's filter and the menu's subtitle
+     */
+    setReader(read, labels) {
+      reader = read;
+      input.accept = labels.accept;
+      subtitle = labels.subtitle;
+    },
   };
+}
+
+export function installOpenFile(editor) {
+  editor.commands.register({ open: () => editor.files.choose() });
 }

@@ -1,15 +1,18 @@
 // Pointer input on the 3D canvas: a press and release that barely moved is a click for the current
-// tool; drags belong to the camera controls and the gizmo.
+// tool; drags belong to the camera controls and to whatever has claimed the pointer (the gizmo).
 
 const CLICK_SLOP_PX = 5;
 
-export function wirePointer(editor) {
-  const { viewport, toolbox, guard } = editor;
+/** @returns {{claim: (test: () => boolean) => () => void}} */
+export function createPointer({ viewport, toolbox, guard }) {
   const canvas = viewport.canvas;
+  const claims = new Set();
   let down = null;
 
+  const claimed = () => [...claims].some((test) => test());
+
   canvas.addEventListener("pointerdown", (event) => {
-    down = event.button === 0 && !editor.gizmoBusy?.() ? { x: event.clientX, y: event.clientY } : null;
+    down = event.button === 0 && !claimed() ? { x: event.clientX, y: event.clientY } : null;
   });
   canvas.addEventListener("pointermove", (event) => {
     const tool = toolbox.current();
@@ -26,4 +29,12 @@ export function wirePointer(editor) {
   canvas.addEventListener("pointercancel", () => {
     down = null;
   });
+
+  return {
+    /** While `test()` returns true, a press on the canvas is not a click for the tool. */
+    claim(test) {
+      claims.add(test);
+      return () => claims.delete(test);
+    },
+  };
 }

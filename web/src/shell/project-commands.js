@@ -19,11 +19,13 @@ function nameField(id, value) {
   return h("input", { type: "text", id, value, maxLength: 200, attrs: { autocomplete: "off" } });
 }
 
-export function installProjectCommands(editor) {
-  const { commands, dialog, menu, session, storage, model, toast, chrome } = editor;
-
-  /** The replacement guard: the open project could not be kept as the previous copy. */
-  editor.confirmReplace = (proceed) => {
+/**
+ * The replacement guard: the open project could not be kept as the previous copy, so the user
+ * takes a .kor download before it is replaced (or cancels).
+ * @returns {(proceed: () => void) => void}
+ */
+export function createReplaceGuard({ dialog, model, download }) {
+  return (proceed) => {
     dialog.open({
       title: "Proteger el proyecto abierto",
       body: [
@@ -39,12 +41,16 @@ export function installProjectCommands(editor) {
         { label: "Descargar .kor y continuar", action: "dialog-submit" },
       ],
       accept: () => {
-        exportProject(model.doc, editor.download);
+        exportProject(model.doc, download);
         dialog.close();
         proceed();
       },
     });
   };
+}
+
+export function installProjectCommands(editor) {
+  const { commands, dialog, menu, documents, storage, model, toast, chrome } = editor;
 
   function openRevisionDialog() {
     let list;
@@ -90,7 +96,7 @@ export function installProjectCommands(editor) {
           }
         }
         dialog.close();
-        session.openDocument(doc, { toast: "Revisión local recuperada." });
+        documents.openDocument(doc, { toast: "Revisión local recuperada." });
       },
     });
   }
@@ -100,7 +106,7 @@ export function installProjectCommands(editor) {
       menu.open(
         "project",
         projectMenuItems(commands.has, {
-          open: editor.openSubtitle(),
+          open: editor.files.subtitle(),
           save: editor.exports.summary(),
           export: editor.exports.summary(),
         }),
@@ -119,11 +125,11 @@ export function installProjectCommands(editor) {
           const name = document.getElementById("new-name").value.trim();
           if (name) doc.name = name.slice(0, 200);
           dialog.close();
-          session.openDocument(doc, { toast: "Proyecto nuevo listo." });
+          documents.openDocument(doc, { toast: "Proyecto nuevo listo." });
         },
       }),
-    demo: () => session.openDocument(casaMiravel(), { toast: DEMO_TOAST }),
-    recover: () => session.recoverPrevious(),
+    demo: () => documents.openDocument(casaMiravel(), { toast: DEMO_TOAST }),
+    recover: () => documents.recoverPrevious(),
     rename: () =>
       dialog.open({
         title: "Renombrar proyecto",
@@ -152,8 +158,8 @@ export function installProjectCommands(editor) {
     "checkpoint-open69": openRevisionDialog,
     save: () => editor.exports.open(),
     export: () => editor.exports.open(),
-    undo: () => session.undo(),
-    redo: () => session.redo(),
+    undo: () => documents.undo(),
+    redo: () => documents.redo(),
     "dismiss-welcome": () => {
       chrome.hideWelcome();
       toast("Elige una herramienta en Dibujar o Construir.");

@@ -2,13 +2,22 @@
 // come from the modules that own them; this file only dispatches.
 import { MENU_COMMANDS, pickRoute, routeTarget } from "./click-routes.js";
 import { isTextField } from "./dom.js";
-import { keyAction } from "./keymap.js";
+import { keyAction } from "./key-actions.js";
 
 /**
- * @param {object} editor the page's editor context (see start.js)
+ * @param {{
+ *   commands: ReturnType<import("./commands.js").createCommandTable>,
+ *   menu: ReturnType<import("./menu.js").createMenu>,
+ *   guard: (fn: () => unknown) => unknown,
+ *   dialog: ReturnType<import("./dialog.js").createDialog>,
+ *   state: ReturnType<import("./state.js").createState>,
+ *   events: ReturnType<import("./events.js").createEvents>,
+ *   toolbox: ReturnType<import("./toolbox.js").createToolbox>,
+ *   viewport: {rig: {setWalk: (forward: number, right: number, fast: boolean) => void}},
+ *   keys: {escape: () => void, ortho: () => void},
+ * }} deps
  */
-export function createRoutes(editor) {
-  const { commands, menu, guard } = editor;
+export function createRoutes({ commands, menu, guard, dialog, state, events, toolbox, viewport, keys }) {
   /** @type {Map<string, (value: string, el: Element, event: Event) => unknown>} */
   const handlers = new Map();
   /** Enter in a field: handlers by id prefix ("prop-", "work-", …). */
@@ -40,14 +49,14 @@ export function createRoutes(editor) {
     const focused = document.activeElement;
     const inField = isTextField(focused);
     return {
-      dialogOpen: editor.dialog.isOpen(),
+      dialogOpen: dialog.isOpen(),
       inField,
       fieldId: inField ? fieldHandler(focused) : null,
       multiLine: focused?.tagName === "TEXTAREA",
       onButton: focused?.tagName === "BUTTON",
-      tool: editor.state.tool,
-      walking: ["orbit", "pan"].includes(editor.state.tool),
-      pushPull: editor.pushPullActive?.() === true,
+      tool: state.tool,
+      walking: ["orbit", "pan"].includes(state.tool),
+      pushPull: typeof toolbox.current()?.typedKey === "function",
     };
   }
 
@@ -60,7 +69,7 @@ export function createRoutes(editor) {
       forward += f;
       right += r;
     }
-    editor.viewport?.rig.setWalk(Math.sign(forward), Math.sign(right), shift);
+    viewport.rig.setWalk(Math.sign(forward), Math.sign(right), shift);
   }
 
   function releaseKeys() {
@@ -74,11 +83,11 @@ export function createRoutes(editor) {
     switch (action.kind) {
       case "escape":
         event.preventDefault();
-        guard(() => editor.escape());
+        guard(() => keys.escape());
         return;
       case "ortho":
         event.preventDefault();
-        guard(() => editor.toggleOrtho());
+        guard(() => keys.ortho());
         return;
       case "command":
         event.preventDefault();
@@ -88,17 +97,17 @@ export function createRoutes(editor) {
         return;
       case "dialog-submit":
         event.preventDefault();
-        guard(() => editor.dialog.submit());
+        guard(() => dialog.submit());
         return;
       case "field-enter":
         event.preventDefault();
         guard(() => commands.run(action.name));
         return;
       case "finish":
-        guard(() => editor.toolbox.finish());
+        guard(() => toolbox.finish());
         return;
       case "push-pull-entry":
-        guard(() => editor.pushPullEntry?.(action.text));
+        guard(() => toolbox.current().typedKey(action.text));
         return;
       case "walk":
         event.preventDefault();
@@ -106,9 +115,9 @@ export function createRoutes(editor) {
         updateWalk(event.shiftKey);
         return;
       case "tool":
-        if (!editor.toolbox.has(action.tool)) return;
+        if (!toolbox.has(action.tool)) return;
         event.preventDefault();
-        guard(() => editor.toolbox.select(action.tool));
+        guard(() => toolbox.select(action.tool));
         return;
     }
   }
@@ -133,6 +142,8 @@ export function createRoutes(editor) {
   });
   window.addEventListener("keyup", onKeyUp);
   document.addEventListener("click", onClick);
+  // A dialog takes the keyboard: keys held for walking are let go.
+  events.on("dialog-opened", releaseKeys);
 
   return {
     /** Adds the handler of a routed attribute (one per attribute). */

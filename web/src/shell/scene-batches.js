@@ -3,6 +3,9 @@
 // bounds and the gizmo but are drawn only through their batch; a chunk is merged again only when
 // one of its objects changed. Figures that turn to the camera, labels and the object on the
 // gizmo are drawn directly.
+//
+// The batches are told about one object at a time (`set`, `delete`), so a change costs the
+// objects it touched and the chunks that hold them, never a walk over the whole scene.
 import * as THREE from "three";
 import { mergeGeometries } from "three/addons/utils/BufferGeometryUtils.js";
 
@@ -72,39 +75,175 @@ function batchKey(node) {
   ].join("|");
 }
 
+/**
+ * The nodes of a root that go into its batch: visible ones, and outlines even while the edges
+ * are switched off (the batch's outline set shows or hides them all at once).
+ */
+function batchNodes(node, out) {
+  if (!node.visible && !node.userData.outline) return;
+  if (node.layers.isEnabled(PICK_LAYER) && !node.layers.isEnabled(0) && node.geometry?.attributes?.position) {
+    out.push(node);
+  }
+  for (const child of node.children) batchNodes(child, out);
+}
+
+const COPIED_AS_IS = new Set(["uv", "uv1", "uv2", "uv3", "color"]);
+
+/**
+ * The nodes' geometries in world space, merged into one, written straight into the merged arrays
+ * (no copy per node). Returns null when an attribute is of a kind this path does not write (then
+ * `mergeCopies` merges them). Exported, with `mergeCopies`, for the test that holds them equal.
+ */
+export function mergeDirect(nodes, isMesh) {
+  const first = nodes[0].geometry;
+  const names = Object.keys(first.attributes);
+  const indexed = first.index !== null;
+  let vertices = 0;
+  let indices = 0;
+  for (const { geometry } of nodes) {
+    if (Object.keys(geometry.morphAttributes).length > 0 || (geometry.index !== null) !== indexed) return null;
+    if (indexed && !(geometry.index.array instanceof Uint16Array || geometry.index.array instanceof Uint32Array))
+      return null;
+    for (const name of names) {
+      const a = geometry.attributes[name];
+      const b = first.attributes[name];
+      if (!a || a.isInterleavedBufferAttribute || !(a.array instanceof Float32Array)) return null;
+      if (a.itemSize !== b.itemSize || a.normalized !== b.normalized) return null;
+      if (name !== "position" && name !== "normal" && !COPIED_AS_IS.has(name)) return null;
+    }
+    if (names.includes("normal") && first.attributes.normal.itemSize !== 3) return null;
+    if (first.attributes.position.itemSize !== 3) return null;
+    vertices += geometry.attributes.position.count;
+    if (indexed) indices += geometry.index.count;
+    else if (isMesh && geometry.attributes.position.count % 3 !== 0) return null;
+  }
+  const out = {};
+  for (const name of names) out[name] = new Float32Array(vertices * first.attributes[name].itemSize);
+  const index = indexed ? new (vertices > 65535 ? Uint32Array : Uint16Array)(indices) : null;
+  const normalMatrix = new THREE.Matrix3();
+  let base = 0;
+  let at = 0;
+  for (const node of nodes) {
+    const { geometry, matrixWorld } = node;
+    const count = geometry.attributes.position.count;
+    const flip = isMesh && matrixWorld.determinant() < 0;
+    // Vertex k of the node goes to slot `order(k)`: a mirrored, unindexed mesh turns its
+    // triangles inside out by swapping their last two vertices.
+    const order = flip && !indexed ? (k) => k + (k % 3 === 1 ? 1 : k % 3 === 2 ? -1 : 0) : (k) => k;
+    const e = matrixWorld.elements;
+    const p = geometry.attributes.position.array;
+    const P = out.position;
+    for (let k = 0; k < count; k++) {
+      const x = p[k * 3];
+      const y = p[k * 3 + 1];
+      const z = p[k * 3 + 2];
+      const w = 1 / (e[3] * x + e[7] * y + e[11] * z + e[15]);
+      const o = (base + order(k)) * 3;
+      P[o] = (e[0] * x + e[4] * y + e[8] * z + e[12]) * w;
+      P[o + 1] = (e[1] * x + e[5] * y + e[9] * z + e[13]) * w;
+      P[o + 2] = (e[2] * x + e[6] * y + e[10] * z + e[14]) * w;
+    }
+    if (out.normal) {
+      const n = normalMatrix.getNormalMatrix(matrixWorld).elements;
+      const q = geometry.attributes.normal.array;
+      const N = out.normal;
+      for (let k = 0; k < count; k++) {
+        const x = q[k * 3];
+        const y = q[k * 3 + 1];
+        const z = q[k * 3 + 2];
+        let nx = n[0] * x + n[3] * y + n[6] * z;
+        let ny = n[1] * x + n[4] * y + n[7] * z;
+        let nz = n[2] * x + n[5] * y + n[8] * z;
+        const length = Math.hypot(nx, ny, nz) || 1;
+        nx /= length;
+        ny /= length;
+        nz /= length;
+        const o = (base + order(k)) * 3;
+        N[o] = nx;
+        N[o + 1] = ny;
+        N[o + 2] = nz;
+      }
+    }
+    for (const name of names) {
+      if (!COPIED_AS_IS.has(name)) continue;
+      const size = first.attributes[name].itemSize;
+      const source = geometry.attributes[name].array;
+      if (!flip || indexed) out[name].set(source.subarray(0, count * size), base * size);
+      else {
+        for (let k = 0; k < count; k++) {
+          const o = (base + order(k)) * size;
+          for (let c = 0; c < size; c++) out[name][o + c] = source[k * size + c];
+        }
+      }
+    }
+    if (indexed) {
+      const source = geometry.index.array;
+      const n = geometry.index.count;
+      for (let i = 0; i < n; i += 3) {
+        index[at + i] = source[i] + base;
+        index[at + i + 1] = source[flip ? i + 2 : i + 1] + base;
+        index[at + i + 2] = source[flip ? i + 1 : i + 2] + base;
+      }
+      at += n;
+    }
+    base += count;
+  }
+  const merged = new THREE.BufferGeometry();
+  for (const name of names) {
+    const a = first.attributes[name];
+    merged.setAttribute(name, new THREE.BufferAttribute(out[name], a.itemSize, a.normalized));
+  }
+  if (index) merged.setIndex(new THREE.BufferAttribute(index, 1));
+  return merged;
+}
+
+/** The general path: each node's geometry copied, moved to world space, then merged by three. */
+export function mergeCopies(nodes, isMesh) {
+  const geometries = nodes.map((node) => {
+    const geometry = node.geometry.clone();
+    for (const name of Object.keys(geometry.morphAttributes)) delete geometry.morphAttributes[name];
+    geometry.clearGroups();
+    geometry.applyMatrix4(node.matrixWorld);
+    if (isMesh && node.matrixWorld.determinant() < 0) flipWinding(geometry);
+    return geometry;
+  });
+  if (geometries.length === 1) return geometries[0];
+  const merged = mergeGeometries(geometries, false);
+  for (const g of geometries) g.dispose();
+  return merged;
+}
+
 /** Merges the batchable nodes of `roots` into one group of batch meshes and line sets. */
-function mergeChunk(roots) {
+function mergeChunk(roots, edges) {
   const groups = new Map();
   for (const root of roots) {
     root.updateWorldMatrix(true, true);
-    root.traverseVisible((node) => {
-      if (!node.layers.isEnabled(PICK_LAYER) || node.layers.isEnabled(0)) return;
-      if (!node.geometry?.attributes?.position) return;
+    const nodes = [];
+    batchNodes(root, nodes);
+    for (const node of nodes) {
       const key = batchKey(node);
       let group = groups.get(key);
       if (!group) {
-        group = { node, geometries: [] };
+        group = { node, nodes: [] };
         groups.set(key, group);
       }
-      const geometry = node.geometry.clone();
-      for (const name of Object.keys(geometry.morphAttributes)) delete geometry.morphAttributes[name];
-      geometry.clearGroups();
-      geometry.applyMatrix4(node.matrixWorld);
-      if (node.isMesh && node.matrixWorld.determinant() < 0) flipWinding(geometry);
-      group.geometries.push(geometry);
-    });
+      group.nodes.push(node);
+    }
   }
   const batch = new THREE.Group();
   batch.name = "lote";
-  for (const { node, geometries } of groups.values()) {
-    const merged = geometries.length === 1 ? geometries[0] : mergeGeometries(geometries, false);
-    if (geometries.length > 1) for (const g of geometries) g.dispose();
+  for (const { node, nodes } of groups.values()) {
+    const isMesh = Boolean(node.isMesh);
+    const merged = mergeDirect(nodes, isMesh) ?? mergeCopies(nodes, isMesh);
     if (!merged) continue;
-    const drawn = node.isMesh ? new THREE.Mesh(merged, node.material) : new THREE.LineSegments(merged, node.material);
+    const drawn = isMesh ? new THREE.Mesh(merged, node.material) : new THREE.LineSegments(merged, node.material);
     drawn.castShadow = node.castShadow;
     drawn.receiveShadow = node.receiveShadow;
     drawn.renderOrder = node.renderOrder;
-    if (node.userData.outline) drawn.userData.outline = true;
+    if (node.userData.outline) {
+      drawn.userData.outline = true;
+      drawn.visible = edges;
+    }
     drawn.raycast = () => {};
     drawn.matrixAutoUpdate = false;
     batch.add(drawn);
@@ -120,58 +259,124 @@ function disposeBatch(batch) {
  * @param {THREE.Group} batchRoot where the batches go (a sibling of the object roots)
  */
 export function createBatches(batchRoot) {
-  /** @type {Map<number, {signature: string, batch: THREE.Group}>} */
-  let chunks = new Map();
-  let chunkCount = 1;
+  /** @type {Map<string, {root: THREE.Object3D, visible: boolean, direct: boolean, chunk: number}>} */
+  const entries = new Map();
+  /** Objects drawn through each chunk's batch: chunk → id → root. */
+  let members = new Map();
+  /** @type {Map<number, THREE.Group>} */
+  const batches = new Map();
+  const dirty = new Set();
   const live = new Set();
+  let chunkCount = 1;
+  let edges = true;
+
+  function membersOf(chunk) {
+    let list = members.get(chunk);
+    if (!list) members.set(chunk, (list = new Map()));
+    return list;
+  }
 
   /**
-   * Brings the batches in line with the roots (in document order). Only chunks whose roots,
-   * visibility or live state changed are merged again.
-   * @param {{id: string, root: THREE.Object3D}[]} entries
+   * Tells the batches that object `id` is drawn by `root` (a new root, or the same one) and
+   * whether it is visible. Costs nothing when nothing about it changed.
    */
-  function update(entries) {
-    chunkCount = chunkCountFor(entries.length);
-    const members = new Map();
-    for (const entry of entries) {
-      const direct = drawnDirectly(entry.root) || live.has(entry.id);
-      setLayers(entry.root, direct);
-      if (direct || !entry.root.visible) continue;
-      const c = chunkOf(entry.id, chunkCount);
-      if (!members.has(c)) members.set(c, []);
-      members.get(c).push(entry);
+  function set(id, root, visible) {
+    const direct = Boolean(drawnDirectly(root) || live.has(id));
+    const old = entries.get(id);
+    if (old && old.root === root && old.visible === visible && old.direct === direct) return;
+    if (!old || old.root !== root || old.direct !== direct) setLayers(root, direct);
+    if (old && old.visible && !old.direct) {
+      members.get(old.chunk)?.delete(id);
+      dirty.add(old.chunk);
     }
-    const next = new Map();
+    const chunk = chunkOf(id, chunkCount);
+    if (visible && !direct) {
+      membersOf(chunk).set(id, root);
+      dirty.add(chunk);
+    }
+    entries.set(id, { root, visible, direct, chunk });
+  }
+
+  /** The object is gone. */
+  function remove(id) {
+    const old = entries.get(id);
+    if (!old) return;
+    entries.delete(id);
+    if (old.visible && !old.direct) {
+      members.get(old.chunk)?.delete(id);
+      dirty.add(old.chunk);
+    }
+  }
+
+  /**
+   * Merges again the chunks that changed since the last flush; returns how many. When the number
+   * of chunks for the project's size changes, every object moves and every chunk is merged again.
+   */
+  function flush() {
+    const count = chunkCountFor(entries.size);
+    if (count !== chunkCount) {
+      for (const chunk of batches.keys()) dirty.add(chunk);
+      chunkCount = count;
+      members = new Map();
+      for (const [id, entry] of entries) {
+        entry.chunk = chunkOf(id, count);
+        if (entry.visible && !entry.direct) membersOf(entry.chunk).set(id, entry.root);
+      }
+      for (const chunk of members.keys()) dirty.add(chunk);
+    }
     let merged = 0;
-    for (const [c, list] of members) {
-      const signature = list.map((e) => e.root.uuid).join(",");
-      const old = chunks.get(c);
-      if (old && old.signature === signature) {
-        next.set(c, old);
-        chunks.delete(c);
+    for (const chunk of dirty) {
+      const old = batches.get(chunk);
+      if (old) {
+        batchRoot.remove(old);
+        disposeBatch(old);
+        batches.delete(chunk);
+      }
+      const list = members.get(chunk);
+      if (!list || list.size === 0) {
+        members.delete(chunk);
         continue;
       }
-      next.set(c, { signature, batch: mergeChunk(list.map((e) => e.root)) });
+      const batch = mergeChunk(list.values(), edges);
+      batches.set(chunk, batch);
+      batchRoot.add(batch);
       merged += 1;
     }
-    for (const { batch } of chunks.values()) disposeBatch(batch);
-    chunks = next;
-    batchRoot.clear();
-    for (const { batch } of chunks.values()) batchRoot.add(batch);
+    dirty.clear();
     return merged;
   }
 
   return {
-    update,
-    /** Objects drawn directly (the one on the gizmo); takes effect at the next update. */
+    set,
+    delete: remove,
+    flush,
+    /** Objects drawn directly (the one on the gizmo); takes effect at the next flush. */
     setLive(ids) {
+      const next = new Set(ids);
+      const changed = [...live].filter((id) => !next.has(id)).concat([...next].filter((id) => !live.has(id)));
       live.clear();
-      for (const id of ids) live.add(id);
+      for (const id of next) live.add(id);
+      for (const id of changed) {
+        const entry = entries.get(id);
+        if (entry) set(id, entry.root, entry.visible);
+      }
+      return changed.length > 0;
     },
     isLive: (id) => live.has(id),
+    /** Shows or hides the outlines of every batch. */
+    setEdges(on) {
+      if (on === edges) return;
+      edges = on;
+      for (const batch of batches.values()) {
+        for (const node of batch.children) if (node.userData.outline) node.visible = on;
+      }
+    },
     clear() {
-      for (const { batch } of chunks.values()) disposeBatch(batch);
-      chunks = new Map();
+      for (const batch of batches.values()) disposeBatch(batch);
+      batches.clear();
+      entries.clear();
+      members = new Map();
+      dirty.clear();
       batchRoot.clear();
     },
   };

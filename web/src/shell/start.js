@@ -2,26 +2,24 @@
 // (or the WebGL 2 failure text), event wiring, first tab and tool, restore of the last session,
 // first rebuild and the frame loop, first-start mark.
 //
-// Feature modules get the editor context in an `install…(editor)` call listed below and plug in
-// through it, so the shell does not grow with every feature:
-//   editor.registerCommands({name: fn})   commands for data-action, keys and menus
-//   editor.routes.handle(attr, fn)        another clickable attribute (see click-routes.js)
-//   editor.toolbox.register(tool)         a tool; it joins the ribbon tabs that list its id
-//   editor.panel.register(id, render)     a page of the side panel
-//   editor.exports.register(format)       a format of the "Guardar como" dialog
-//   editor.setFileReader(read, labels)    the reader of opened files (the import dispatcher)
-//   editor.mutate(label, change)          the one way to change the document
-//   editor.events.on(name, fn)            "changed", "loaded", "rebuilt", "selection", "tool", "escape", …
+// This is the one place where the editor is put together: the services are made here, each from
+// what it uses, the frozen editor context is assembled from them (editor-context.js lists its
+// members), and then every feature module gets the context in its `install…(editor)` call and
+// plugs in by registering commands, routes, tools, panels and formats with it.
 import { ProjectModel, newDocument } from "../model/index.js";
 import { ONBOARDED_KEY, createCopyKeeper, createDownloader, createRescueStore } from "../model/storage/index.js";
+import { createCameraRig } from "../tools/camera-rig.js";
 import { installGizmo } from "../tools/gizmo.js";
 import { installNavigationTools } from "../tools/navigation-tools.js";
 import { installViewCommands } from "../tools/view-commands.js";
+import { installViewPanel } from "../tools/view-panel.js";
 import { createChrome } from "./chrome.js";
 import { createCommandTable } from "./commands.js";
 import { createDialog } from "./dialog.js";
+import { createDocumentRoad } from "./document-road.js";
 import { byId } from "./dom.js";
 import { installEditCommands } from "./edit-commands.js";
+import { assembleContext } from "./editor-context.js";
 import { createEvents } from "./events.js";
 import { createExportDialog } from "./export-dialog.js";
 import { createGuard } from "./guard.js";
@@ -29,25 +27,42 @@ import { installHostBridge } from "./host-bridge.js";
 import { installLayerRoutes } from "./layer-routes.js";
 import { installLifecycle, restoreSession } from "./lifecycle.js";
 import { createMenu } from "./menu.js";
-import { installOpenFile } from "./open-file.js";
+import { createFileOpener, installOpenFile } from "./open-file.js";
 import { installHelpPanel } from "./panels/help.js";
 import { installLayersPanel } from "./panels/layers.js";
 import { installMaterialsPanel } from "./panels/materials.js";
 import { installPropertiesPanel } from "./panels/properties.js";
-import { installViewPanel } from "./panels/view.js";
-import { wirePointer } from "./pointer.js";
-import { installProjectCommands } from "./project-commands.js";
+import { createPointer } from "./pointer.js";
+import { createReplaceGuard, installProjectCommands } from "./project-commands.js";
 import { createRibbon } from "./ribbon.js";
 import { createRoutes } from "./routes.js";
-import { installSceneSync } from "./scene-sync.js";
+import { createSceneSync } from "./scene-sync.js";
 import { scaleFigurePieces } from "./scale-figure.js";
-import { createSession } from "./session.js";
-import { installShellRoutes } from "./shell-routes.js";
+import { createShellKeys, installShellRoutes } from "./shell-routes.js";
 import { createSidePanel } from "./side-panel.js";
 import { createState } from "./state.js";
 import { createToast } from "./toast.js";
 import { createToolbox } from "./toolbox.js";
 import { createViewport } from "./viewport.js";
+
+/** Feature modules, installed in this order once the context exists. */
+const FEATURES = [
+  installNavigationTools,
+  installShellRoutes,
+  installProjectCommands,
+  installOpenFile,
+  installEditCommands,
+  installLayerRoutes,
+  installViewCommands,
+  installGizmo,
+  installPropertiesPanel,
+  installLayersPanel,
+  installMaterialsPanel,
+  installViewPanel,
+  installHelpPanel,
+  installHostBridge,
+  installLifecycle,
+];
 
 export const WEBGL_FAILURE_TITLE = "El visor 3D no pudo iniciar";
 export const WEBGL_FAILURE_TEXT =
@@ -63,51 +78,32 @@ export function startShell({ storage = window.localStorage } = {}) {
   // 1. Tools of the ribbon.
   const toolbox = createToolbox({ state, events });
 
-  // 2. The one ProjectModel and the shell state.
-  const creatorPieces = scaleFigurePieces;
-  const model = new ProjectModel(newDocument());
+  // 2. The one ProjectModel (which gives every project its scale figure once) and the shell state.
+  const model = new ProjectModel(newDocument(), { creatorPieces: scaleFigurePieces });
   const chrome = createChrome({ model, state, events });
 
   // 3–6. Scene, renderer, cameras, lights and guides.
-  const viewport = createViewport(byId("viewport"));
+  const viewport = createViewport(byId("viewport"), { createRig: createCameraRig });
   if (!viewport) {
     chrome.showStartFailure(WEBGL_FAILURE_TITLE, WEBGL_FAILURE_TEXT);
     return null;
   }
 
+  // 7. The services, then the context, then the features that plug into it.
   const commands = createCommandTable();
   const menu = createMenu();
   const dialog = createDialog({
-    onOpen: () => editor.routes.releaseKeys(),
+    onOpen: () => events.emit("dialog-opened"),
     onClose: () => events.emit("dialog-closed"),
   });
-  const editor = {
-    model,
-    state,
-    events,
-    storage,
-    toast,
-    guard,
-    commands,
-    menu,
-    dialog,
-    chrome,
-    toolbox,
-    viewport,
-    creatorPieces,
-    download: createDownloader({ win: window, toast }),
-    exports: createExportDialog({ dialog }),
-  };
-  editor.ribbon = createRibbon({ state, toolbox, events });
-  editor.panel = createSidePanel({ state, events });
-  editor.routes = createRoutes(editor);
-  installSceneSync(editor);
-  editor.session = createSession({
+  const download = createDownloader({ win: window, toast });
+  const scene = createSceneSync({ model, state, events, viewport });
+  const documents = createDocumentRoad({
     model,
     state,
     storage,
     events,
-    rebuild: () => editor.rebuild(),
+    rebuild: scene.rebuild,
     getCamera: () => viewport.rig.getCamera(),
     showView: (camera) => {
       if (!camera || !viewport.rig.setCamera(camera)) viewport.fit();
@@ -115,29 +111,46 @@ export function startShell({ storage = window.localStorage } = {}) {
     },
     toast,
     setCopyStatus: (text) => chrome.setCopyStatus(text),
-    confirmReplace: (proceed) => editor.confirmReplace(proceed),
+    confirmReplace: createReplaceGuard({ dialog, model, download }),
     keeper: createCopyKeeper(storage, { rescue: createRescueStore(window.indexedDB) }),
   });
-  editor.mutate = (label, change, options) => editor.session.mutate(label, change, options);
-  editor.registerCommands = (entries) => commands.register(entries);
-
-  // 7. Event wiring, panels and features.
-  installNavigationTools(editor);
-  installShellRoutes(editor);
-  installProjectCommands(editor);
-  installOpenFile(editor);
-  installEditCommands(editor);
-  installLayerRoutes(editor);
-  installViewCommands(editor);
-  installGizmo(editor);
-  installPropertiesPanel(editor);
-  installLayersPanel(editor);
-  installMaterialsPanel(editor);
-  installViewPanel(editor);
-  installHelpPanel(editor);
-  installHostBridge(editor);
-  installLifecycle(editor);
-  wirePointer(editor);
+  const routes = createRoutes({
+    commands,
+    menu,
+    guard,
+    dialog,
+    state,
+    events,
+    toolbox,
+    viewport,
+    keys: createShellKeys({ dialog, menu, events, toolbox, state, chrome, storage, toast, scene }),
+  });
+  const editor = assembleContext({
+    model,
+    mutate: documents.mutate,
+    documents,
+    scene,
+    setSelection: scene.setSelection,
+    viewport,
+    state,
+    events,
+    commands,
+    routes,
+    toolbox,
+    panel: createSidePanel({ state, events }),
+    exports: createExportDialog({ dialog }),
+    files: createFileOpener({ documents, guard }),
+    pointer: createPointer({ viewport, toolbox, guard }),
+    dialog,
+    menu,
+    toast,
+    guard,
+    chrome,
+    ribbon: createRibbon({ state, toolbox, events }),
+    download,
+    storage,
+  });
+  for (const install of FEATURES) install(editor);
 
   // 8. First tab and the selection tool.
   editor.ribbon.showTab(state.tab);

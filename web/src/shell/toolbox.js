@@ -2,11 +2,15 @@
 // current and hands it pointer clicks.
 
 /**
+ * A tool declares what it does with the input; every member but `id`, `label` and `hint` is
+ * optional. `typedKey(text)`: the tool reads a typed value (the push-pull distance), so digits and
+ * signs typed outside a field go to it.
  * @typedef {{
  *   id: string, label: string, hint: string, icon?: string,
  *   activate?: () => void, deactivate?: () => void, cancel?: () => void, finish?: () => void,
  *   onClick?: (info: {event: PointerEvent, pick: () => string|null}) => void,
  *   onPointerMove?: (event: PointerEvent) => void,
+ *   typedKey?: (text: string) => void,
  * }} Tool
  */
 

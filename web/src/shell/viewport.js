@@ -1,7 +1,6 @@
 // The 3D view: renderer, scene, cameras, the frame loop that draws only when needed, resizing,
 // picking and the selection highlight.
 import * as THREE from "three";
-import { createCameraRig } from "../tools/camera-rig.js";
 import { addEnvironment, aimSun, createRenderer, createScene } from "./scene-setup.js";
 import { createModelScene } from "./model-scene.js";
 import { PICK_LAYER } from "./scene-batches.js";
@@ -10,9 +9,11 @@ const SELECTION_COLOUR = 0x1f6fff;
 
 /**
  * @param {HTMLElement} host the #viewport element
+ * @param {{createRig: (canvas: HTMLCanvasElement) => object}} parts `createRig` makes the cameras
+ *   and their controls (tools/camera-rig.js)
  * @returns {null | ReturnType<typeof makeViewport>} null when WebGL 2 is missing
  */
-export function createViewport(host) {
+export function createViewport(host, { createRig }) {
   const canvas = document.createElement("canvas");
   canvas.id = "view3d";
   host.prepend(canvas);
@@ -21,12 +22,12 @@ export function createViewport(host) {
     canvas.remove();
     return null;
   }
-  return makeViewport(host, canvas, renderer);
+  return makeViewport(host, canvas, renderer, createRig);
 }
 
-function makeViewport(host, canvas, renderer) {
+function makeViewport(host, canvas, renderer, createRig) {
   const parts = createScene();
-  const rig = createCameraRig(canvas);
+  const rig = createRig(canvas);
   const models = createModelScene(parts.modelRoot, parts.batchRoot);
   const selectionRoot = new THREE.Group();
   selectionRoot.name = "seleccion";

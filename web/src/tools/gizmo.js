@@ -61,11 +61,11 @@ export function installGizmo(editor) {
     const root = object && state.tool === "select" && !model.isLocked(object) ? viewport.models.rootOf(id) : null;
     if (root && root.visible) {
       // The piece on the gizmo is drawn by itself so that dragging it moves what is seen.
-      if (viewport.models.setLive([id])) editor.applyDisplay();
+      if (viewport.models.setLive([id])) viewport.shadowsChanged();
       if (gizmo.object !== root) gizmo.attach(root);
       attachedId = id;
     } else {
-      if (viewport.models.setLive([])) editor.applyDisplay();
+      if (viewport.models.setLive([])) viewport.shadowsChanged();
       if (gizmo.object) gizmo.detach();
       attachedId = null;
     }
@@ -86,5 +86,6 @@ export function installGizmo(editor) {
     }
   });
 
-  editor.gizmoBusy = () => gizmo.dragging || gizmo.axis !== null;
+  // A press on a handle of the gizmo is a drag of the gizmo, not a click for the tool.
+  editor.pointer.claim(() => gizmo.dragging || gizmo.axis !== null);
 }

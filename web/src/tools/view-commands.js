@@ -39,7 +39,7 @@ export function installViewCommands(editor) {
     if (mode === "iso") rig.applyIso();
     else rig.setMode(mode);
     viewport.requestRender();
-    editor.session.saveLocal();
+    editor.documents.saveLocal();
     toast("Proyección: " + PROJECTION_MODES[mode]);
   }
 
@@ -74,7 +74,7 @@ export function installViewCommands(editor) {
     menu.close();
     if (!STANDARD_VIEWS[name]) throw new Error("Vista desconocida.");
     viewport.standardView(name);
-    editor.session.saveLocal();
+    editor.documents.saveLocal();
   });
   routes.handle("data-projection", (mode) => {
     menu.close();
@@ -88,7 +88,7 @@ export function installViewCommands(editor) {
     const changed = editor.mutate("Restaurar escena", (doc) => {
       for (const layer of doc.layers) if (stored.has(layer.id)) layer.visible = stored.get(layer.id);
     });
-    if (!changed) editor.session.saveLocal(); // the camera still moved
+    if (!changed) editor.documents.saveLocal(); // the camera still moved
   });
   routes.handle("data-delete-view", (value) => {
     const index = viewIndex(model.doc, value);

@@ -2,7 +2,7 @@
 
 import { newRecordId } from "../ids.js";
 import { isColour, isRecord, isVector3 } from "../json.js";
-import { runValidator } from "../registry.js";
+import { runValidator } from "../record-validators.js";
 
 /** The arrays of the record and the most each may hold in a loaded document. */
 export const COLLABORATION_LIMITS = Object.freeze({

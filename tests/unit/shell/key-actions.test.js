@@ -1,6 +1,6 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { keyAction } from "../../../web/src/shell/keymap.js";
+import { keyAction } from "../../../web/src/shell/key-actions.js";
 
 const idle = { dialogOpen: false, inField: false, tool: "select", walking: false, pushPull: false };
 

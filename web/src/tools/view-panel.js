@@ -1,8 +1,8 @@
 // "Vista y escenas": working plane and snap, display options, views and saved scenes.
-import { DOCUMENT_UNITS, formatMeasureField } from "../../model/index.js";
-import { STANDARD_VIEWS } from "../../tools/camera-record.js";
-import { h } from "../dom.js";
-import { actionButton, fieldRow, selectInput, textInput } from "./fields.js";
+import { DOCUMENT_UNITS, formatMeasureField } from "../model/index.js";
+import { h } from "../shell/dom.js";
+import { actionButton, fieldRow, selectInput, textInput } from "../shell/panels/fields.js";
+import { STANDARD_VIEWS } from "./camera-record.js";
 
 const UNIT_LABELS = {
   m: "metros (m)",
@@ -95,13 +95,13 @@ export function installViewPanel(editor) {
   document.addEventListener("change", (event) => {
     if (event.target?.id === "view-creator-figure") {
       const on = event.target.checked;
-      editor.guard(() => editor.setViewSetting("creatorFigure", on));
+      editor.guard(() => editor.documents.setViewSettings({ creatorFigure: on }));
       return;
     }
     const key = event.target?.dataset?.display;
     if (!key || !Object.hasOwn(DISPLAY_LABELS, key)) return;
     state.display[key] = event.target.checked;
-    editor.guard(() => editor.applyDisplay());
+    editor.guard(() => editor.scene.applyDisplay());
   });
   panel.register("view", render);
 }

@@ -1,6 +1,7 @@
 // The document road of the 3D editor: every change goes command → `mutate` (the model's
-// transaction) → scene rebuild → automatic local copy, and every open keeps the replaced document
-// as the previous copy first. No DOM here: the page passes in what it needs.
+// transaction) → scene rebuild of what the change touched → automatic local copy, and every open
+// keeps the replaced document as the previous copy first. No DOM here: the page passes in what it
+// needs.
 import { validate } from "../model/index.js";
 import {
   createCopyKeeper,
@@ -16,7 +17,7 @@ import {
  *   state: ReturnType<import("./state.js").createState>,
  *   storage: Storage,
  *   events: ReturnType<import("./events.js").createEvents>,
- *   rebuild: () => void,
+ *   rebuild: (report: import("../model/change-report.js").ChangeReport) => void,
  *   getCamera: () => object,
  *   showView: (camera: object|null) => void,
  *   toast: (text: string) => void,
@@ -25,7 +26,7 @@ import {
  *   keeper?: ReturnType<typeof createCopyKeeper>,
  * }} deps keeper: the tab's keeper of the local copy (by default one over `storage`)
  */
-export function createSession(deps) {
+export function createDocumentRoad(deps) {
   const { model, state, storage, events } = deps;
   const keeper = deps.keeper ?? createCopyKeeper(storage);
 
@@ -44,7 +45,7 @@ export function createSession(deps) {
   /** The scene shows the document as it was restored (the failure itself is what the user sees). */
   function redrawAfterFailure() {
     try {
-      deps.rebuild();
+      deps.rebuild(model.fullChange());
     } catch (err) {
       console.warn(err);
     }
@@ -61,9 +62,9 @@ export function createSession(deps) {
     cancelTransient();
     let changed;
     let drawn = false;
-    const check = () => {
+    const check = (_doc, report) => {
       drawn = true;
-      deps.rebuild();
+      deps.rebuild(report);
     };
     try {
       // The scene is rebuilt inside the transaction: a change that cannot be drawn is taken back.
@@ -83,7 +84,7 @@ export function createSession(deps) {
     const label = direction === "undo" ? model.undo() : model.redo();
     if (!label) return false;
     state.selection = [];
-    deps.rebuild();
+    deps.rebuild(model.lastChange);
     saveLocal();
     deps.toast((direction === "undo" ? "Deshacer: " : "Rehacer: ") + label);
     events.emit("changed", label);
@@ -100,9 +101,21 @@ export function createSession(deps) {
     state.groupStack = [];
     if (hasContent(model.doc)) state.welcomeDismissed = true;
     events.emit("loaded", model.doc);
-    deps.rebuild();
+    deps.rebuild(model.lastChange);
     deps.showView(camera);
     saveLocal();
+  }
+
+  /**
+   * View-panel settings kept in the project (scale figure shown, section fill and line width):
+   * written through the model without an undo entry or revision, then drawn and saved.
+   * @param {{creatorFigure?: boolean, sectionFill?: boolean, sectionLineWidth?: number}} patch
+   */
+  function setViewSettings(patch) {
+    if (!model.setViewSettings(patch)) return false;
+    deps.rebuild(model.lastChange);
+    saveLocal();
+    return true;
   }
 
   /**
@@ -152,6 +165,7 @@ export function createSession(deps) {
     load,
     openDocument,
     recoverPrevious,
+    setViewSettings,
     saveLocal,
     cancelTransient,
     keeper,

@@ -1,22 +1,31 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { ProjectModel, makeObject, newDocument } from "../../../web/src/model/index.js";
+import {
+  CREATOR_FIGURE_LABEL,
+  ProjectModel,
+  makeObject,
+  newDocument,
+  makeCreatorFigure,
+} from "../../../web/src/model/index.js";
 import { DOCUMENT_KEY, PREVIOUS_KEY } from "../../../web/src/model/storage/index.js";
+import { createDocumentRoad } from "../../../web/src/shell/document-road.js";
 import { createEvents } from "../../../web/src/shell/events.js";
-import { createSession } from "../../../web/src/shell/session.js";
 import { createState } from "../../../web/src/shell/state.js";
 import { MemoryStorage } from "../storage/memory-storage.js";
 
-function setup({ storage = new MemoryStorage(), doc = newDocument() } = {}) {
-  const model = new ProjectModel(doc);
-  const log = { toasts: [], copy: [], rebuilds: 0, views: [], guards: [] };
+const pieces = () => [makeObject("mesh", {}, { name: "Ilustración" })];
+
+function setup({ storage = new MemoryStorage(), doc = newDocument(), creatorPieces } = {}) {
+  const model = new ProjectModel(doc, { creatorPieces });
+  const log = { toasts: [], copy: [], rebuilds: 0, reports: [], views: [], guards: [] };
   const deps = {
     model,
     state: createState(),
     storage,
     events: createEvents(),
-    rebuild: () => {
+    rebuild: (report) => {
       log.rebuilds += 1;
+      log.reports.push(report);
       if (log.failRebuild?.(model.doc)) throw new Error("No se pudo dibujar.");
     },
     getCamera: () => ({ position: [1, 1, 1], target: [0, 0, 0] }),
@@ -25,7 +34,7 @@ function setup({ storage = new MemoryStorage(), doc = newDocument() } = {}) {
     setCopyStatus: (text) => log.copy.push(text),
     confirmReplace: (proceed) => log.guards.push(proceed),
   };
-  return { session: createSession(deps), model, storage, log, state: deps.state };
+  return { session: createDocumentRoad(deps), model, storage, log, state: deps.state };
 }
 
 function withBox(name) {
@@ -68,13 +77,40 @@ test("a failing change leaves document and history as they were", () => {
   assert.equal(log.rebuilds, 0);
 });
 
-test("a change that cannot be drawn is taken back", () => {
-  const { session, model, log } = setup();
+test("a change that cannot be drawn is taken back, and the scene is drawn again from the restored document", () => {
+  const { session, model, log } = setup({ doc: withBox("Caja") });
   log.failRebuild = (doc) => doc.name === "roto";
-  assert.throws(() => session.mutate("Renombrar", (doc) => (doc.name = "roto")), { message: "No se pudo dibujar." });
-  assert.equal(model.doc.name, "Proyecto sin título");
+  assert.throws(
+    () =>
+      session.mutate("Renombrar", (doc) => {
+        doc.name = "roto";
+        doc.objects[0].pos = [5, 0, 0];
+      }),
+    { message: "No se pudo dibujar." },
+  );
+  assert.equal(model.doc.name, "Caja");
   assert.equal(model.undoStack.length, 0);
   assert.equal(model.redoStack.length, 0);
+  const [during, after] = log.reports;
+  assert.deepEqual([...during.objects.keys()], [model.doc.objects[0].id], "the change's own ids");
+  assert.equal(after.objects, null, "the redraw looks at every object");
+  assert.deepEqual(after.versions(), model.objectVersions(), "…at the versions the model holds again");
+});
+
+test("the scene hears exactly what changed: a change, its undo, its redo; a load may have changed anything", () => {
+  const doc = withBox("Dos cajas");
+  doc.objects.push(makeObject("box"));
+  const { session, model, log } = setup({ doc });
+  const [a] = model.doc.objects;
+  session.mutate("Mover", (d) => (d.objects[0].pos = [1, 2, 3]));
+  session.undo();
+  session.redo();
+  assert.deepEqual(
+    log.reports.map((r) => [...r.objects.keys()]),
+    [[a.id], [a.id], [a.id]],
+  );
+  session.openDocument(withBox("Otro"));
+  assert.equal(log.reports.at(-1).objects, null);
 });
 
 test("with a full storage the change stays and the status says so", () => {
@@ -152,4 +188,37 @@ test("a document that fails validation leaves everything as it was", () => {
   });
   assert.equal(JSON.stringify(model.doc), before);
   assert.equal(storage.getItem(PREVIOUS_KEY), null);
+});
+
+test("the scale figure that joins an opened project appears in the change log, not in the undo history", () => {
+  const { session, model } = setup({ creatorPieces: pieces });
+  const old = withBox("Sin figura"); // written before the figure existed: no mark in its settings
+  session.openDocument(old);
+  const figure = model.doc.objects.find((o) => o.creator09);
+  assert.ok(figure, "the figure joined the project");
+  const event = model.doc.collaboration70.events.at(-1);
+  assert.equal(event.label, CREATOR_FIGURE_LABEL);
+  assert.equal(event.revision, model.revision);
+  assert.ok(event.changes.some((c) => c.kind === "added" && c.id === figure.id));
+  assert.equal(model.undoStack.length, 0);
+  // A project that already has it keeps exactly one.
+  const kept = withBox("Con figura");
+  kept.objects.push(makeCreatorFigure(pieces));
+  kept.settings.creatorObject09 = true;
+  session.openDocument(kept);
+  assert.equal(model.doc.objects.filter((o) => o.creator09).length, 1);
+  assert.notEqual(model.doc.collaboration70.events.at(-1)?.label, CREATOR_FIGURE_LABEL);
+});
+
+test("view settings go through the model: drawn and saved, with no undo step and no revision", () => {
+  const { session, model, storage, log } = setup({ doc: withBox("Vista") });
+  const revision = model.revision;
+  assert.equal(session.setViewSettings({ creatorFigure: false }), true);
+  assert.equal(JSON.parse(storage.getItem(DOCUMENT_KEY)).settings.creatorFigure, false);
+  assert.deepEqual([...log.reports.at(-1).members], ["settings"]);
+  assert.deepEqual([model.undoStack.length, model.revision], [0, revision]);
+  assert.equal(session.setViewSettings({ creatorFigure: false }), false, "no change draws nothing");
+  assert.equal(log.rebuilds, 1);
+  assert.throws(() => session.setViewSettings({ name: "x" }), { message: "Ajuste de vista inválido." });
+  assert.equal(model.doc.name, "Vista");
 });
