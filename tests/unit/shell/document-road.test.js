@@ -9,7 +9,7 @@ import {
 } from "../../../web/src/model/index.js";
 import { DOCUMENT_KEY, PREVIOUS_KEY } from "../../../web/src/model/storage/index.js";
 import { createDocumentRoad } from "../../../web/src/shell/document-road.js";
-import { createEvents } from "../../../web/src/shell/events.js";
+import { createEvents } from "../../../web/common/event-hub.js";
 import { createState } from "../../../web/src/shell/state.js";
 import { MemoryStorage } from "../storage/memory-storage.js";
 

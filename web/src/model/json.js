@@ -1,4 +1,5 @@
 // JSON helpers. The document is plain JSON: a copy keeps exactly what JSON text would keep.
+import { isRecord } from "../../common/records.js";
 
 /**
  * Member names that are never copied from outside data. Assigning `__proto__` replaces an object's
@@ -45,10 +46,7 @@ export function deepCopy(value) {
   return value === undefined ? undefined : jsonCopy(value);
 }
 
-/** True for a plain record (not null, not an array). */
-export function isRecord(value) {
-  return value !== null && typeof value === "object" && !Array.isArray(value);
-}
+export { isRecord };
 
 /** True for an array of three finite numbers whose absolute values are at most `limit`. */
 export function isVector3(value, limit = Infinity) {

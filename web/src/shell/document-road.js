@@ -16,7 +16,7 @@ import {
  *   model: import("../model/index.js").ProjectModel,
  *   state: ReturnType<import("./state.js").createState>,
  *   storage: Storage,
- *   events: ReturnType<import("./events.js").createEvents>,
+ *   events: ReturnType<import("../../common/event-hub.js").createEvents>,
  *   rebuild: (report: import("../model/change-report.js").ChangeReport) => void,
  *   getCamera: () => object,
  *   showView: (camera: object|null) => void,

@@ -11,7 +11,7 @@ import { keyAction } from "./key-actions.js";
  *   guard: (fn: () => unknown) => unknown,
  *   dialog: ReturnType<import("./dialog.js").createDialog>,
  *   state: ReturnType<import("./state.js").createState>,
- *   events: ReturnType<import("./events.js").createEvents>,
+ *   events: ReturnType<import("../../common/event-hub.js").createEvents>,
  *   toolbox: ReturnType<import("./toolbox.js").createToolbox>,
  *   viewport: {rig: {setWalk: (forward: number, right: number, fast: boolean) => void}},
  *   keys: {escape: () => void, ortho: () => void},

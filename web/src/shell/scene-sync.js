@@ -7,7 +7,7 @@ import { hasContent } from "../model/storage/index.js";
  * @param {{
  *   model: import("../model/index.js").ProjectModel,
  *   state: ReturnType<import("./state.js").createState>,
- *   events: ReturnType<import("./events.js").createEvents>,
+ *   events: ReturnType<import("../../common/event-hub.js").createEvents>,
  *   viewport: NonNullable<ReturnType<import("./viewport.js").createViewport>>,
  * }} deps
  */

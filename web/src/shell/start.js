@@ -20,7 +20,7 @@ import { createDocumentRoad } from "./document-road.js";
 import { byId } from "./dom.js";
 import { installEditCommands } from "./edit-commands.js";
 import { assembleContext } from "./editor-context.js";
-import { createEvents } from "./events.js";
+import { createEvents } from "../../common/event-hub.js";
 import { createExportDialog } from "./export-dialog.js";
 import { createGuard } from "./guard.js";
 import { installHostBridge } from "./host-bridge.js";

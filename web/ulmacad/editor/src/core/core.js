@@ -20,7 +20,7 @@
 import { DEFAULT_CAD_UNIT, formatCadLength, isCadUnit } from "../../../../common/cad-units.js";
 import { createDrawingDocument } from "./drawing-document.js";
 import { appendAll, entitySpace, isRecord } from "./entity-records.js";
-import { createEvents } from "./events.js";
+import { createEvents } from "../../../../common/event-hub.js";
 import { captureStep, createHistory, pushStep, redoStep, restoreStep, undoStep } from "./history.js";
 import { createKeyBindings } from "./key-chords.js";
 import { MODEL_SPACE, layoutStateRecord } from "./layouts.js";

@@ -1,11 +1,10 @@
 // Entity records of the drawing. An entity is a plain JSON record: the core never strips fields it
 // does not know, because tool modules attach their own tags (civil*, mep, link70) and every copy,
 // undo step and file must carry them along. What each kind knows is in entity-kinds.js.
+import { isRecord } from "../../../../common/records.js";
 
-/** True for a non-null, non-array object: the only thing the core accepts as an entity. */
-export function isRecord(value) {
-  return !!value && typeof value === "object" && !Array.isArray(value);
-}
+// A non-null, non-array object is the only thing the core accepts as an entity.
+export { isRecord };
 
 /** True for a record with finite `x` and `y`. */
 export function isPoint(p) {

@@ -1,6 +1,7 @@
 // Drafting and crosshair preferences: defaults, reading a stored record (a stored value replaces
 // the default only when it has the right type and lies in range) and the clamping the drafting
 // settings dialog applies to what the user typed.
+import { isRecord } from "../../../../common/records.js";
 import { SNAP_KINDS } from "./snap-kinds.js";
 
 export const DRAFTING_KEY = "ulmacad-drafting";
@@ -40,10 +41,6 @@ export function defaultDrafting() {
 
 export function defaultCrosshair() {
   return { size: 12, pickbox: 10, mode: "auto", color: "#ffffff" };
-}
-
-function isRecord(value) {
-  return value !== null && typeof value === "object" && !Array.isArray(value);
 }
 
 function parseStored(text) {
