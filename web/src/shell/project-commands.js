@@ -12,6 +12,8 @@ import {
 import { casaMiravel } from "./demo-house.js";
 import { h } from "./dom.js";
 import { projectMenuItems } from "./project-menu.js";
+import { MODELLING_TABS, modellingTools } from "./ribbon-lists.js";
+import { TABS } from "./state.js";
 
 export const DEMO_TOAST = "Casa Miravel: interpretación editable. Oculta Cubierta plana para explorar el interior.";
 
@@ -162,7 +164,7 @@ export function installProjectCommands(editor) {
     redo: () => documents.redo(),
     "dismiss-welcome": () => {
       chrome.hideWelcome();
-      toast("Elige una herramienta en Dibujar o Construir.");
+      toast(emptyProjectHint(editor.toolbox.has));
     },
   });
 
@@ -172,4 +174,17 @@ export function installProjectCommands(editor) {
     label: "Copia editable completa · .kor",
     run: () => exportProject(model.doc, editor.download),
   });
+}
+
+/**
+ * What to tell the user who starts an empty project: the tabs that hold modelling tools, or, while
+ * no modelling tool is in this build, what can be done instead. Never a promise of a missing tool.
+ * @param {(id: string) => boolean} registered
+ */
+export function emptyProjectHint(registered) {
+  const tabs = MODELLING_TABS.filter((tab) => modellingTools(tab, registered).length > 0).map((tab) => TABS[tab]);
+  if (tabs.length === 0) {
+    return "Proyecto vacío. Abre el ejemplo o un archivo desde Proyecto; aquí puedes ver, orbitar y editar propiedades.";
+  }
+  return `Elige una herramienta en ${tabs.join(", ").replace(/, ([^,]*)$/, " o $1")}.`;
 }

@@ -123,3 +123,11 @@ export const NAVIGATION_TOOLS = Object.freeze(["pan", "orbit", "look"]);
 export function tabTools(tab, registered, { rail = false } = {}) {
   return (RIBBON_TABS[tab] || []).filter(([id]) => registered(id) && !(rail && NAVIGATION_TOOLS.includes(id)));
 }
+
+/** The ribbon tabs whose tools create model elements. */
+export const MODELLING_TABS = Object.freeze(["draw", "cad", "build"]);
+
+/** The registered tools of a tab that make or change geometry (not selection or navigation). */
+export function modellingTools(tab, registered) {
+  return tabTools(tab, registered).filter(([id]) => id !== "select" && !NAVIGATION_TOOLS.includes(id));
+}
