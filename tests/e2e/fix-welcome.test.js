@@ -21,8 +21,8 @@ test("starting empty names only ribbon tabs that show a modelling tool", SLOW, a
     const names = [];
     for (const tab of document.querySelectorAll("#ribbon-tabs [role=tab]")) {
       tab.click();
-      const tools = [...document.querySelectorAll("#ribbon-tools button")].map((b) => b.textContent.trim());
-      const making = tools.filter((t) => !["Seleccionar", "Manito", "Orbitar", "Ojito"].includes(t));
+      const tools = [...document.querySelectorAll("#ribbon-tools button")].map((b) => b.dataset.tool);
+      const making = tools.filter((t) => !["select", "pan", "orbit", "look"].includes(t));
       if (making.length) names.push(tab.textContent.trim());
     }
     return names;
