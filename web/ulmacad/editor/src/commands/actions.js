@@ -14,13 +14,14 @@ export function runCommand(s, input) {
   const word = words[0].toUpperCase();
   const args = words.slice(1);
   const st = s.state;
-  if (remembersCommand(text)) {
-    st.lastCommand = text;
-    s.store(LAST_COMMAND_KEY, text);
-  }
   try {
     const tool = s.tool();
+    // An option the active tool takes (C, U during a polyline) is no command to repeat.
     if (tool.claimEarly?.(s, s.toolState(), text, words)) return;
+    if (remembersCommand(text)) {
+      st.lastCommand = text;
+      s.store(LAST_COMMAND_KEY, text);
+    }
     const fixed = s.commands.fixed(word);
     if (fixed) return fixed(s, args, text);
     const moduleCommand = s.core.moduleCommand(word);
@@ -102,6 +103,8 @@ export function enterAction(s) {
 export function cancel(s) {
   s.commandText = "";
   s.ui.closeAll();
+  // Escape discards the pending input: dropped before the switch, so no tool keeps it.
+  s.dropPending();
   s.setTool(RESTING_TOOL);
   s.core.clearSelection();
   s.setStatus("Comando cancelado · selección borrada");

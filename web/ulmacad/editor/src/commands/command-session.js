@@ -172,13 +172,23 @@ export class CommandSession {
 
   // ---- tool switching ----
   /**
-   * Switches tool; refused in paper space for tools that do not work there. One event: the listeners of
-   * the core hear the new name first, the tool being left drops its pending input, the new one
-   * is entered, and "toolchange" goes out with the name, the options and the tool's definition.
+   * Switches tool; refused in paper space for tools that do not work there. One event: the tool
+   * being left keeps what it has made so far (`leave`), the listeners of the core hear the new
+   * name, the tool being left drops its pending input, the new one is entered, and "toolchange"
+   * goes out with the name, the options and the tool's definition.
    */
   setTool(name, options = {}) {
     if (this.paperSpace() && !this.tools.get(name).worksInPaperSpace) {
       this.setStatus("Vista papel: vuelve a Modelo para editar el dibujo");
+      return false;
+    }
+    // What the user has drawn so far is kept before anything hears of the switch; when it cannot
+    // be kept the switch is refused and nothing is lost.
+    try {
+      this.tool().leave?.(this, this.toolState(), name);
+    } catch (err) {
+      this.setStatus(err.message);
+      this.changed();
       return false;
     }
     this.core.toolChanging(name);

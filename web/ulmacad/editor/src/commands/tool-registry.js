@@ -21,6 +21,10 @@
 // Handlers, each called as handler(session, state, …):
 //   onEnter(s, st, options)        after a switch to the tool
 //   onExit(s, st)                  before the tool is left (its pending input is dropped after)
+//   leave(s, st, next)             the user switches to the tool `next`: keep what the pending
+//                                  input already makes (a polyline of two vertices is finished);
+//                                  throw to refuse the switch. Escape and a replaced drawing
+//                                  drop the pending input without asking.
 //   point(s, st, p, source)        a finished point from a click ("click"), the command line
 //                                  ("typed") or the dynamic panel ("dynamic"); throw to refuse it
 //   pointerMove(s, st, raw, p)     the pointer moved: raw and processed drawing points
@@ -64,6 +68,7 @@ const HANDLERS = new Set([
   "settings",
   "onEnter",
   "onExit",
+  "leave",
   "point",
   "pointerMove",
   "pointerDown",
