@@ -71,6 +71,37 @@ function typedPoint(s, text) {
   s.acceptPoint(p, "typed");
 }
 
+/**
+ * How many more parameter words the command line text waits for: the row that `runCommand`
+ * would choose for its first word says how many it reads (a tool module's command reads none).
+ */
+export function missingParameters(s, text) {
+  const words = String(text ?? "")
+    .trim()
+    .split(/\s+/);
+  const word = words[0].toUpperCase();
+  if (!word) return 0;
+  let wanted = s.commands.parameters(word);
+  if (!s.commands.fixed(word) && s.core.moduleCommand(word)) wanted = 0;
+  return Math.max(0, wanted - (words.length - 1));
+}
+
+/**
+ * Space typed on the canvas. A command word that takes parameters keeps collecting them: while
+ * one is missing the Space is the blank between words ("Z" Space "E" is Z E, not Z and then
+ * ERASE). It is the Enter action on a complete text, on an empty command line, and on a blank
+ * parameter (a second Space runs the command with what it has).
+ */
+export function spaceAction(s) {
+  const text = s.commandText;
+  if (text.trim() && !/\s$/.test(text) && missingParameters(s, text) > 0) {
+    s.commandText = `${text} `;
+    s.changed();
+    return;
+  }
+  enterAction(s);
+}
+
 /** Enter, Space, a right click in "enter" mode or the first menu item. */
 export function enterAction(s) {
   const st = s.state;

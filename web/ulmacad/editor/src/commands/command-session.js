@@ -30,7 +30,7 @@ import {
   readMousePreferences,
   writeMousePreferences,
 } from "./command-preferences.js";
-import { cancel, enterAction, enterMenuItem, repeatLast, runCommand } from "./actions.js";
+import { cancel, enterAction, enterMenuItem, repeatLast, runCommand, spaceAction } from "./actions.js";
 
 const NO_STORAGE = { getItem: () => null, setItem: () => {} };
 const NO_UI = { openSettings() {}, openHelp() {}, closeAll() {} };
@@ -423,6 +423,10 @@ export class CommandSession {
   }
   enter() {
     enterAction(this);
+  }
+  /** Space typed on the canvas: a word separator while a command waits for parameters, else Enter. */
+  space() {
+    spaceAction(this);
   }
   cancel() {
     cancel(this);

@@ -73,8 +73,12 @@ export function installKeyRouting(core, session, { commandField, panel, selectAl
       return consume(event);
     }
     if (event.ctrlKey || event.altKey || event.metaKey) return false;
-    if (key === "Enter" || key === " ") {
+    if (key === "Enter") {
       session.enter();
+      return consume(event);
+    }
+    if (key === " ") {
+      session.space();
       return consume(event);
     }
     if (key === "Backspace") {
