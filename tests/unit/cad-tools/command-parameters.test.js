@@ -1,36 +1,8 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { createDriver } from "./driver.js";
-import { installKeyRouting } from "../../../web/ulmacad/editor/src/commands/keyboard-routing.js";
-import { chordOf } from "../../../web/ulmacad/editor/src/core/key-chords.js";
+import { canvasKeys as canvas } from "./canvas-keys.js";
 
 const P = (x, y) => ({ x, y });
-
-/** The editor behind the page's key routing: keys typed on the canvas, the command field a plain value. */
-function canvas(options) {
-  const d = createDriver(options);
-  const field = { value: "" };
-  Object.defineProperty(d.session, "commandText", {
-    get: () => field.value,
-    set: (v) => {
-      field.value = v;
-    },
-  });
-  installKeyRouting(d.core, d.session, {
-    commandField: field,
-    panel: { fieldIndex: () => -1, inputs: [], focusField() {} },
-    selectAll() {},
-    closeMenu() {},
-    focusCanvas() {},
-  });
-  const press = (key) => {
-    const event = { key, ctrlKey: false, altKey: false, shiftKey: false, metaKey: false, preventDefault() {} };
-    return d.core.emit("keydown", event, { chord: chordOf(event), field: null });
-  };
-  /** Types text on the canvas; a blank is the Space key. */
-  const type = (text) => [...text].forEach((k) => press(k));
-  return { d, field, press, type };
-}
 
 test("Z E escrito en el lienzo encuadra el dibujo y no borra la selección", () => {
   const { d, field, type } = canvas({ objects: [{ type: "line", a: P(100, 100), b: P(110, 100) }] });

@@ -1,9 +1,9 @@
 // What typed text, Enter, Escape and a repeat do. The order of the steps is the contract: the
 // first one that applies wins. Steps that belong to one tool are that tool's handlers.
-import { parseTypedPoint, requireInputRange, splitPair, startsLikeCoordinates } from "./typed-input.js";
+import { startsLikeCoordinates } from "./typed-input.js";
+import { readTypedPoint } from "./typed-target.js";
 import { LAST_COMMAND_KEY, remembersCommand } from "./command-preferences.js";
 import { acceptDynamic, dynamicHasInput, dynamicMode } from "./dynamic-input.js";
-import { roundPoint } from "../snap/rounding.js";
 import { RESTING_TOOL } from "./tool-registry.js";
 
 /** Runs one command line text. Errors end up in the status line; nothing half-done remains. */
@@ -55,20 +55,7 @@ function typedPoint(s, text) {
     throw new Error(`Comando no reconocido: ${text.split(/\s+/)[0].toUpperCase()}`);
   }
   s.requireUnlocked();
-  const options = { pixelsPerUnit: s.pixelsPerUnit(), units: s.units() };
-  const clean = text.replace(/\s+/g, "");
-  // With the civil tab open an absolute pair is east,north in map metres; the drawing limit
-  // applies to the converted point.
-  const map = s.mapCoordinates();
-  const pair = map && !/[@<]/.test(clean) ? splitPair(clean) : null;
-  let p;
-  if (pair) {
-    const model = map.toModel(pair[0], pair[1]);
-    if (!model || !Number.isFinite(model.x) || !Number.isFinite(model.y))
-      throw new Error("Ingresa Este y Norte UTM válidos");
-    p = requireInputRange(roundPoint(model, options.pixelsPerUnit), options.units);
-  } else p = parseTypedPoint(text, s.anchor(), options);
-  s.acceptPoint(p, "typed");
+  s.acceptPoint(readTypedPoint(s, text), "typed");
 }
 
 /**
@@ -108,14 +95,16 @@ export function enterAction(s) {
   const tool = s.tool();
   const own = s.toolState();
   try {
-    if (tool.enterEarly?.(s, own)) return;
-    // Values typed into the panel (coordinates, polar, length) fix the point they describe.
-    if (dynamicHasInput(s) && dynamicMode(s) !== "offset") return void acceptDynamic(s);
+    // The command line text comes first, typed on the canvas or into the field alike: it is one
+    // text, read the same way whichever keys made it.
     if (s.commandText.trim()) {
       const text = s.commandText;
       s.commandText = "";
       return void runCommand(s, text);
     }
+    if (tool.enterEarly?.(s, own)) return;
+    // Values typed into the panel (coordinates, polar, length) fix the point they describe.
+    if (dynamicHasInput(s) && dynamicMode(s) !== "offset") return void acceptDynamic(s);
     if (tool.enter?.(s, own)) return;
     if (tool.isCommand) {
       s.setTool(RESTING_TOOL);
@@ -126,6 +115,7 @@ export function enterAction(s) {
   } catch (err) {
     s.setStatus(err.message);
   } finally {
+    s.refreshPreview();
     s.changed();
   }
 }

@@ -22,6 +22,7 @@ import { createToolRegistry } from "./tool-registry.js";
 import { clearDynamic, clearPointerState, createCommandState } from "./command-state.js";
 import { createCommandTable, registerEditorCommands } from "./command-table.js";
 import { describeDynamic, dynamicMode } from "./dynamic-input.js";
+import { typedTarget } from "./typed-target.js";
 import {
   DYNMODE_KEY,
   LAST_COMMAND_KEY,
@@ -332,9 +333,25 @@ export class CommandSession {
     st.cursor = this.processPoint(raw);
     const tool = this.tool();
     tool.pointerMove?.(this, this.toolState(), raw, st.cursor);
-    st.preview = tool.preview?.(this, this.toolState(), st.cursor) || null;
+    // while the command line holds a point, the rubber band ends where Enter will put it
+    const end = typedTarget(this) || st.cursor;
+    st.preview = tool.preview?.(this, this.toolState(), end) || null;
     this.showSnapStatus();
     for (const fn of this.listeners) fn(this);
+  }
+
+  /** The rubber band again, from the cursor or from the point the command line holds. */
+  refreshPreview() {
+    const st = this.state;
+    const usable = st.cursor && !this.paperSpace() && this.takesPoints();
+    const end = usable ? typedTarget(this) || st.cursor : null;
+    st.preview = end ? this.tool().preview?.(this, this.toolState(), end) || null : null;
+  }
+
+  /** The command line text changed (typed on the canvas or in the field): panel and rubber band follow it. */
+  commandTextChanged() {
+    this.refreshPreview();
+    this.changed();
   }
 
   /** Recomputes the rubber band after a typed lock changed, without a pointer move. */

@@ -17,6 +17,8 @@
 //   twoPoint             a start point and an end point make the entity (length/angle panel)
 //   coordinateEntry      the panel offers absolute, relative and polar coordinates (line, polyline)
 //   parallelConstraint   the parallel drawing constraint applies (line, polyline)
+//   directDistance       a positive number typed with a rubber band is the distance along it
+//                        (line, polyline, measure, the circle's radius)
 //
 // Handlers, each called as handler(session, state, …):
 //   onEnter(s, st, options)        after a switch to the tool
@@ -43,6 +45,10 @@
 //   excluded(s, st)                entities the snap search must skip
 //   keepsSnappedPoint(st)          an object snap found is used without constraints
 //   complete(s, st, p)             fill a point with values typed in the dynamic panel
+//   typedTarget(s, st, text)       the point a command line text of the tool's own stands for
+//                                  (the rectangle's sides), null when none yet, undefined when the
+//                                  generic point forms apply; shown by the rubber band
+//   typedFields(s, st, text)       the text as the two fields of the tool's own panel mode
 //   preview(s, st, cursor)         rubber-band record, never stored
 //   label(s, st, cursor)           text beside the rubber-band end
 //   cursorHint(s, st)              text of the tag beside the cursor
@@ -61,6 +67,7 @@ const TRAITS = Object.freeze({
   twoPoint: false,
   coordinateEntry: false,
   parallelConstraint: false,
+  directDistance: false,
 });
 
 const HANDLERS = new Set([
@@ -86,6 +93,8 @@ const HANDLERS = new Set([
   "excluded",
   "keepsSnappedPoint",
   "complete",
+  "typedTarget",
+  "typedFields",
   "preview",
   "label",
   "cursorHint",

@@ -3,11 +3,10 @@
 // drawn: two vertices or more are finished as a polyline first. U takes back the last vertex.
 // A feature that owns the path being drawn (MEP routes, through the core's route owners) decides
 // instead of the core creating a polyline.
-import { parseDirectDistance } from "../commands/typed-input.js";
 import { RESTING_TOOL, defineTool } from "../commands/tool-registry.js";
+import { directDistanceTarget } from "../commands/typed-target.js";
 import { dist } from "../core/plane-geometry.js";
 import { closedPolyRecord, polyRecord } from "./entity-builders.js";
-import { pointAtDistance } from "./two-point.js";
 
 const last = (st) => (st.points.length ? st.points[st.points.length - 1] : null);
 const CLOSE_WORDS = new Set(["C", "CLOSE"]);
@@ -48,6 +47,7 @@ export const polylineTool = defineTool({
   words: ["PL", "PLINE", "POLYLINE"],
   coordinateEntry: true,
   parallelConstraint: true,
+  directDistance: true,
   initialState: () => ({ points: [] }),
   hasPending: (st) => st.points.length > 0,
   // no start point: tangent and perpendicular snaps give nothing while a polyline is drawn
@@ -82,11 +82,9 @@ export const polylineTool = defineTool({
     return true;
   },
   claimText(s, st, text) {
-    const distance = parseDirectDistance(text);
-    if (distance === null) return false;
-    const p = pointAtDistance(s, last(st), distance);
-    if (!p) return false;
-    addVertex(s, st, p, "Vértice por distancia · Enter para terminar");
+    const target = directDistanceTarget(s, text);
+    if (!target) return false;
+    addVertex(s, st, target.point, "Vértice por distancia · Enter para terminar");
     return true;
   },
   /** Returns true when the polyline was created (or taken by a route owner); throws when refused. */
