@@ -18,6 +18,12 @@ after(async () => {
 
 const P = (x, y) => ({ x, y });
 
+async function streamText(stream) {
+  const chunks = [];
+  for await (const chunk of stream) chunks.push(chunk);
+  return Buffer.concat(chunks).toString("utf8");
+}
+
 /** Counts the writes a page makes to local storage and to IndexedDB (installed before its scripts). */
 function countWrites() {
   window.__writes = { local: 0, indexedDb: 0 };
@@ -80,6 +86,14 @@ test("una pestaña que otra sobrescribió deja de guardar, lo dice y ofrece reca
   await clickAt(b, P(10, 10));
   await clickAt(b, P(11, 10));
   assert.equal((await objects(b)).length, 1, "la pestaña sigue editando en memoria");
+  const [download] = await Promise.all([b.waitForEvent("download"), b.click("#cad-other-tab-download")]);
+  assert.match(download.suggestedFilename(), /^ulmacad-respaldo-.+\.json$/);
+  const copy = JSON.parse(await streamText(await download.createReadStream()));
+  assert.deepEqual(
+    copy.shapes.map((e) => e.type),
+    ["circle"],
+    "la copia descargada guarda lo dibujado en esta pestaña",
+  );
   await hide(b);
   await b.close({ runBeforeUnload: true });
   assert.equal(await localCopy(a), before, "nada de la pestaña vieja llegó al almacenamiento");
