@@ -19,6 +19,14 @@ const lastShape = (d) => {
 // Each row: what is done first (driver script), the text typed, and the entity it must give.
 const ROWS = [
   ["absoluto, primer punto y extremo", ["L"], ["2,3", "6,3"], { type: "line", a: P(2, 3), b: P(6, 3) }],
+  [
+    "absoluto con el cursor en el lienzo",
+    ["L", { move: [4, 4] }],
+    ["5,3", "@1,0"],
+    { type: "line", a: P(5, 3), b: P(6, 3) },
+  ],
+  ["coma decimal", ["L", { move: [4, 4] }], ["2,5;3", "1,5,2"], { type: "line", a: P(2.5, 3), b: P(1.5, 2) }],
+  ["X sola antes del primer punto", ["L", { move: [4, 7] }], ["5", "@1,0"], { type: "line", a: P(5, 7), b: P(6, 7) }],
   ["absoluto con punto y coma", ["L", [1, 1]], ["4;5"], { type: "line", a: P(1, 1), b: P(4, 5) }],
   ["relativo @", ["L", [1, 1], { move: [9, 9] }], ["@3,4"], { type: "line", a: P(1, 1), b: P(4, 5) }],
   [

@@ -8,7 +8,8 @@ import { parseDirectDistance, parseNumber, parseTypedPoint, requireInputRange, s
 import { dynamicMode, toolMode } from "./dynamic-mode.js";
 
 const fixed3 = (v) => (v + 0).toFixed(3);
-const SINGLE_NUMBER = /^[+-]?(?:\d+(?:[.,]\d+)?|[.,]\d+)$/;
+// A number alone, with a decimal point only: with a comma "5,3" is the point (5, 3).
+const SINGLE_NUMBER = /^[+-]?(?:\d+(?:\.\d+)?|\.\d+)$/;
 
 /** The command line text without blanks. */
 export function cleanText(text) {
