@@ -171,8 +171,9 @@ test("Inicio trae al frente el editor 3D abierto en vez de abrir otro", async ()
 test("sin editor 3D abierto, Inicio lo abre en su propia ventana", async () => {
   const cad = await openCad(app);
   const [home] = await Promise.all([app.context.waitForEvent("page"), cad.click("a.cad-home")]);
+  // the new window is blank first, then sent to the 3D editor
+  await home.waitForURL((url) => url.origin === app.origin && ["/", "/index.html"].includes(url.pathname), SLOW);
   await home.waitForLoadState("load", SLOW);
-  assert.ok(["/", "/index.html"].includes(new URL(home.url()).pathname), home.url());
   assert.equal(await home.evaluate(() => window.name), "korvadelo-3d");
   await waitForFrame(home);
   assert.equal(new URL(cad.url()).pathname, CAD_PATH, "el editor 2D sigue donde estaba");
