@@ -1,8 +1,7 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { createDriver } from "./driver.js";
-import { installKeyRouting } from "../../../web/ulmacad/editor/src/commands/keyboard-routing.js";
-import { chordOf } from "../../../web/ulmacad/editor/src/core/key-chords.js";
+import { canvasKeys } from "./canvas-keys.js";
+import { describeDynamic } from "../../../web/ulmacad/editor/src/commands/dynamic-input.js";
 import {
   crosshairArm,
   crosshairColor,
@@ -11,36 +10,10 @@ import {
   pickboxHalf,
 } from "../../../web/ulmacad/editor/src/snap/grid.js";
 
-/** A session behind the page's key routing, with the command field as a plain value. */
-function keyboard(options) {
-  const d = createDriver({
-    objects: [{ type: "line", a: { x: 20, y: 0 }, b: { x: 21, y: 0 } }],
-    ...options,
-  });
-  const field = { value: "" };
-  Object.defineProperty(d.session, "commandText", {
-    get: () => field.value,
-    set: (v) => {
-      field.value = v;
-    },
-  });
-  const panel = { fieldIndex: () => -1, inputs: [], focusField() {} };
-  installKeyRouting(d.core, d.session, {
-    commandField: field,
-    panel,
-    selectAll() {},
-    closeMenu() {},
-    focusCanvas() {},
-  });
-  const press = (key, mods = {}) => {
-    const event = { key, ctrlKey: false, altKey: false, shiftKey: false, metaKey: false, ...mods, preventDefault() {} };
-    return d.core.emit("keydown", event, { chord: chordOf(event), field: null });
-  };
-  const type = (text) => [...text].forEach((k) => press(k));
-  return { d, field, press, type };
-}
+const keyboard = (options) =>
+  canvasKeys({ objects: [{ type: "line", a: { x: 20, y: 0 }, b: { x: 21, y: 0 } }], ...options });
 
-test("teclas en el lienzo: letras a la línea de comandos, cifras al panel cuando lo toma", () => {
+test("teclas en el lienzo: todo va a la línea de comandos, y el panel dinámico lo muestra", () => {
   const { d, field, press, type } = keyboard();
   type("l");
   assert.equal(field.value, "l");
@@ -51,11 +24,12 @@ test("teclas en el lienzo: letras a la línea de comandos, cifras al panel cuand
   assert.equal(d.state.tool, "line", "Espacio ejecuta como Enter");
   d.move(2.25, 7.5);
   type("5");
-  assert.equal(field.value, "", "la cifra fue al campo X");
+  assert.equal(field.value, "5", "la cifra va a la línea de comandos");
+  assert.deepEqual(describeDynamic(d.session).values, ["5", "7.500"], "el panel la muestra en X");
   press("Enter");
   assert.deepEqual(d.tool.start, { x: 5, y: 7.5 });
   type("@3,4");
-  assert.equal(field.value, "@3,4", "con @ delante todo va a la línea de comandos");
+  assert.equal(field.value, "@3,4");
   press("Enter");
   assert.deepEqual(d.objects[1].b, { x: 8, y: 11.5 });
 });

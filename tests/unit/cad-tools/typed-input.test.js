@@ -30,10 +30,21 @@ test("puntos escritos: absolutos, relativos, polares y coma decimal", () => {
     ["@3,4", null, { x: 3, y: 4 }],
     ["10<180", null, { x: -10, y: 0 }],
     ["0.12345,1", null, { x: 0.123, y: 1 }],
+    // ";" separates the two numbers too (the dynamic panel's field switch), each with a decimal comma
+    ["1;2", base, { x: 1, y: 2 }],
+    ["1,5;-2,5", base, { x: 1.5, y: -2.5 }],
+    ["@3;4", base, { x: 4, y: 5 }],
+    ["#3,4", base, { x: 3, y: 4 }],
+    ["#10<180", base, { x: -10, y: 0 }],
   ];
   for (const [text, anchor, expected] of rows) {
     assert.deepEqual(parseTypedPoint(text, anchor), expected, text);
   }
+  // the line tools in relative entry: a bare pair counts from the anchor, # makes it absolute
+  const relativePairs = true;
+  assert.deepEqual(parseTypedPoint("3,4", base, { relativePairs }), { x: 4, y: 5 });
+  assert.deepEqual(parseTypedPoint("#3,4", base, { relativePairs }), { x: 3, y: 4 });
+  assert.deepEqual(parseTypedPoint("3,4", null, { relativePairs }), { x: 3, y: 4 });
 });
 
 test("puntos escritos: la precisión fina se aplica por encima de 500 px por unidad", () => {
@@ -42,7 +53,7 @@ test("puntos escritos: la precisión fina se aplica por encima de 500 px por uni
 });
 
 test("puntos escritos: entradas malas explican la forma esperada", () => {
-  for (const text of ["3", "3,", ",4", "a,b", "@", "3<", "<30", "3<4<5", "1;2", "3,4,5,6,7", "--3,4"]) {
+  for (const text of ["3", "3,", ",4", "a,b", "@", "3<", "<30", "3<4<5", "1;2;3", "1;", "3,4,5,6,7", "--3,4", "#"]) {
     assert.throws(
       () => parseTypedPoint(text, null),
       /Coordenadas no válidas .*usa x,y · @dx,dy · distancia<ángulo/,

@@ -9,7 +9,7 @@ import {
   toScreen,
   viewCenter,
   visibleRect,
-  zoomAboutOrigin,
+  zoomAboutCenter,
   zoomAt,
 } from "../../../web/ulmacad/editor/src/core/view-state.js";
 import { coordinateText } from "../../../web/ulmacad/editor/src/view/navigation.js";
@@ -44,14 +44,14 @@ test("wheel zoom keeps the point under the pointer and stops at the maximum", ()
   assert.equal(view.zoom, 0.000001);
 });
 
-test("zoom buttons scale about the screen position of the origin", () => {
+test("zoom buttons scale about the centre of the view, wherever the drawing lies", () => {
   const view = createView(800, 600);
-  view.offset = { x: 40, y: 25 };
-  const origin = toScreen(view, 0, 0);
-  zoomAboutOrigin(view, 1.2);
+  view.offset = { x: -35 * 5000, y: 35 * 3000 };
+  const centre = viewCenter(view);
+  zoomAboutCenter(view, 1.2);
   assert.ok(close(view.zoom, 42));
-  assert.deepEqual(toScreen(view, 0, 0), origin);
-  assert.deepEqual(view.offset, { x: 40, y: 25 });
+  const after = viewCenter(view);
+  assert.ok(close(after.x, centre.x) && close(after.y, centre.y), JSON.stringify(after));
 });
 
 test("zoom to extents: centred with a 40-pixel margin; an empty drawing resets to 35 px per unit", () => {

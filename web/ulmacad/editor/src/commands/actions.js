@@ -1,9 +1,9 @@
 // What typed text, Enter, Escape and a repeat do. The order of the steps is the contract: the
 // first one that applies wins. Steps that belong to one tool are that tool's handlers.
-import { parseTypedPoint, requireInputRange, splitPair, startsLikeCoordinates } from "./typed-input.js";
+import { startsLikeCoordinates } from "./typed-input.js";
+import { readTypedPoint } from "./typed-target.js";
 import { LAST_COMMAND_KEY, remembersCommand } from "./command-preferences.js";
 import { acceptDynamic, dynamicHasInput, dynamicMode } from "./dynamic-input.js";
-import { roundPoint } from "../snap/rounding.js";
 import { RESTING_TOOL } from "./tool-registry.js";
 
 /** Runs one command line text. Errors end up in the status line; nothing half-done remains. */
@@ -14,13 +14,14 @@ export function runCommand(s, input) {
   const word = words[0].toUpperCase();
   const args = words.slice(1);
   const st = s.state;
-  if (remembersCommand(text)) {
-    st.lastCommand = text;
-    s.store(LAST_COMMAND_KEY, text);
-  }
   try {
     const tool = s.tool();
+    // An option the active tool takes (C, U during a polyline) is no command to repeat.
     if (tool.claimEarly?.(s, s.toolState(), text, words)) return;
+    if (remembersCommand(text)) {
+      st.lastCommand = text;
+      s.store(LAST_COMMAND_KEY, text);
+    }
     const fixed = s.commands.fixed(word);
     if (fixed) return fixed(s, args, text);
     const moduleCommand = s.core.moduleCommand(word);
@@ -54,20 +55,38 @@ function typedPoint(s, text) {
     throw new Error(`Comando no reconocido: ${text.split(/\s+/)[0].toUpperCase()}`);
   }
   s.requireUnlocked();
-  const options = { pixelsPerUnit: s.pixelsPerUnit(), units: s.units() };
-  const clean = text.replace(/\s+/g, "");
-  // With the civil tab open an absolute pair is east,north in map metres; the drawing limit
-  // applies to the converted point.
-  const map = s.mapCoordinates();
-  const pair = map && !/[@<]/.test(clean) ? splitPair(clean) : null;
-  let p;
-  if (pair) {
-    const model = map.toModel(pair[0], pair[1]);
-    if (!model || !Number.isFinite(model.x) || !Number.isFinite(model.y))
-      throw new Error("Ingresa Este y Norte UTM válidos");
-    p = requireInputRange(roundPoint(model, options.pixelsPerUnit), options.units);
-  } else p = parseTypedPoint(text, s.anchor(), options);
-  s.acceptPoint(p, "typed");
+  s.acceptPoint(readTypedPoint(s, text), "typed");
+}
+
+/**
+ * How many more parameter words the command line text waits for: the row that `runCommand`
+ * would choose for its first word says how many it reads (a tool module's command reads none).
+ */
+export function missingParameters(s, text) {
+  const words = String(text ?? "")
+    .trim()
+    .split(/\s+/);
+  const word = words[0].toUpperCase();
+  if (!word) return 0;
+  let wanted = s.commands.parameters(word);
+  if (!s.commands.fixed(word) && s.core.moduleCommand(word)) wanted = 0;
+  return Math.max(0, wanted - (words.length - 1));
+}
+
+/**
+ * Space typed on the canvas. A command word that takes parameters keeps collecting them: while
+ * one is missing the Space is the blank between words ("Z" Space "E" is Z E, not Z and then
+ * ERASE). It is the Enter action on a complete text, on an empty command line, and on a blank
+ * parameter (a second Space runs the command with what it has).
+ */
+export function spaceAction(s) {
+  const text = s.commandText;
+  if (text.trim() && !/\s$/.test(text) && missingParameters(s, text) > 0) {
+    s.commandText = `${text} `;
+    s.changed();
+    return;
+  }
+  enterAction(s);
 }
 
 /** Enter, Space, a right click in "enter" mode or the first menu item. */
@@ -76,14 +95,16 @@ export function enterAction(s) {
   const tool = s.tool();
   const own = s.toolState();
   try {
-    if (tool.enterEarly?.(s, own)) return;
-    // Values typed into the panel (coordinates, polar, length) fix the point they describe.
-    if (dynamicHasInput(s) && dynamicMode(s) !== "offset") return void acceptDynamic(s);
+    // The command line text comes first, typed on the canvas or into the field alike: it is one
+    // text, read the same way whichever keys made it.
     if (s.commandText.trim()) {
       const text = s.commandText;
       s.commandText = "";
       return void runCommand(s, text);
     }
+    if (tool.enterEarly?.(s, own)) return;
+    // Values typed into the panel (coordinates, polar, length) fix the point they describe.
+    if (dynamicHasInput(s) && dynamicMode(s) !== "offset") return void acceptDynamic(s);
     if (tool.enter?.(s, own)) return;
     if (tool.isCommand) {
       s.setTool(RESTING_TOOL);
@@ -94,6 +115,7 @@ export function enterAction(s) {
   } catch (err) {
     s.setStatus(err.message);
   } finally {
+    s.refreshPreview();
     s.changed();
   }
 }
@@ -102,6 +124,8 @@ export function enterAction(s) {
 export function cancel(s) {
   s.commandText = "";
   s.ui.closeAll();
+  // Escape discards the pending input: dropped before the switch, so no tool keeps it.
+  s.dropPending();
   s.setTool(RESTING_TOOL);
   s.core.clearSelection();
   s.setStatus("Comando cancelado · selección borrada");

@@ -27,6 +27,9 @@ export function installCommandLine(core, session, { stage, overlay, commandField
       commandField.value = text;
     },
   });
+  // What is typed into the field is mirrored by the dynamic panel and the rubber band, as what is
+  // typed on the canvas.
+  commandField.addEventListener("input", () => session.commandTextChanged());
   runButton.addEventListener("click", () => {
     const text = commandField.value;
     commandField.value = "";

@@ -31,7 +31,7 @@ const NOT_REMEMBERED = new Set([
 /** True when the typed command is remembered for repeating (not coordinates, not an aid toggle). */
 export function remembersCommand(text) {
   const clean = String(text ?? "").trim();
-  if (!clean || /^[0-9+\-.,@]/.test(clean)) return false;
+  if (!clean || /^[0-9+\-.,@#]/.test(clean)) return false;
   return !NOT_REMEMBERED.has(clean.split(/\s+/)[0].toUpperCase());
 }
 

@@ -22,6 +22,7 @@ import { createToolRegistry } from "./tool-registry.js";
 import { clearDynamic, clearPointerState, createCommandState } from "./command-state.js";
 import { createCommandTable, registerEditorCommands } from "./command-table.js";
 import { describeDynamic, dynamicMode } from "./dynamic-input.js";
+import { typedTarget } from "./typed-target.js";
 import {
   DYNMODE_KEY,
   LAST_COMMAND_KEY,
@@ -30,7 +31,7 @@ import {
   readMousePreferences,
   writeMousePreferences,
 } from "./command-preferences.js";
-import { cancel, enterAction, enterMenuItem, repeatLast, runCommand } from "./actions.js";
+import { cancel, enterAction, enterMenuItem, repeatLast, runCommand, spaceAction } from "./actions.js";
 
 const NO_STORAGE = { getItem: () => null, setItem: () => {} };
 const NO_UI = { openSettings() {}, openHelp() {}, closeAll() {} };
@@ -172,13 +173,23 @@ export class CommandSession {
 
   // ---- tool switching ----
   /**
-   * Switches tool; refused in paper space for tools that do not work there. One event: the listeners of
-   * the core hear the new name first, the tool being left drops its pending input, the new one
-   * is entered, and "toolchange" goes out with the name, the options and the tool's definition.
+   * Switches tool; refused in paper space for tools that do not work there. One event: the tool
+   * being left keeps what it has made so far (`leave`), the listeners of the core hear the new
+   * name, the tool being left drops its pending input, the new one is entered, and "toolchange"
+   * goes out with the name, the options and the tool's definition.
    */
   setTool(name, options = {}) {
     if (this.paperSpace() && !this.tools.get(name).worksInPaperSpace) {
       this.setStatus("Vista papel: vuelve a Modelo para editar el dibujo");
+      return false;
+    }
+    // What the user has drawn so far is kept before anything hears of the switch; when it cannot
+    // be kept the switch is refused and nothing is lost.
+    try {
+      this.tool().leave?.(this, this.toolState(), name);
+    } catch (err) {
+      this.setStatus(err.message);
+      this.changed();
       return false;
     }
     this.core.toolChanging(name);
@@ -322,9 +333,25 @@ export class CommandSession {
     st.cursor = this.processPoint(raw);
     const tool = this.tool();
     tool.pointerMove?.(this, this.toolState(), raw, st.cursor);
-    st.preview = tool.preview?.(this, this.toolState(), st.cursor) || null;
+    // while the command line holds a point, the rubber band ends where Enter will put it
+    const end = typedTarget(this) || st.cursor;
+    st.preview = tool.preview?.(this, this.toolState(), end) || null;
     this.showSnapStatus();
     for (const fn of this.listeners) fn(this);
+  }
+
+  /** The rubber band again, from the cursor or from the point the command line holds. */
+  refreshPreview() {
+    const st = this.state;
+    const usable = st.cursor && !this.paperSpace() && this.takesPoints();
+    const end = usable ? typedTarget(this) || st.cursor : null;
+    st.preview = end ? this.tool().preview?.(this, this.toolState(), end) || null : null;
+  }
+
+  /** The command line text changed (typed on the canvas or in the field): panel and rubber band follow it. */
+  commandTextChanged() {
+    this.refreshPreview();
+    this.changed();
   }
 
   /** Recomputes the rubber band after a typed lock changed, without a pointer move. */
@@ -413,6 +440,10 @@ export class CommandSession {
   }
   enter() {
     enterAction(this);
+  }
+  /** Space typed on the canvas: a word separator while a command waits for parameters, else Enter. */
+  space() {
+    spaceAction(this);
   }
   cancel() {
     cancel(this);

@@ -6,18 +6,26 @@
 export function createCommandTable() {
   const fixedTable = new Map();
   const coreTable = new Map();
+  const parameterCounts = new Map();
   return {
     /**
      * @param {string[]} words aliases, any case
      * @param {(session:object, args:string[], text:string)=>void} handler
-     * @param {{fixed?:boolean}} [options]
+     * @param {{fixed?:boolean, parameters?:number}} [options]  `parameters`: how many words after
+     *        the command word it reads (Z E, BG WHITE); typed on the canvas, Space separates them
      */
-    register(words, handler, { fixed = false } = {}) {
+    register(words, handler, { fixed = false, parameters = 0 } = {}) {
       const table = fixed ? fixedTable : coreTable;
-      for (const word of words) table.set(String(word).toUpperCase(), handler);
+      for (const word of words) {
+        const key = String(word).toUpperCase();
+        table.set(key, handler);
+        parameterCounts.set(key, parameters);
+      }
     },
     fixed: (word) => fixedTable.get(word) || null,
     core: (word) => coreTable.get(word) || null,
+    /** Number of parameter words the row of `word` reads (0 for words without a row). */
+    parameters: (word) => parameterCounts.get(word) || 0,
   };
 }
 
@@ -27,11 +35,15 @@ export function registerEditorCommands(table) {
   register(["E", "ERASE", "DELETE"], (s) => s.core.deleteSelection());
   register(["U", "UNDO"], (s) => s.core.undo());
   register(["REDO"], (s) => s.core.redo());
-  register(["Z", "ZOOM"], (s, args) => {
-    const word = (args[0] || "").toUpperCase();
-    if (["E", "EXTENTS", "ALL", "A"].includes(word)) s.core.zoomExtents();
-    else s.core.zoomCommand();
-  });
+  register(
+    ["Z", "ZOOM"],
+    (s, args) => {
+      const word = (args[0] || "").toUpperCase();
+      if (["E", "EXTENTS", "ALL", "A"].includes(word)) s.core.zoomExtents();
+      else s.core.zoomCommand();
+    },
+    { parameters: 1 },
+  );
 
   const aid = (flag) => (s) => s.toggleAid(flag);
   register(["GRID", "F7"], aid("gridOn"));
@@ -49,10 +61,14 @@ export function registerEditorCommands(table) {
   });
   register(["C3D"], (s) => s.page.showTab("civil3d"));
 
-  register(["BG", "BACKGROUND", "CANVASCOLOR"], (s, args) => {
-    if (!args[0] || !s.core.setTheme(args[0]))
-      s.setStatus("BACKGROUND WHITE | BLACK | DARK | GRAPHITE | SLATE | BLUEGRAY");
-  });
+  register(
+    ["BG", "BACKGROUND", "CANVASCOLOR"],
+    (s, args) => {
+      if (!args[0] || !s.core.setTheme(args[0]))
+        s.setStatus("BACKGROUND WHITE | BLACK | DARK | GRAPHITE | SLATE | BLUEGRAY");
+    },
+    { parameters: 1 },
+  );
 
   register(["SELECTTEXT", "QSELECTTEXT"], (s) => {
     const picked = [];

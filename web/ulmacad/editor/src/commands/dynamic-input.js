@@ -1,42 +1,21 @@
-// The dynamic input panel beside the cursor: which mode applies, what its two fields show, how
-// typed values lock the rubber band, and what Enter does with them. The coordinate, polar and
-// length modes are the session's; a tool may bring a mode of its own (the rectangle's sides, the
-// offset distance) with its values, locks and Enter. The DOM panel only mirrors `describeDynamic`
-// and forwards keys to `typeIntoDynamic` / `setDynamicField`.
+// The dynamic input panel beside the cursor: what its two fields show, how values typed into
+// them lock the rubber band, and what Enter does with them. Keys typed on the canvas go to the
+// command line, whose text the panel shows in its fields while it reads as the panel's values
+// (typed-target.js); values typed into the panel's own fields lock the rubber band. A tool may
+// bring a mode of its own (the rectangle's sides, the offset distance) with its values, locks and
+// Enter. The DOM panel only mirrors `describeDynamic` and hands its fields' texts to
+// `setDynamicField`.
 import { parseNumber, requireInputRange } from "./typed-input.js";
 import { dist, pt } from "../core/plane-geometry.js";
 import { roundPoint } from "../snap/rounding.js";
 import { clearDynamic } from "./command-state.js";
+import { dynamicMode, toolMode } from "./dynamic-mode.js";
+import { mirroredFields } from "./typed-target.js";
 
-const FIELD_KEYS = /^[0-9.+-]$/;
+export { dynamicMode };
+
 const COORD_HINT = " · Tab / ;: cambiar campo · Enter: fijar";
 const fixed3 = (v) => (v + 0).toFixed(3);
-
-/** The active tool's own panel mode, or null when the session's modes apply. */
-function toolMode(s) {
-  return s.tool().dynamicMode?.(s, s.toolState()) || null;
-}
-
-/** The dynamic panel's mode: offset, coordinates, polar, rectangle, length, or null (hidden). */
-export function dynamicMode(s) {
-  const st = s.state;
-  if (!st.dynamicInputOn || s.paperSpace()) return null;
-  const own = toolMode(s);
-  if (own) return own;
-  const tool = s.tool();
-  const lineLike = tool.coordinateEntry;
-  const anchor = s.anchor();
-  if (lineLike && (st.lineCoordinateMode !== "polar" || s.mapCoordinates())) return "coordinates";
-  if (lineLike && !anchor) return "polar";
-  if ((tool.twoPoint || lineLike) && anchor && st.cursor) return "length";
-  return null;
-}
-
-/** True when a typed digit on the canvas goes into the panel's first field. */
-export function dynamicTakesKeys(s) {
-  const mode = dynamicMode(s);
-  return mode === "offset" || mode === "coordinates" || mode === "polar" || mode === "rectangle";
-}
 
 function liveValues(s, mode) {
   const st = s.state;
@@ -77,9 +56,12 @@ export function describeDynamic(s) {
     if (anchor && st.cursor) hint += ` · L ${fixed3(dist(anchor, st.cursor))} ${u}`;
   } else if (mode === "rectangle") {
     labels = [`ANCHO (${u})`, `ALTO (${u})`];
-    hint = "Tab / ; / ,: cambiar medida · Enter: crear";
+    hint = "Tab / ;: cambiar medida · Enter: crear";
   } else labels = [`LONGITUD (${u})`, "ÁNGULO"];
   const live = liveValues(s, mode);
+  const own = st.dyn.typed.some(Boolean);
+  const mirrored = own ? null : mirroredFields(s, mode, live);
+  if (mirrored) return { mode, labels, ...mirrored, field: st.dyn.field, hint };
   const values = st.dyn.values.map((v, i) => (st.dyn.typed[i] ? v : live[i]));
   return { mode, labels, values, typed: [...st.dyn.typed], field: st.dyn.field, hint };
 }
@@ -103,35 +85,6 @@ export function setDynamicField(s, index, text) {
   st.dyn.field = index;
   applyLocks(s, mode);
   s.refreshPointer();
-}
-
-/**
- * One key typed while the panel takes the keys: digits, ".", "+", "-" append to the current field;
- * Backspace removes; Tab, ";" and "," switch field (only "," when the mode has two number fields).
- * Returns true when the key was used.
- */
-export function typeIntoDynamic(s, key) {
-  const mode = dynamicMode(s);
-  if (!mode) return false;
-  const st = s.state;
-  const field = st.dyn.field;
-  const twoFields = mode !== "offset";
-  if (key === "Tab" || key === ";" || (key === "," && twoFields && mode !== "length")) {
-    if (twoFields) st.dyn.field = 1 - field;
-    return true;
-  }
-  if (key === "Backspace") {
-    if (!st.dyn.typed[field]) return false;
-    setDynamicField(s, field, st.dyn.values[field].slice(0, -1));
-    st.dyn.field = field;
-    return true;
-  }
-  if (FIELD_KEYS.test(key) || key === ",") {
-    const current = st.dyn.typed[field] ? st.dyn.values[field] : "";
-    setDynamicField(s, field, current + key);
-    return true;
-  }
-  return false;
 }
 
 /** True when the panel holds a typed value that Enter should use. */

@@ -2,34 +2,37 @@
 import { el } from "../ui/ribbon.js";
 import { openModal } from "./modal.js";
 
-const GROUPS = [
+/** The groups of the sheet: [title, rows of [keys, meaning]]. Only what the editor does today. */
+export const HELP_GROUPS = [
   [
     "Dibujo",
     [
       ["L", "línea"],
-      ["PL", "polilínea"],
+      ["PL", "polilínea; C la cierra, U quita su último vértice"],
+      ["REC", "rectángulo"],
       ["C", "círculo"],
       ["A", "arco por tres puntos"],
-      ["REC", "rectángulo"],
-      ["H", "sombreado"],
+      ["EL", "elipse"],
+      ["POL", "polígono"],
       ["T", "texto"],
+      ["LEADER", "directriz"],
+      ["D / DIM", "cota lineal"],
+      ["DAL", "cota alineada"],
+      ["DI", "medir distancia"],
     ],
   ],
   [
-    "Modificar",
+    "Edición",
     [
-      ["M", "mover"],
-      ["CO / CP", "copiar"],
-      ["O", "desfase (offset)"],
-      ["TR", "recortar"],
-      ["EX", "alargar"],
-      ["RO", "rotar"],
-      ["MI", "simetría"],
-      ["SC", "escalar"],
-      ["F", "empalme"],
-      ["CHA", "chaflán"],
-      ["X", "explotar"],
-      ["E", "eliminar"],
+      ["E", "eliminar la selección"],
+      ["U", "deshacer"],
+      ["REDO", "rehacer"],
+      ["V", "seleccionar"],
+      ["Ctrl+Z", "deshacer"],
+      ["Ctrl+Y", "rehacer"],
+      ["Ctrl+N", "dibujo nuevo"],
+      ["Supr", "eliminar la selección"],
+      ["Esc", "cancelar"],
     ],
   ],
   [
@@ -37,7 +40,10 @@ const GROUPS = [
     [
       ["RE / REGEN", "regenerar la vista"],
       ["Z E", "zoom a la extensión"],
-      ["PAN", "encuadre"],
+      ["Z", "acercar"],
+      ["P / PAN", "encuadre"],
+      ["BG WHITE", "fondo del lienzo"],
+      ["LA", "capas"],
       ["DS / HP", "configuración de dibujo"],
       ["F3", "referencias a objetos (OSNAP)"],
       ["F7", "rejilla"],
@@ -48,30 +54,13 @@ const GROUPS = [
     ],
   ],
   [
-    "Archivo",
-    [
-      ["Ctrl+S", "guardar DWG"],
-      ["Ctrl+O", "abrir"],
-      ["Ctrl+N", "nuevo"],
-      ["Ctrl+P", "imprimir"],
-      ["Ctrl+Shift+E", "guardar DXF"],
-    ],
-  ],
-  [
-    "Edición",
-    [
-      ["Ctrl+Z", "deshacer"],
-      ["Ctrl+Y", "rehacer"],
-      ["Ctrl+1", "propiedades"],
-      ["Esc", "cancelar"],
-    ],
-  ],
-  [
     "Entrada numérica",
     [
-      ["L", "primer punto, mover el cursor en la dirección, 5 ↵: línea de 5 unidades"],
+      ["x,y ↵", "punto absoluto, por ejemplo 3,4"],
       ["@3,4 ↵", "punto relativo al anterior"],
       ["@5<30 ↵", "distancia 5 con ángulo de 30°"],
+      ["L, primer punto, 5 ↵", "línea de 5 unidades en la dirección del cursor"],
+      ["5 Tab 3 ↵", "dos valores: 5,3 (punto) o 5;3 (rectángulo)"],
     ],
   ],
   [
@@ -79,24 +68,6 @@ const GROUPS = [
     [
       ["REC", "primera esquina, ancho, Tab o ;, alto, Enter"],
       ["ancho;alto", "también en la línea CMD, por ejemplo 5;3"],
-    ],
-  ],
-  [
-    "Offset",
-    [
-      ["O", "distancia, Enter, objeto, lado; Esc para terminar"],
-      ["O 2.5", "acepta la distancia directamente"],
-    ],
-  ],
-  [
-    "Civil 3D",
-    [
-      ["C3DTIN", "superficie TIN"],
-      ["C3DCONTOURS", "curvas de nivel"],
-      ["C3DPROFILE", "perfil"],
-      ["C3DSECTION", "sección"],
-      ["C3DVOLUME", "volumen"],
-      ["C3DEXPORTTIN", "exportar TIN"],
     ],
   ],
 ];
@@ -109,11 +80,11 @@ export function openHelpDialog(focusCanvas) {
     build(body, close) {
       body.append(
         el("p", {
-          text: "Escribe el comando con el lienzo activo y pulsa Enter o Espacio. En el campo CMD, usa espacios para separar parámetros.",
+          text: "Escribe el comando con el lienzo activo y pulsa Enter o Espacio. Los parámetros de un comando (Z E, BG WHITE) se separan con espacios, en el lienzo y en el campo CMD.",
         }),
       );
       const grid = el("div", { className: "cad-grid2" });
-      for (const [title, rows] of GROUPS) {
+      for (const [title, rows] of HELP_GROUPS) {
         const list = el("dl");
         for (const [keys, meaning] of rows) list.append(el("dt", { text: keys }), el("dd", { text: meaning }));
         grid.append(el("fieldset", {}, [el("legend", { text: title }), list]));

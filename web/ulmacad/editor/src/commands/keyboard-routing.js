@@ -1,9 +1,15 @@
 // Keys of the command line and the drawing tools. The core's keyboard routing hands over every key
 // that no chord binding took; this decides what it does: Escape cancels, function keys toggle the
-// drawing aids, Enter and Space run the Enter action, printable characters typed on the canvas
-// go to the command line (or to the dynamic panel's first field when it takes them).
-import { dynamicHasInput, dynamicMode, dynamicTakesKeys, typeIntoDynamic } from "./dynamic-input.js";
+// drawing aids, Enter runs the Enter action, Space too unless a command still collects its
+// parameters, and printable characters typed on the canvas go to the command line, the one text
+// that the command field shows and the dynamic panel mirrors; so a typed point never splits
+// between the panel and the field, and it means the same typed on the canvas or in the field.
+import { dynamicHasInput, dynamicMode, setDynamicField } from "./dynamic-input.js";
+import { fieldSeparator } from "./typed-target.js";
 import { modalOpen } from "./modal.js";
+
+/** A first number still alone on the command line: Tab adds the separator of the panel's second field. */
+const FIRST_NUMBER = /^[@#]?[+-]?(?:\d+(?:\.\d*)?|\.\d+)$/;
 
 const FUNCTION_KEYS = {
   F1: (s) => s.ui.openHelp(),
@@ -73,30 +79,40 @@ export function installKeyRouting(core, session, { commandField, panel, selectAl
       return consume(event);
     }
     if (event.ctrlKey || event.altKey || event.metaKey) return false;
-    if (key === "Enter" || key === " ") {
+    if (key === "Enter") {
       session.enter();
       return consume(event);
     }
+    if (key === " ") {
+      session.space();
+      return consume(event);
+    }
     if (key === "Backspace") {
-      if (session.commandText) session.commandText = session.commandText.slice(0, -1);
-      else if (dynamicHasInput(session)) typeIntoDynamic(session, "Backspace");
-      else if (core.selectedItems().length) core.deleteSelection();
+      const st = session.state;
+      if (session.commandText) {
+        session.commandText = session.commandText.slice(0, -1);
+        session.commandTextChanged();
+      } else if (dynamicHasInput(session) && st.dyn.typed[st.dyn.field]) {
+        setDynamicField(session, st.dyn.field, st.dyn.values[st.dyn.field].slice(0, -1));
+      } else if (core.selectedItems().length) core.deleteSelection();
       return consume(event);
     }
     if (key === "Tab" && dynamicMode(session)) {
-      // With typed values Tab moves between them; otherwise it brings the keyboard into the panel.
-      if (dynamicHasInput(session)) typeIntoDynamic(session, "Tab");
-      else panel.focusField(0);
+      // Tab after a first number types the separator of the second field (5 Tab 3 is 5,3 for a
+      // point, 5;3 for the rectangle's sides, 5<3 for a length and an angle); on an empty command
+      // line it brings the keyboard into the panel's own fields.
+      const text = session.commandText.trim();
+      const separator = fieldSeparator(dynamicMode(session));
+      if (!text) panel.focusField(0);
+      else if (separator && FIRST_NUMBER.test(text)) {
+        session.commandText = text + separator;
+        session.commandTextChanged();
+      }
       return consume(event);
     }
     if (key.length !== 1) return false;
-    const toPanel =
-      !session.commandText &&
-      dynamicTakesKeys(session) &&
-      (/^[0-9.+-]$/.test(key) || ((key === ";" || key === ",") && dynamicHasInput(session)));
-    if (toPanel) typeIntoDynamic(session, key);
-    else session.commandText += key;
-    session.changed();
+    session.commandText += key;
+    session.commandTextChanged();
     return consume(event);
   });
 }

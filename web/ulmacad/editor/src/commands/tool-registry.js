@@ -17,10 +17,16 @@
 //   twoPoint             a start point and an end point make the entity (length/angle panel)
 //   coordinateEntry      the panel offers absolute, relative and polar coordinates (line, polyline)
 //   parallelConstraint   the parallel drawing constraint applies (line, polyline)
+//   directDistance       a positive number typed with a rubber band is the distance along it
+//                        (line, polyline, measure, the circle's radius)
 //
 // Handlers, each called as handler(session, state, …):
 //   onEnter(s, st, options)        after a switch to the tool
 //   onExit(s, st)                  before the tool is left (its pending input is dropped after)
+//   leave(s, st, next)             the user switches to the tool `next`: keep what the pending
+//                                  input already makes (a polyline of two vertices is finished);
+//                                  throw to refuse the switch. Escape and a replaced drawing
+//                                  drop the pending input without asking.
 //   point(s, st, p, source)        a finished point from a click ("click"), the command line
 //                                  ("typed") or the dynamic panel ("dynamic"); throw to refuse it
 //   pointerMove(s, st, raw, p)     the pointer moved: raw and processed drawing points
@@ -39,6 +45,10 @@
 //   excluded(s, st)                entities the snap search must skip
 //   keepsSnappedPoint(st)          an object snap found is used without constraints
 //   complete(s, st, p)             fill a point with values typed in the dynamic panel
+//   typedTarget(s, st, text)       the point a command line text of the tool's own stands for
+//                                  (the rectangle's sides), null when none yet, undefined when the
+//                                  generic point forms apply; shown by the rubber band
+//   typedFields(s, st, text)       the text as the two fields of the tool's own panel mode
 //   preview(s, st, cursor)         rubber-band record, never stored
 //   label(s, st, cursor)           text beside the rubber-band end
 //   cursorHint(s, st)              text of the tag beside the cursor
@@ -57,6 +67,7 @@ const TRAITS = Object.freeze({
   twoPoint: false,
   coordinateEntry: false,
   parallelConstraint: false,
+  directDistance: false,
 });
 
 const HANDLERS = new Set([
@@ -64,6 +75,7 @@ const HANDLERS = new Set([
   "settings",
   "onEnter",
   "onExit",
+  "leave",
   "point",
   "pointerMove",
   "pointerDown",
@@ -81,6 +93,8 @@ const HANDLERS = new Set([
   "excluded",
   "keepsSnappedPoint",
   "complete",
+  "typedTarget",
+  "typedFields",
   "preview",
   "label",
   "cursorHint",

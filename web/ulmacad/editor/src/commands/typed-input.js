@@ -1,7 +1,7 @@
 // Reading what the user types on the command line or in the dynamic fields: numbers with a
-// decimal point or comma, points in absolute, relative (@) and polar (<) form, a direct distance
-// and the rectangle's "width;height". Every failure throws an Error with the Spanish message the
-// status line shows.
+// decimal point or comma, points in absolute (x,y or x;y), relative (@) and polar (<) form, a
+// direct distance and the rectangle's "width;height". Every failure throws an Error with the
+// Spanish message the status line shows.
 import { unitFactor } from "../../../../common/cad-units.js";
 import { roundPoint } from "../snap/rounding.js";
 
@@ -18,17 +18,26 @@ export function parseNumber(text) {
   return Number(clean.replace(",", "."));
 }
 
-/** True for text that the command line reads as coordinates: it starts like a number or with @. */
+/**
+ * True for text that the command line reads as coordinates: it starts like a number, with @
+ * (relative) or with # (absolute where the line tools take relative coordinates).
+ */
 export function startsLikeCoordinates(text) {
-  return /^[0-9+\-.@]/.test(String(text ?? "").trim());
+  return /^[0-9+\-.@#]/.test(String(text ?? "").trim());
 }
 
 /**
- * Splits "a,b" into two numbers. When a comma could be either the separator or a decimal comma,
- * the first number takes the decimal part when it can ("1,5,2" is 1.5 and 2), so the rightmost
- * comma that leaves two valid numbers is taken as the separator.
+ * Splits "a,b" or "a;b" into two numbers. With ";" the semicolon separates and each number may
+ * carry a decimal comma. When a comma could be either the separator or a decimal comma, the
+ * first number takes the decimal part when it can ("1,5,2" is 1.5 and 2), so the rightmost comma
+ * that leaves two valid numbers is taken as the separator.
  */
 export function splitPair(text) {
+  if (text.includes(";")) {
+    const parts = text.split(";");
+    const pair = parts.length === 2 ? parts.map(parseNumber) : [NaN];
+    return pair.every(Number.isFinite) ? pair : null;
+  }
   for (let i = text.lastIndexOf(","); i > 0; i = text.lastIndexOf(",", i - 1)) {
     const x = parseNumber(text.slice(0, i));
     const y = parseNumber(text.slice(i + 1));
@@ -48,16 +57,19 @@ export function requireInputRange(point, units) {
 
 /**
  * Parses a typed point. `base` is the point that @ and < forms are relative to (the origin when
- * nothing is anchored). The result is rounded at the view scale `pixelsPerUnit`.
+ * nothing is anchored). A bare pair is absolute, or relative when `relativePairs` is set (the line
+ * tools in relative entry); a leading # makes any form absolute. The result is rounded at the
+ * view scale `pixelsPerUnit`.
  * @param {string} text
  * @param {{x:number,y:number}|null} base
- * @param {{pixelsPerUnit?:number, units?:string}} [options]
+ * @param {{pixelsPerUnit?:number, units?:string, relativePairs?:boolean}} [options]
  */
-export function parseTypedPoint(text, base, { pixelsPerUnit = 1, units = "m" } = {}) {
+export function parseTypedPoint(text, base, { pixelsPerUnit = 1, units = "m", relativePairs = false } = {}) {
   const clean = String(text ?? "").replace(/\s+/g, "");
-  const anchor = base || { x: 0, y: 0 };
-  const relative = clean.startsWith("@");
-  const body = relative ? clean.slice(1) : clean;
+  const absolute = clean.startsWith("#");
+  const relative = !absolute && (clean.startsWith("@") || relativePairs);
+  const anchor = (!absolute && base) || { x: 0, y: 0 };
+  const body = clean.replace(/^[@#]/, "");
   let point = null;
   if (body.includes("<")) {
     const parts = body.split("<");

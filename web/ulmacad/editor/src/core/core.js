@@ -28,6 +28,7 @@ import { GENERAL_LAYER, createLayerState, entityLayer, isEntityEditable, isEntit
 import { createSelection, applySelection, clearSelection, newGroupId, selectedItems } from "./selection.js";
 import { makeSnapshot, snapshotText } from "./snapshots.js";
 import { STORAGE_KEYS, writeConfirmed } from "./storage.js";
+import { SINGLE_TAB } from "./tab-guard.js";
 import { createView } from "./view-state.js";
 
 export const LOCAL_SAVE_FAILED =
@@ -79,6 +80,8 @@ export function createCadCore(env = {}) {
   const overlays = [];
   const underlays = [];
   const now = () => (env.now ? env.now() : Date.now());
+  // Another tab that wrote the drawing after this one owns it: this tab then writes nothing.
+  const tabGuard = env.tabGuard || SINGLE_TAB;
 
   let revision = 0;
   let status = "";
@@ -112,7 +115,7 @@ export function createCadCore(env = {}) {
 
   // ---- storage --------------------------------------------------------------------------------
   function reportStorageFailure() {
-    if (localSaveFailed) return;
+    if (localSaveFailed || !tabGuard.mayWrite()) return;
     localSaveFailed = true;
     alert(LOCAL_SAVE_FAILED);
   }
@@ -124,7 +127,7 @@ export function createCadCore(env = {}) {
 
   /** Local-storage write, read back to confirm; false when refused. */
   function writeLocal(key, value) {
-    if (!env.storage || value.length >= refusedLength) return false;
+    if (!env.storage || value.length >= refusedLength || !tabGuard.mayWrite()) return false;
     const ok = writeConfirmed(env.storage, key, value);
     if (!ok) refusedLength = Math.min(refusedLength, value.length);
     return ok;
@@ -135,6 +138,7 @@ export function createCadCore(env = {}) {
 
   /** Writes the entity list and units; the "saved" event schedules an automatic recovery point. */
   function save() {
+    if (!tabGuard.claim()) return false;
     const json = JSON.stringify(doc.objects);
     savedJson = json;
     savedRevision = revision;

@@ -47,9 +47,12 @@ export function zoomAt(view, sx, sy, factor) {
   view.offset.y = sy - view.height / 2 + anchor.y * view.zoom;
 }
 
-/** Zoom about the screen position of the origin (offset unchanged), as the zoom buttons do. */
-export function zoomAboutOrigin(view, factor) {
-  view.zoom = clampZoom(view.zoom * factor);
+/**
+ * Zoom about the canvas centre, as the zoom buttons and the Z command do: the drawing point in the
+ * middle of the view stays there, so a drawing far from the origin stays on screen.
+ */
+export function zoomAboutCenter(view, factor) {
+  zoomAt(view, view.width / 2, view.height / 2, factor);
 }
 
 export function panBy(view, dx, dy) {

@@ -71,6 +71,18 @@ export function polyRecord(points) {
   return { type: "poly", pts: points.map(copy) };
 }
 
+/** A closed polyline: a `polygon` of the vertices (a last vertex on the first is dropped). */
+export function closedPolyRecord(points) {
+  const pts = points.map(copy);
+  if (pts.length > 1) {
+    const first = pts[0];
+    const end = pts[pts.length - 1];
+    if (Math.abs(first.x - end.x) <= SAME && Math.abs(first.y - end.y) <= SAME) pts.pop();
+  }
+  if (pts.length < 3) throw new Error("Cerrar: la polilínea necesita al menos tres vértices");
+  return { type: "polygon", pts };
+}
+
 export function dimensionRecord(type, a, b) {
   requireDistinct(a, b);
   return { type, a: copy(a), b: copy(b), dimOffset: 0 };

@@ -3,6 +3,7 @@
 // creates the entity and clears it, so the next entity needs a new start point.
 import { acceptDynamic, dynamicHasInput } from "../commands/dynamic-input.js";
 import { parseDirectDistance, parseNumber, parseRectangleSides } from "../commands/typed-input.js";
+import { directDistanceTarget, pointTowardCursor } from "../commands/typed-target.js";
 import { RESTING_TOOL, defineTool } from "../commands/tool-registry.js";
 import { dist, pt } from "../core/plane-geometry.js";
 import { roundPoint } from "../snap/rounding.js";
@@ -25,16 +26,7 @@ const FIRST_POINT = "Punto inicial fijado · introduce el siguiente punto";
  * Point at `distance` from `anchor` towards the rubber-band end. Null when there is no rubber
  * band; fails when the cursor sits on the anchor and gives no direction.
  */
-export function pointAtDistance(s, anchor, distance) {
-  const cursor = s.state.cursor;
-  if (!anchor || !cursor) return null;
-  const len = dist(anchor, cursor);
-  if (!(len > 1e-12)) throw new Error("Mueve el cursor para indicar la dirección de la distancia");
-  return roundPoint(
-    pt(anchor.x + ((cursor.x - anchor.x) * distance) / len, anchor.y + ((cursor.y - anchor.y) * distance) / len),
-    s.pixelsPerUnit(),
-  );
-}
+export const pointAtDistance = pointTowardCursor;
 
 /** Enter with a start point: the rubber-band end (rounded) becomes the second point. */
 function confirmRubberBand(s) {
@@ -92,12 +84,10 @@ function twoPointTool({ id, words, build, done, preview, label, startStatus = ()
 }
 
 /** Direct distance on the line and measure tools: the typed length along the rubber band. */
-function claimDirectDistance(s, st, text, onPoint) {
-  const distance = parseDirectDistance(text);
-  if (distance === null) return false;
-  const p = pointAtDistance(s, st.start, distance);
-  if (!p) return false;
-  onPoint(p, distance);
+function claimDirectDistance(s, text, onPoint) {
+  const target = directDistanceTarget(s, text);
+  if (!target) return false;
+  onPoint(target.point, target.distance);
   return true;
 }
 
@@ -106,6 +96,7 @@ export const lineTool = twoPointTool({
   words: ["L", "LINE"],
   coordinateEntry: true,
   parallelConstraint: true,
+  directDistance: true,
   build: (_s, _st, a, b) => lineRecord(a, b),
   done: () => "Línea creada",
   startStatus(s, source) {
@@ -115,7 +106,7 @@ export const lineTool = twoPointTool({
       : "Primer punto X/Y fijado · indica el extremo";
   },
   claimText(s, st, text) {
-    return claimDirectDistance(s, st, text, (p, distance) => {
+    return claimDirectDistance(s, text, (p, distance) => {
       const record = lineRecord(st.start, p);
       st.start = null;
       s.state.preview = null;
@@ -140,6 +131,25 @@ export function rectangleCorner(st, start, cursor) {
     start.x + side(width, st.directions.x, cursor ? cursor.x - start.x : NaN),
     start.y + side(height, st.directions.y, cursor ? cursor.y - start.y : NaN),
   );
+}
+
+const WIDTH_ONLY = /^[+-]?(?:\d+(?:\.\d*)?|\.\d+)$/;
+
+/**
+ * The sides a command line text gives the rectangle with its first corner: "ancho;alto" (a leading
+ * @ allowed, a decimal comma accepted, "ancho;" still being typed) or a width alone (decimal point
+ * only, so that "1,5" stays a point), the height then coming from the cursor. Texts as typed, null
+ * where missing; null for any other text.
+ */
+function typedSides(text) {
+  const clean = text.replace(/^@/, "");
+  if (clean.includes(";")) {
+    const parts = clean.split(";");
+    if (parts.length !== 2 || !Number.isFinite(parseNumber(parts[0]))) return null;
+    if (parts[1] !== "" && !Number.isFinite(parseNumber(parts[1]))) return null;
+    return [parts[0], parts[1] || null];
+  }
+  return WIDTH_ONLY.test(clean) ? [clean, null] : null;
 }
 
 /** Creates the rectangle from typed sides at the first corner (signs as in `rectangleCorner`). */
@@ -175,10 +185,33 @@ export const rectTool = twoPointTool({
   },
   prompt: (_s, st) => (st.start ? "Esquina opuesta · ancho · Tab / ; · alto · Enter" : null),
   claimText(s, st, text) {
-    if (!st.start || !text.includes(";")) return false;
-    const { width, height } = parseRectangleSides(text);
+    if (!st.start) return false;
+    if (text.includes(";")) {
+      const { width, height } = parseRectangleSides(text);
+      createRectangleFromSides(s, st, width, height);
+      return true;
+    }
+    const sides = typedSides(text.replace(/\s+/g, ""));
+    if (!sides) return false;
+    // a width alone: the height is where the cursor is, with its sign
+    const cursor = s.state.cursor;
+    const width = parseNumber(sides[0]);
+    const height = cursor ? cursor.y - st.start.y : NaN;
+    if (!(width !== 0 && Math.abs(height) > 1e-9)) throw new Error("Rectángulo: usa ancho;alto, por ejemplo 5;3");
     createRectangleFromSides(s, st, width, height);
     return true;
+  },
+  typedFields(_s, st, text) {
+    return st.start ? typedSides(text) : null;
+  },
+  typedTarget(s, st, text) {
+    if (!st.start) return undefined;
+    const sides = typedSides(text);
+    if (!sides) return undefined;
+    const [width, height] = sides.map((t) => (t === null ? null : parseNumber(t)));
+    if (width === 0 || height === 0) return null;
+    const corner = rectangleCorner({ ...st, sides: { width, height } }, st.start, s.state.cursor);
+    return Number.isFinite(corner.x) && Number.isFinite(corner.y) ? roundPoint(corner, s.pixelsPerUnit()) : null;
   },
   // With its first corner and dynamic input on, Enter creates the rectangle from the typed sides.
   enterEarly(s, st) {
@@ -216,6 +249,7 @@ export const rectTool = twoPointTool({
 export const circleTool = twoPointTool({
   id: "circle",
   words: ["C", "CIRCLE"],
+  directDistance: true,
   build: (_s, _st, a, b) => circleRecord(a, b),
   done: () => "Círculo creado",
   label: (s, _st, a, cursor) => `R ${dist(a, cursor).toFixed(3)}${s.units()}`,
@@ -262,6 +296,7 @@ export const dimensionTools = ["dim", "dimaligned"].map((type) =>
 export const measureTool = twoPointTool({
   id: "measure",
   words: ["DI", "DIST", "DISTANCE"],
+  directDistance: true,
   worksOnLockedLayer: true,
   build(s, _st, a, b) {
     s.setStatus(measureText(a, b, s.units()));
@@ -269,7 +304,7 @@ export const measureTool = twoPointTool({
   },
   preview: (_s, _st, a, cursor) => ({ type: "line", a, b: cursor }),
   claimText(s, st, text) {
-    return claimDirectDistance(s, st, text, (p) => measureTool.point(s, st, p, "typed"));
+    return claimDirectDistance(s, text, (p) => measureTool.point(s, st, p, "typed"));
   },
 });
 

@@ -2,6 +2,7 @@
 // and downloads. Access to storage may itself throw (blocked cookies): it then counts as absent.
 import { downloadBlob } from "../../../../common/download.js";
 import { createRecoveryStore } from "../core/recovery-store.js";
+import { TAB_CHANNEL, createTabGuard, guardStore } from "../core/tab-guard.js";
 
 function localStorageOrNull(win) {
   try {
@@ -49,10 +50,21 @@ export function downloadText(name, content, type, win = window) {
   }
 }
 
+/** The channel on which the tabs of this origin say that they wrote the drawing, or null. */
+function tabChannelOrNull(win) {
+  try {
+    return typeof win.BroadcastChannel === "function" ? new win.BroadcastChannel(TAB_CHANNEL) : null;
+  } catch {
+    return null;
+  }
+}
+
 export function createBrowserEnv(win = window) {
+  const tabGuard = createTabGuard({ channel: tabChannelOrNull(win), now: () => Date.now() });
   return {
     storage: localStorageOrNull(win),
-    store: createRecoveryStore(indexedDbOrNull(win)),
+    store: guardStore(createRecoveryStore(indexedDbOrNull(win)), tabGuard),
+    tabGuard,
     alert: (m) => win.alert(m),
     confirm: (m) => win.confirm(m),
     prompt: (m, v) => win.prompt(m, v),

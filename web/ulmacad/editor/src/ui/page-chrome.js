@@ -1,6 +1,7 @@
-// Page chrome around the stage: undo and redo buttons, status line, prompt, the progress notice
-// and the folding of ribbon and bars on touch screens. The command bar belongs to the command
-// line.
+// Page chrome around the stage: undo and redo buttons, status line, prompt, the progress notice,
+// the notice of another tab writing the drawing, the link to the 3D editor and the folding of
+// ribbon and bars on touch screens. The command bar belongs to the command line.
+import { installEditorLinks, installTabNotice } from "./tab-notice.js";
 
 const TIME_FORMAT = { hour: "2-digit", minute: "2-digit" };
 
@@ -41,6 +42,9 @@ export function installChrome(core, { showProgress = () => false, doc = document
     if (showProgress(time)) return;
     progress.textContent = `Autoguardado ${new Date(time).toLocaleTimeString("es-EC", TIME_FORMAT)}`;
   });
+
+  installTabNotice(core, core.env.tabGuard, { doc, reload: () => win.location.reload() });
+  installEditorLinks(doc.querySelector(".cad-header a.cad-home"), win);
 
   return installTouchFolding(doc, win);
 }

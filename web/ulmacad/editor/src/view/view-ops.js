@@ -14,16 +14,16 @@ import {
   toDrawing,
   toScreen,
   viewCenter,
-  zoomAboutOrigin,
+  zoomAboutCenter,
   zoomAt,
 } from "../core/view-state.js";
 
 export function createViewOps(core, stage) {
   const view = core.view;
   const changed = () => core.emit("viewchange");
-  /** "＋ Zoom" / "－ Zoom": about the screen position of the origin, offset unchanged. */
+  /** "＋ Zoom" / "－ Zoom" and Z: about the centre of the view. */
   const zoomBy = (factor) => {
-    zoomAboutOrigin(view, factor);
+    zoomAboutCenter(view, factor);
     changed();
   };
 
