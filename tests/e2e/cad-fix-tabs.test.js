@@ -137,15 +137,12 @@ test("Inicio trae al frente el editor 3D abierto en vez de abrir otro", async ()
   const home = await app.context.newPage();
   await home.goto(app.origin + "/", { waitUntil: "load", ...SLOW });
   await waitForFrame(home);
-  // the 3D editor names its window and opens the 2D editor under the 2D editor's name
+  // the 3D editor names its window and its launch button opens the 2D editor under the 2D name
+  assert.equal(await home.evaluate(() => window.name), "korvadelo-3d");
   await home.evaluate(() => {
-    window.name = "korvadelo-3d";
     window.__sinceStart = true;
   });
-  const [cad] = await Promise.all([
-    app.context.waitForEvent("page"),
-    home.evaluate((url) => window.open(url, "korvadelo-2d"), app.origin + CAD_PATH),
-  ]);
+  const [cad] = await Promise.all([app.context.waitForEvent("page"), home.click("#coordination-launch71")]);
   await cad.waitForFunction(() => !!window.UlmaCadCivilAPI, null, SLOW);
   await waitForPaintedFrame(cad);
   assert.equal(await cad.evaluate(() => window.name), "korvadelo-2d");
