@@ -122,7 +122,7 @@ test("work the local copy could not keep is announced at the next start and offe
   });
   await renameProject(page, "Casa con cambios");
   assert.equal(await page.textContent("#copy-status"), "Sin espacio para copia local · exporta tu proyecto");
-  await page.evaluate(() => window.korvadelo.session.keeper.settled());
+  await page.evaluate(() => window.korvadelo.documents.keeper.settled());
 
   // Leaving asks first: the newest work is in no confirmed copy.
   const asked = page.waitForEvent("dialog");
