@@ -55,3 +55,60 @@ test("a change is confirmed in idle time without any other action of the user", 
   assert.equal(await page.textContent("#copy-status"), "Copia local confirmada");
   await page.close();
 });
+
+test("a project too large for local storage survives a reload through the browser database", async () => {
+  const page = await openEditor(app);
+  await page.click("#welcome [data-action=dismiss-welcome]");
+  // 20,000 top-level objects in one change, about 5.7 million characters of JSON: beyond Chromium's
+  // local storage (10 MiB an origin, two bytes a character).
+  const added = await page.evaluate(() => {
+    const editor = window.korvadelo;
+    const count = 20000 - editor.model.doc.objects.length;
+    editor.mutate("Crear cajas", (doc) => {
+      for (let i = 0; i < count; i++) {
+        doc.objects.push({
+          id: "caja" + i.toString(36).padStart(6, "0"),
+          type: "box",
+          name: `Caja de prueba ${i} de la urbanización, bloque ${i % 40}, parcela ${i % 97}, lote norte`,
+          pos: [(i % 150) * 2, Math.floor(i / 150) * 2, 0],
+          rot: [0, 0, 0],
+          scale: [1, 1, 1],
+          material: "white",
+          color: null,
+          layer: "base",
+          visible: true,
+          locked: false,
+          params: { w: 1, d: 1, h: 1 },
+        });
+      }
+    });
+    return { count, chars: JSON.stringify(editor.model.doc).length };
+  });
+  assert.ok(added.chars > 5_300_000, `the project is large: ${added.chars} characters`);
+  await page.waitForFunction(
+    () => document.getElementById("copy-status").textContent === "Copia local confirmada",
+    null,
+    SLOW,
+  );
+  const before = await page.evaluate(() => {
+    const { doc } = window.korvadelo.model;
+    return {
+      count: doc.objects.length,
+      last: doc.objects.at(-1),
+      local: localStorage.getItem("korvadelo-pro-document") !== null,
+    };
+  });
+  assert.equal(before.count, 20000);
+  assert.equal(before.local, false, "local storage does not hold it");
+
+  await page.reload({ waitUntil: "load", ...SLOW });
+  await expectToast(page, "Sesión recuperada del dispositivo.");
+  await waitForFrame(page);
+  const after = await page.evaluate(() => {
+    const { doc } = window.korvadelo.model;
+    return { count: doc.objects.length, last: doc.objects.at(-1) };
+  });
+  assert.equal(after.count, 20000);
+  assert.deepEqual(after.last, before.last);
+  await page.close();
+});
