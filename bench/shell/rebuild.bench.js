@@ -84,12 +84,18 @@ try {
       const t1 = performance.now();
       viewport.drawNow();
       viewport.renderer.getContext().finish();
+      const t2 = performance.now();
+      // The copy that idle time would write next (flushed here so that each change pays its own).
+      const pending = editor.documents.copyPending;
+      editor.documents.flushLocal();
       out.push({
         change: t1 - t0,
         rebuild: rebuilt.ms,
         built: rebuilt.built,
         merged: rebuilt.merged,
-        draw: performance.now() - t1,
+        draw: t2 - t1,
+        copy: performance.now() - t2,
+        pending,
       });
       await new Promise((r) => setTimeout(r, 0));
     }
@@ -147,7 +153,10 @@ try {
   );
   console.log(`reconstrucción completa de la escena: ${changes.full.toFixed(0)} ms`);
   console.log(
-    `un cambio (mutate → reconstrucción → copia local), mediana de ${CHANGES}: ${median(pick("change")).toFixed(1)} ms`,
+    `un cambio (mutate → reconstrucción → copia local programada), mediana de ${CHANGES}: ${median(pick("change")).toFixed(1)} ms (mín. ${Math.min(...pick("change")).toFixed(1)})`,
+  );
+  console.log(
+    `  copia local escrita después, en tiempo libre (fuera del cambio): ${median(pick("copy")).toFixed(1)} ms de mediana; pendiente tras el cambio en ${pick("pending").filter(Boolean).length} de ${CHANGES}`,
   );
   console.log(
     `  de ello, reconstrucción de la escena: ${median(pick("rebuild")).toFixed(1)} ms (${median(pick("built"))} raíz construida, ${median(pick("merged"))} trozo fusionado)`,

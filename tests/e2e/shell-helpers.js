@@ -58,6 +58,16 @@ export async function renameProject(page, name) {
   await page.fill("#rename-name", name);
   await page.keyboard.press("Enter");
   await page.waitForFunction((n) => document.getElementById("project-title").textContent === n, name);
+  await waitForCopy(page);
+}
+
+/** Waits until the automatic copy of the last change has been written (it is written in idle time). */
+export async function waitForCopy(page) {
+  await page.waitForFunction(
+    () => document.getElementById("copy-status").textContent !== "Copia local pendiente de confirmar",
+    null,
+    SLOW,
+  );
 }
 
 /**

@@ -222,3 +222,112 @@ test("view settings go through the model: drawn and saved, with no undo step and
   assert.throws(() => session.setViewSettings({ name: "x" }), { message: "Ajuste de vista inválido." });
   assert.equal(model.doc.name, "Vista");
 });
+
+/** A page deferral that waits until the test runs it. */
+function heldDefer() {
+  const runs = [];
+  const defer = (run) => {
+    runs.push(run);
+    return () => runs.splice(runs.indexOf(run), 1);
+  };
+  return { defer, runs, release: () => runs.splice(0).forEach((run) => run()) };
+}
+
+function deferredSetup() {
+  const held = heldDefer();
+  const storage = new MemoryStorage();
+  const model = new ProjectModel(newDocument());
+  const copy = [];
+  const events = createEvents();
+  const session = createDocumentRoad({
+    model,
+    state: createState(),
+    storage,
+    events,
+    rebuild: () => {},
+    getCamera: () => ({ position: [1, 1, 1], target: [0, 0, 0] }),
+    showView: () => {},
+    toast: () => {},
+    setCopyStatus: (text) => copy.push(text),
+    confirmReplace: (proceed) => proceed(),
+    defer: held.defer,
+  });
+  return { session, model, storage, copy, held, events };
+}
+
+test("with a deferral a change leaves the copy pending; idle time, undo and redo write it once", () => {
+  const { session, model, storage, copy, held } = deferredSetup();
+  const stored = () => storage.getItem(DOCUMENT_KEY);
+  session.mutate("Crear caja", (doc) => doc.objects.push(makeObject("box")));
+  session.mutate("Renombrar", (doc) => (doc.name = "Casa"));
+  assert.equal(stored(), null, "nothing is written on the input path");
+  assert.equal(session.copyPending, true);
+  assert.equal(copy.at(-1), "Copia local pendiente de confirmar");
+  assert.equal(held.runs.length, 1, "one write for the burst");
+  held.release();
+  assert.equal(stored(), JSON.stringify(model.doc));
+  assert.equal(copy.at(-1), "Copia local confirmada");
+  assert.equal(session.copyPending, false);
+
+  session.undo();
+  assert.equal(JSON.parse(stored()).name, "Casa", "undo waits like a change");
+  assert.equal(copy.at(-1), "Copia local pendiente de confirmar");
+  held.release();
+  assert.equal(stored(), JSON.stringify(model.doc));
+});
+
+test("leaving and every replacement flush the pending copy first, so the replaced work is confirmed", () => {
+  const { session, model, storage, copy, held, events } = deferredSetup();
+  session.mutate("Renombrar", (doc) => (doc.name = "Trabajo sin copiar"));
+  session.mutate("Crear caja", (doc) => doc.objects.push(makeObject("box")));
+  const working = JSON.stringify(model.doc);
+  assert.equal(session.flushLocal()?.saved, true);
+  assert.equal(storage.getItem(DOCUMENT_KEY), working);
+  assert.equal(copy.at(-1), "Copia local confirmada");
+  assert.equal(session.flushLocal(), null, "nothing pending, nothing written");
+  assert.equal(held.runs.length, 0, "the idle write was cancelled");
+
+  // An open: the stored copy passes through the pending work before the new document replaces it.
+  session.mutate("Renombrar", (doc) => (doc.name = "Justo antes de abrir"));
+  const seen = [];
+  events.on("local-copy", () => seen.push(JSON.parse(storage.getItem(DOCUMENT_KEY)).name));
+  session.openDocument(withBox("Otro proyecto"));
+  assert.deepEqual(seen, ["Justo antes de abrir", "Otro proyecto"]);
+  assert.equal(JSON.parse(storage.getItem(PREVIOUS_KEY)).name, "Justo antes de abrir");
+  assert.equal(session.copyPending, false);
+  held.release();
+  assert.deepEqual(seen, ["Justo antes de abrir", "Otro proyecto"], "no stale write after the open");
+});
+
+test("a copy confirmed later by the browser database keeps the status pending until it is, and an overtaken one says nothing", async () => {
+  const copy = [];
+  const confirmations = [];
+  const keeper = {
+    save: () => {
+      let settle;
+      const later = new Promise((resolve) => (settle = resolve));
+      confirmations.push(settle);
+      return { saved: false, reason: "pending", cameraSaved: false, later };
+    },
+  };
+  const session = createDocumentRoad({
+    model: new ProjectModel(newDocument()),
+    state: createState(),
+    storage: new MemoryStorage(),
+    events: createEvents(),
+    rebuild: () => {},
+    getCamera: () => ({}),
+    showView: () => {},
+    toast: () => {},
+    setCopyStatus: (text) => copy.push(text),
+    confirmReplace: (proceed) => proceed(),
+    keeper,
+  });
+  session.mutate("Renombrar", (doc) => (doc.name = "Uno"));
+  session.mutate("Renombrar", (doc) => (doc.name = "Dos"));
+  assert.deepEqual(copy, ["Copia local pendiente de confirmar", "Copia local pendiente de confirmar"]);
+  confirmations[0](null);
+  confirmations[1]({ saved: true, reason: null, cameraSaved: true });
+  await new Promise((resolve) => setImmediate(resolve));
+  assert.deepEqual(copy.slice(2), ["Copia local confirmada"]);
+});

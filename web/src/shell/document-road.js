@@ -5,6 +5,7 @@
 import { validate } from "../model/index.js";
 import {
   createCopyKeeper,
+  createDeferredCopy,
   hasContent,
   localCopyStatus,
   readPreviousCopy,
@@ -24,7 +25,10 @@ import {
  *   setCopyStatus: (text: string) => void,
  *   confirmReplace: (proceed: () => void) => void,
  *   keeper?: ReturnType<typeof createCopyKeeper>,
- * }} deps keeper: the tab's keeper of the local copy (by default one over `storage`)
+ *   defer?: (run: () => void) => (() => void),
+ * }} deps keeper: the tab's keeper of the local copy (by default one over `storage`); defer: runs
+ *   the copy after a change later (after the frame that shows it); without it the copy is written
+ *   at once
  */
 export function createDocumentRoad(deps) {
   const { model, state, storage, events } = deps;
@@ -35,11 +39,42 @@ export function createDocumentRoad(deps) {
     events.emit("cancel-transient");
   }
 
-  function saveLocal() {
+  function writeCopy() {
     const result = keeper.save(model.doc, deps.getCamera());
     deps.setCopyStatus(localCopyStatus(result));
     events.emit("local-copy", result);
+    // A copy confirmed later (the browser database) reports when it is, unless a newer one came.
+    result.later?.then((confirmed) => {
+      if (!confirmed) return;
+      deps.setCopyStatus(localCopyStatus(confirmed));
+      events.emit("local-copy", confirmed);
+    });
     return result;
+  }
+
+  const deferred = deps.defer
+    ? createDeferredCopy({
+        write: writeCopy,
+        defer: deps.defer,
+        onPending: () => deps.setCopyStatus(localCopyStatus({ saved: false, reason: "pending" })),
+      })
+    : null;
+
+  /** Writes and confirms the copy now (a pending one is part of it). */
+  function saveLocal() {
+    deferred?.drop();
+    return writeCopy();
+  }
+
+  /** The copy after a change: off the input path when the page defers it. */
+  function copyAfterChange() {
+    if (deferred) deferred.schedule();
+    else writeCopy();
+  }
+
+  /** Writes a pending copy now (page hidden or leaving, a replacement coming); null when none. */
+  function flushLocal() {
+    return deferred ? deferred.flush() : null;
   }
 
   /** The scene shows the document as it was restored (the failure itself is what the user sees). */
@@ -74,7 +109,7 @@ export function createDocumentRoad(deps) {
       throw err;
     }
     if (!changed) return false;
-    saveLocal();
+    copyAfterChange();
     events.emit("changed", label);
     return true;
   }
@@ -85,7 +120,7 @@ export function createDocumentRoad(deps) {
     if (!label) return false;
     state.selection = [];
     deps.rebuild(model.lastChange);
-    saveLocal();
+    copyAfterChange();
     deps.toast((direction === "undo" ? "Deshacer: " : "Rehacer: ") + label);
     events.emit("changed", label);
     return true;
@@ -114,7 +149,7 @@ export function createDocumentRoad(deps) {
   function setViewSettings(patch) {
     if (!model.setViewSettings(patch)) return false;
     deps.rebuild(model.lastChange);
-    saveLocal();
+    copyAfterChange();
     return true;
   }
 
@@ -128,6 +163,8 @@ export function createDocumentRoad(deps) {
    */
   function openDocument(doc, options = {}) {
     const checked = validate(doc);
+    // The work being replaced reaches its confirmed copy before anything else is written.
+    flushLocal();
     const proceed = () => {
       load(checked, null);
       if (options.toast) deps.toast(options.toast);
@@ -167,6 +204,10 @@ export function createDocumentRoad(deps) {
     recoverPrevious,
     setViewSettings,
     saveLocal,
+    flushLocal,
+    get copyPending() {
+      return deferred?.pending ?? false;
+    },
     cancelTransient,
     keeper,
   };

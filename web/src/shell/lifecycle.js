@@ -159,9 +159,12 @@ export function installLifecycle(editor) {
 
   const leave = () => {
     events.emit("page-leave"); // a running push-pull stops first
+    // A copy still waiting for idle time is written now: the page may not get another chance.
+    session.flushLocal();
     const result = keeper.leave(model.doc, viewport.rig.getCamera());
     if (result) chrome.setCopyStatus(localCopyStatus(result));
   };
+  window.addEventListener("pagehide", leave);
   window.addEventListener("beforeunload", (event) => {
     leave();
     // Work that no confirmed copy holds would go with the page: the browser asks first.
@@ -219,22 +222,43 @@ export function installLifecycle(editor) {
 export function restoreSession(editor) {
   const { model, viewport, state, documents: session, events } = editor;
   const keeper = session.keeper;
-  let start = { restored: false, camera: null, damaged: null, unconfirmed: null };
+  let start = { restored: false, camera: null, damaged: null, unconfirmed: null, large: false };
   try {
     start = keeper.restore((doc) => model.load(doc, { stampVersion: true }));
   } catch (err) {
     console.warn(err);
     editor.toast(failureMessage(err));
   }
-  if (start.restored) {
-    state.activeLayer = model.doc.layers[0]?.id ?? "base";
-    if (hasContent(model.doc)) state.welcomeDismissed = true;
-    events.emit("loaded", model.doc);
+  const shown = (restored, camera) => {
+    if (restored) {
+      state.activeLayer = model.doc.layers[0]?.id ?? "base";
+      if (hasContent(model.doc)) state.welcomeDismissed = true;
+      events.emit("loaded", model.doc);
+    }
+    editor.scene.rebuild(model.lastChange);
+    // A restored project shows its saved camera (or is framed); a new one keeps the start view.
+    if (restored && (!camera || !viewport.rig.setCamera(camera))) viewport.fit();
+    editor.chrome.refresh();
+  };
+  shown(start.restored, start.camera);
+  if (start.large) {
+    // The newest confirmed copy is in the browser database: it opens as soon as it is read,
+    // unless the user has already begun working on the new project.
+    const revision = model.revision;
+    editor.guard(async () => {
+      const large = await keeper.restoreLarge((doc) => {
+        if (model.revision !== revision || session.copyPending)
+          throw new Error("La copia local no se abrió porque ya empezaste a trabajar. Está en este dispositivo.");
+        model.load(doc, { stampVersion: true });
+      });
+      if (!large.restored) return;
+      shown(true, large.camera);
+      viewport.requestRender();
+      if (start.unconfirmed) await showUnconfirmed(editor, start.unconfirmed, true);
+      else editor.toast(RESTORED_TOAST);
+    });
+    return;
   }
-  editor.scene.rebuild(model.lastChange);
-  // A restored project shows its saved camera (or is framed); a new one keeps the start view.
-  if (start.restored && (!start.camera || !viewport.rig.setCamera(start.camera))) viewport.fit();
-  editor.chrome.refresh();
   if (start.damaged) showDamaged(editor, start.damaged);
   else if (start.unconfirmed) editor.guard(() => showUnconfirmed(editor, start.unconfirmed, start.restored));
   else if (start.restored) editor.toast(keeper.damagedCopy() ? DAMAGED_WAITING_TOAST : RESTORED_TOAST);

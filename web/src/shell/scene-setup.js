@@ -15,7 +15,9 @@ export function createRenderer(canvas) {
     if (!canvas.getContext("webgl2", { antialias: true, preserveDrawingBuffer: true, alpha: false })) return null;
     const renderer = new THREE.WebGLRenderer({ canvas, antialias: true, preserveDrawingBuffer: true, alpha: false });
     renderer.setPixelRatio(Math.min(window.devicePixelRatio || 1, 2));
-    renderer.shadowMap.enabled = true;
+    // Shadows are switched on after the first frame (`enableShadows`): the first frame then needs
+    // neither the shadow pass nor the shadowed variants of the shaders.
+    renderer.shadowMap.enabled = false;
     renderer.shadowMap.type = THREE.PCFSoftShadowMap;
     // Orbiting does not move shadows: the shadow map is drawn again only when the scene changes.
     renderer.shadowMap.autoUpdate = false;
@@ -99,6 +101,19 @@ export function addEnvironment(renderer, scene) {
   scene.environmentIntensity = 0.65;
   room.dispose?.();
   pmrem.dispose();
+}
+
+/**
+ * Switches shadows on once the first frame is on screen. Materials already drawn were compiled
+ * without shadows, so each is marked for compiling again.
+ */
+export function enableShadows(renderer, scene) {
+  renderer.shadowMap.enabled = true;
+  scene.traverse((node) => {
+    const material = node.material;
+    if (Array.isArray(material)) for (const m of material) m.needsUpdate = true;
+    else if (material) material.needsUpdate = true;
+  });
 }
 
 /** Points the sun and its shadow box at the model (centre and radius in metres). */

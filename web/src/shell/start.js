@@ -7,7 +7,13 @@
 // members), and then every feature module gets the context in its `install…(editor)` call and
 // plugs in by registering commands, routes, tools, panels and formats with it.
 import { ProjectModel, newDocument } from "../model/index.js";
-import { ONBOARDED_KEY, createCopyKeeper, createDownloader, createRescueStore } from "../model/storage/index.js";
+import {
+  ONBOARDED_KEY,
+  createCopyKeeper,
+  createDownloader,
+  createRescueStore,
+  idleDefer,
+} from "../model/storage/index.js";
 import { createCameraRig } from "../tools/camera-rig.js";
 import { installGizmo } from "../tools/gizmo.js";
 import { installNavigationTools } from "../tools/navigation-tools.js";
@@ -98,6 +104,7 @@ export function startShell({ storage = window.localStorage } = {}) {
   });
   const download = createDownloader({ win: window, toast });
   const scene = createSceneSync({ model, state, events, viewport });
+  const databaseStore = createRescueStore(window.indexedDB);
   const documents = createDocumentRoad({
     model,
     state,
@@ -112,7 +119,8 @@ export function startShell({ storage = window.localStorage } = {}) {
     toast,
     setCopyStatus: (text) => chrome.setCopyStatus(text),
     confirmReplace: createReplaceGuard({ dialog, model, download }),
-    keeper: createCopyKeeper(storage, { rescue: createRescueStore(window.indexedDB) }),
+    keeper: createCopyKeeper(storage, { rescue: databaseStore, large: databaseStore }),
+    defer: idleDefer(window),
   });
   const routes = createRoutes({
     commands,

@@ -1,7 +1,7 @@
 // The 3D view: renderer, scene, cameras, the frame loop that draws only when needed, resizing,
 // picking and the selection highlight.
 import * as THREE from "three";
-import { addEnvironment, aimSun, createRenderer, createScene } from "./scene-setup.js";
+import { addEnvironment, aimSun, createRenderer, createScene, enableShadows } from "./scene-setup.js";
 import { createModelScene } from "./model-scene.js";
 import { PICK_LAYER } from "./scene-batches.js";
 
@@ -86,9 +86,10 @@ function makeViewport(host, canvas, renderer, createRig) {
     needed = false;
     draw();
     if (frames === 1) {
-      // The environment map is prepared after the first frame so the view appears sooner.
+      // The environment map and the shadows come after the first frame so the view appears sooner.
       setTimeout(() => {
         addEnvironment(renderer, parts.scene);
+        enableShadows(renderer, parts.scene);
         shadowsChanged();
       }, 0);
     }

@@ -13,10 +13,20 @@ import { saveLocalCopy } from "./local-copy.js";
 
 /** Key of the newest unconfirmed document in the rescue store. */
 export const RESCUE_KEY = "document";
+/** Key of the automatic copy of a project too large for local storage, in the browser database. */
+export const LARGE_KEY = "automatic";
+/**
+ * A document of at least this many characters that local storage refuses is refused for its own
+ * size (browsers give an origin about five million characters): its automatic copy is written to
+ * the browser database and confirmed there. A smaller refused document means the storage is full
+ * of other things, which the user must hear about.
+ */
+export const LARGE_COPY_CHARS = 1_000_000;
 
 /**
- * @typedef {{confirmedAt: number, unconfirmedSince: number, reason: string|null}} CopyState
- *   times in ms since 1970; 0 = never / nothing missing
+ * @typedef {{confirmedAt: number, unconfirmedSince: number, reason: string|null, store?: "database"}} CopyState
+ *   times in ms since 1970; 0 = never / nothing missing; store: the confirmed copy is the large one
+ *   in the browser database (absent: it is the local-storage copy)
  */
 
 /** The recorded copy state; absent or unreadable, nothing is known. */
@@ -27,11 +37,13 @@ export function readCopyState(storage) {
   try {
     const state = JSON.parse(text);
     const time = (n) => (Number.isFinite(n) && n > 0 ? n : 0);
-    return {
+    const out = {
       confirmedAt: time(state?.confirmedAt),
       unconfirmedSince: time(state?.unconfirmedSince),
       reason: typeof state?.reason === "string" ? state.reason : null,
     };
+    if (state?.store === "database") out.store = "database";
+    return out;
   } catch {
     return none;
   }
@@ -77,11 +89,18 @@ function damagedFileName(text) {
 /**
  * @param {Storage} storage
  * @param {{now?: () => number, rescue?: {put: Function, get: Function, remove: Function}|null,
- *   log?: (err: unknown) => void}} [options] rescue: the rescue store (none: nothing is rescued)
+ *   large?: {put: Function, get: Function, remove: Function}|null,
+ *   log?: (err: unknown) => void}} [options] rescue: the rescue store (none: nothing is rescued);
+ *   large: the database store of the copy of projects too large for local storage (none: such a
+ *   project is only rescued)
  */
 export function createCopyKeeper(storage, options = {}) {
   const now = options.now ?? Date.now;
   const rescue = options.rescue ?? null;
+  const large = options.large ?? null;
+  let largeTurn = 0; // the newest large copy asked for; older ones give way
+  let largeChain = Promise.resolve();
+  let largeLatest = null; // {text, later} of the newest large copy asked for
   const log = options.log ?? ((err) => console.warn(err));
   let unsaved = false; // the open document holds changes that no confirmed copy holds
   let elsewhere = false; // another tab wrote the copy after this one: this one writes no more
@@ -90,15 +109,72 @@ export function createCopyKeeper(storage, options = {}) {
   let rescuing = null; // the rescue write under way
   let rescueNext = null; // the newest document text waiting for it
 
-  function record(result) {
+  function record(result, store) {
     const state = readCopyState(storage);
-    writeCopyState(
-      storage,
-      result.saved
-        ? { confirmedAt: now(), unconfirmedSince: 0, reason: null }
-        : { confirmedAt: state.confirmedAt, unconfirmedSince: state.unconfirmedSince || now(), reason: result.reason },
-      log,
-    );
+    let next;
+    if (result.saved) next = { confirmedAt: now(), unconfirmedSince: 0, reason: null };
+    else {
+      next = {
+        confirmedAt: state.confirmedAt,
+        unconfirmedSince: state.unconfirmedSince || now(),
+        reason: result.reason,
+      };
+      // The confirmed copy is still where it was.
+      if (state.store) next.store = state.store;
+    }
+    if (result.saved && store) next.store = store;
+    writeCopyState(storage, next, log);
+  }
+
+  /**
+   * The copy of a project too large for local storage: written to the database and read back.
+   * Resolves to the copy result, or null when a newer copy took its place meanwhile.
+   */
+  function saveLarge(doc, text, camera) {
+    // The same document asked again (the page leaving while its copy is under way) waits for that copy.
+    if (largeLatest?.text === text && largeLatest.turn === largeTurn) return largeLatest.later;
+    const turn = ++largeTurn;
+    const savedAt = now();
+    const run = largeChain.then(async () => {
+      if (turn !== largeTurn) return null;
+      try {
+        await large.put(LARGE_KEY, { savedAt, text });
+        const back = await large.get(LARGE_KEY);
+        if (!back || back.text !== text) throw new Error("La copia de la base de datos no coincide.");
+      } catch (err) {
+        log(err);
+        if (turn !== largeTurn) return null;
+        const result = { saved: false, reason: "quota", cameraSaved: false };
+        unsaved = true;
+        record(result);
+        rescueDocument(doc);
+        return result;
+      }
+      if (turn !== largeTurn) return null;
+      let cameraSaved = false;
+      if (camera !== undefined) {
+        try {
+          storage.setItem(CAMERA_KEY, JSON.stringify(camera));
+          cameraSaved = true;
+          cameraText = cameraRecord(camera);
+        } catch (err) {
+          log(err);
+        }
+      }
+      const result = { saved: true, reason: null, cameraSaved };
+      unsaved = false;
+      record(result, "database");
+      // The older local-storage copy would only be restored by mistake.
+      try {
+        storage.removeItem(DOCUMENT_KEY);
+      } catch (err) {
+        log(err);
+      }
+      return result;
+    });
+    largeChain = run.catch(() => {});
+    largeLatest = { text, turn, later: run };
+    return run;
   }
 
   /** Keeps the newest refused document in the rescue store; writes run one at a time, newest last. */
@@ -156,9 +232,14 @@ export function createCopyKeeper(storage, options = {}) {
      *   unconfirmed: CopyState|null}} damaged: this start found the copy damaged (reason: why)
      */
     restore(load) {
-      const out = { restored: false, camera: null, damaged: null, unconfirmed: null };
+      const out = { restored: false, camera: null, damaged: null, unconfirmed: null, large: false };
       const state = readCopyState(storage);
       if (state.unconfirmedSince > 0) out.unconfirmed = state;
+      // The newest confirmed copy is the large one in the database: `restoreLarge` opens it.
+      if (state.store === "database" && large) {
+        out.large = true;
+        return out;
+      }
       const text = readText(storage, DOCUMENT_KEY);
       if (text === null) return out;
       let doc;
@@ -191,8 +272,31 @@ export function createCopyKeeper(storage, options = {}) {
     },
 
     /**
+     * Start-up, when `restore` found the newest confirmed copy in the database. The document goes
+     * to `load` as in `restore`; a failure is thrown (the copy stays in the database).
+     * @returns {Promise<{restored: boolean, camera: object|null}>}
+     */
+    async restoreLarge(load) {
+      const value = await large.get(LARGE_KEY);
+      if (!value || typeof value.text !== "string") return { restored: false, camera: null };
+      load(JSON.parse(value.text));
+      let camera = null;
+      cameraText = readText(storage, CAMERA_KEY);
+      if (cameraText !== null) {
+        try {
+          camera = JSON.parse(cameraText);
+        } catch {
+          camera = null;
+        }
+      }
+      return { restored: true, camera };
+    },
+
+    /**
      * The automatic copy after a change: written and confirmed, unless another tab has written
-     * the copy since or a damaged copy waits under its key. A refused copy is rescued.
+     * the copy since or a damaged copy waits under its key. A refused copy is rescued. A project
+     * too large for local storage is copied to the database: the result is then "pending", with
+     * `later` resolving to the confirmed (or refused) result.
      * @returns {import("./local-copy.js").LocalCopyResult | {saved: false, reason: "elsewhere"|"held", cameraSaved: false}}
      */
     save(doc, camera) {
@@ -201,10 +305,27 @@ export function createCopyKeeper(storage, options = {}) {
         return { saved: false, reason: elsewhere ? "elsewhere" : "held", cameraSaved: false };
       }
       const result = saveLocalCopy(storage, doc, camera);
+      if (!result.saved && result.reason === "quota" && large) {
+        let text = null;
+        try {
+          text = JSON.stringify(doc);
+        } catch (err) {
+          log(err);
+        }
+        if (text !== null && text.length >= LARGE_COPY_CHARS) {
+          unsaved = true;
+          return { saved: false, reason: "pending", cameraSaved: false, later: saveLarge(doc, text, camera) };
+        }
+      }
       unsaved = !result.saved;
       if (result.cameraSaved) cameraText = cameraRecord(camera);
       record(result);
       if (!result.saved) rescueDocument(doc);
+      if (result.saved && large && largeTurn > 0) {
+        // The project fits local storage again: a large copy still under way gives way to this one.
+        largeTurn++;
+        largeChain = largeChain.then(() => large.remove(LARGE_KEY)).catch(log);
+      }
       return result;
     },
 
@@ -233,7 +354,17 @@ export function createCopyKeeper(storage, options = {}) {
      * that the other tab wrote the copy (a removal writes no work and is not counted).
      */
     otherTabWrote(key, newValue) {
-      if (key !== DOCUMENT_KEY || newValue === null || elsewhere) return false;
+      if (newValue === null || elsewhere) return false;
+      if (key === COPY_STATE_KEY) {
+        // A large copy is written to the database, which sends no event: its state record does.
+        let state;
+        try {
+          state = JSON.parse(newValue);
+        } catch {
+          return false;
+        }
+        if (state?.store !== "database" || state.unconfirmedSince) return false;
+      } else if (key !== DOCUMENT_KEY) return false;
       elsewhere = true;
       return true;
     },
@@ -274,6 +405,8 @@ export function createCopyKeeper(storage, options = {}) {
 
     /** Resolves once the rescue writes asked for so far are done. */
     async settled() {
+      while (rescuing) await rescuing;
+      await largeChain;
       while (rescuing) await rescuing;
     },
   };

@@ -37,6 +37,7 @@ export function saveLocalCopy(storage, doc, camera) {
 export function localCopyStatus(result) {
   if (result.saved)
     return result.cameraSaved ? "Copia local confirmada" : "Copia local confirmada · cámara no guardada";
+  if (result.reason === "pending") return "Copia local pendiente de confirmar";
   if (result.reason === "quota") return "Sin espacio para copia local · exporta tu proyecto";
   if (result.reason === "elsewhere") return "Copia local en pausa · el proyecto se guarda en otra pestaña";
   if (result.reason === "held") return "Copia local en pausa · decide qué hacer con la copia dañada";
