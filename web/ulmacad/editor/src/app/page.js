@@ -88,14 +88,26 @@ export function startPage(win = window) {
     stats: stage.stats,
     flush: () => stage.flush(),
     revision: () => core.revision,
+    savePending: () => core.savePending,
     theme: () => stage.theme,
   });
 
   core.autosave.start();
+  // Hiding or leaving the page writes what is pending at once (the drawing, and a recovery point);
+  // a drawing that could not be written synchronously asks the browser to confirm leaving.
+  const leave = () => {
+    const written = core.flushForExit();
+    core.autosave.pageHidden();
+    return written;
+  };
   doc.addEventListener("visibilitychange", () => {
-    if (doc.visibilityState === "hidden") core.autosave.pageHidden();
+    if (doc.visibilityState === "hidden") leave();
+  });
+  win.addEventListener("pagehide", leave);
+  win.addEventListener("beforeunload", (event) => {
+    if (!leave()) event.preventDefault();
   });
   session.setTool("line");
   core.requestRedraw();
-  core.preferNewerRecoveryPoint();
+  core.restoreNewestDrawing();
 }

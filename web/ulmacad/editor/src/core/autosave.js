@@ -1,5 +1,5 @@
-// Automatic recovery points. Each local save counts a change and restarts a 6.5 s timer; a point
-// is forced every 60 s while changes are pending and when the page is hidden. The point held in
+// Automatic recovery points. Each change to be saved counts and restarts a 6.5 s timer; a point
+// is forced every 60 s while changes are pending and when the page is hidden or left. The point held in
 // "autosave-latest" moves to "autosave-previous" at most every three minutes, so the older point
 // is always a usefully older state. Failures are logged and answered with false: recovery must
 // never interrupt editing.
@@ -55,7 +55,7 @@ export function createAutosave(deps) {
 
   return {
     persist,
-    /** Called by every local save. */
+    /** Called for every change to be saved. */
     noteChange() {
       changes++;
       if (debounce !== null) timers.clearTimeout(debounce);
@@ -67,7 +67,7 @@ export function createAutosave(deps) {
     get pending() {
       return changes > 0;
     },
-    /** Forced point when the page becomes hidden with changes pending. */
+    /** Forced point when the page is hidden or left with changes pending. */
     pageHidden() {
       return changes > 0 ? persist(true) : Promise.resolve(false);
     },
