@@ -447,3 +447,18 @@ test("a write refused for lack of room is not retried with a longer text", async
   assert.equal(core.save(), true, "a shorter one is written again");
   assert.equal(JSON.parse(storage.getItem("ulmacad-drawing")).length, 1);
 });
+
+test("a page being left asks for its recovery point at once, before reading anything", async () => {
+  const { core, store } = testCore();
+  const calls = [];
+  const get = store.get.bind(store);
+  const put = store.put.bind(store);
+  store.get = (k) => (calls.push(`get ${k}`), get(k));
+  store.put = (k, v) => (calls.push(`put ${k}`), put(k, v));
+  core.addEntity(line(0, 0, 1, 0));
+  const written = core.autosave.pageLeft();
+  assert.deepEqual(calls, ["put autosave-latest"], "asked for while the handler still runs");
+  assert.equal(await written, true);
+  assert.deepEqual(stored(store, "autosave-latest").shapes, [line(0, 0, 1, 0)]);
+  assert.equal(await core.autosave.pageLeft(), false, "nothing pending: nothing written");
+});

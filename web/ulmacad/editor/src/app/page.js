@@ -89,23 +89,25 @@ export function startPage(win = window) {
     flush: () => stage.flush(),
     revision: () => core.revision,
     savePending: () => core.savePending,
+    loading: () => core.drawingSaver.held,
     theme: () => stage.theme,
   });
 
   core.autosave.start();
   // Hiding or leaving the page writes what is pending at once (the drawing, and a recovery point);
   // a drawing that could not be written synchronously asks the browser to confirm leaving.
-  const leave = () => {
+  const leave = (hidden) => {
     const written = core.flushForExit();
-    core.autosave.pageHidden();
+    if (hidden) core.autosave.pageHidden();
+    else core.autosave.pageLeft();
     return written;
   };
   doc.addEventListener("visibilitychange", () => {
-    if (doc.visibilityState === "hidden") leave();
+    if (doc.visibilityState === "hidden") leave(true);
   });
-  win.addEventListener("pagehide", leave);
+  win.addEventListener("pagehide", () => leave(false));
   win.addEventListener("beforeunload", (event) => {
-    if (!leave()) event.preventDefault();
+    if (!leave(false)) event.preventDefault();
   });
   session.setTool("line");
   core.requestRedraw();

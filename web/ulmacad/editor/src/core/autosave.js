@@ -28,14 +28,18 @@ export function createAutosave(deps) {
   let debounce = null;
   let interval = null;
 
-  async function persist(force = false) {
+  /**
+   * Writes a point. `rotate` false skips the rotation, whose read would keep the write waiting: a
+   * page being left gets no further turn, so its point must be asked for before anything else.
+   */
+  async function persist(force = false, { rotate = true } = {}) {
     if (running) return false;
     if (!force && changes === 0) return false;
     running = true;
     const changesAtStart = changes;
     try {
       const time = now();
-      if (lastRotation === null || time - lastRotation >= AUTOSAVE_ROTATION_MS) {
+      if (rotate && (lastRotation === null || time - lastRotation >= AUTOSAVE_ROTATION_MS)) {
         const latest = await deps.store.get(RECOVERY_KEYS.latest);
         if (holdsShapes(latest)) await deps.store.put(RECOVERY_KEYS.older, latest);
         lastRotation = time;
@@ -67,9 +71,13 @@ export function createAutosave(deps) {
     get pending() {
       return changes > 0;
     },
-    /** Forced point when the page is hidden or left with changes pending. */
+    /** Forced point when the page is hidden with changes pending. */
     pageHidden() {
       return changes > 0 ? persist(true) : Promise.resolve(false);
+    },
+    /** Forced point when the page is being left with changes pending (no rotation first). */
+    pageLeft() {
+      return changes > 0 ? persist(true, { rotate: false }) : Promise.resolve(false);
     },
     start() {
       if (interval === null) {

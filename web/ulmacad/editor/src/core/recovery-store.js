@@ -2,8 +2,12 @@
 // "snapshots" keyed by name ("previous", "autosave-latest", "autosave-previous"). The drawing
 // store: "UlmaCADDrawing" v1, object store "chunks", holding a drawing too large for local storage
 // as chunks of JSON text under keys of their own and a "manifest" record that lists them in order
-// (see drawing-chunks.js). Each connection serves one transaction and is closed, so a stale
-// connection never blocks another tab's upgrade.
+// (see drawing-chunks.js).
+//
+// One connection per database is kept open and given up as soon as another tab asks for a version
+// change (or deletes the database), so it never blocks an upgrade. An open connection is what lets
+// the page write while it is being left: opening one takes a round trip that an unloading page
+// never gets back, while a transaction on an open connection is started at once.
 
 export const RECOVERY_DB = "UlmaCADRecovery";
 export const RECOVERY_DB_VERSION = 1;
@@ -19,7 +23,22 @@ export const DRAWING_DB_VERSION = 1;
 export const DRAWING_STORE = "chunks";
 export const MANIFEST_KEY = "manifest";
 
-function open(idb, name = RECOVERY_DB, version = RECOVERY_DB_VERSION, storeName = RECOVERY_STORE) {
+/** Connections kept open, by factory and database name. */
+const connections = new WeakMap();
+
+function open(idb, name, version, storeName) {
+  const byName = (idb && typeof idb === "object" && connections.get(idb)) || new Map();
+  if (idb && typeof idb === "object") connections.set(idb, byName);
+  let pending = byName.get(name);
+  if (!pending) {
+    pending = connect(idb, name, version, storeName, () => byName.delete(name));
+    byName.set(name, pending);
+    pending.catch(() => byName.delete(name));
+  }
+  return pending;
+}
+
+function connect(idb, name, version, storeName, forget) {
   return new Promise((resolve, reject) => {
     if (!idb || typeof idb.open !== "function") {
       reject(new Error("IndexedDB no disponible"));
@@ -36,7 +55,16 @@ function open(idb, name = RECOVERY_DB, version = RECOVERY_DB_VERSION, storeName 
       const db = request.result;
       if (!db.objectStoreNames.contains(storeName)) db.createObjectStore(storeName);
     };
-    request.onsuccess = () => resolve(request.result);
+    request.onsuccess = () => {
+      const db = request.result;
+      const drop = () => {
+        forget();
+        db.close();
+      };
+      db.onversionchange = drop;
+      db.onclose = forget;
+      resolve(db);
+    };
     request.onerror = () => reject(new Error("No se pudo abrir IndexedDB"));
   });
 }
@@ -59,24 +87,23 @@ async function runIn(idb, [name, version, storeName], mode, work, messages, opti
           result = request.result;
         };
       }
+      // nothing more will be asked of it: the browser may commit without waiting for a turn
+      if (mode === "readwrite" && typeof tx.commit === "function") tx.commit();
     } catch {
-      db.close();
+      // a connection closed under us (another tab's upgrade) is opened afresh next time
+      forgetConnection(idb, name);
       reject(new Error(messages.error));
       return;
     }
-    tx.oncomplete = () => {
-      db.close();
-      resolve(typeof result === "function" ? result() : result);
-    };
-    tx.onerror = () => {
-      db.close();
-      reject(new Error(messages.error));
-    };
-    tx.onabort = () => {
-      db.close();
-      reject(new Error(tx.error ? messages.error : messages.abort));
-    };
+    tx.oncomplete = () => resolve(typeof result === "function" ? result() : result);
+    tx.onerror = () => reject(new Error(messages.error));
+    tx.onabort = () => reject(new Error(tx.error ? messages.error : messages.abort));
   });
+}
+
+function forgetConnection(idb, name) {
+  const byName = idb && typeof idb === "object" ? connections.get(idb) : null;
+  if (byName) byName.delete(name);
 }
 
 const RECOVERY = [RECOVERY_DB, RECOVERY_DB_VERSION, RECOVERY_STORE];
@@ -90,6 +117,10 @@ const READ_MESSAGES = { error: "No se pudo recuperar el respaldo", abort: "Se ca
  */
 export function createRecoveryStore(idb) {
   return {
+    /** Opens both connections ahead of need, so that a page being left can still write. */
+    warm() {
+      for (const [name, version, storeName] of [RECOVERY, DRAWING]) open(idb, name, version, storeName).catch(() => {});
+    },
     async put(key, value) {
       await runIn(idb, RECOVERY, "readwrite", (store) => store.put(value, key), WRITE_MESSAGES);
       return true;

@@ -192,6 +192,7 @@ export async function restoreNewestDrawing(core, { applyPoint, log = (m) => cons
       saver.restored(core.changeSeq, { storeKeys });
     }
     saver.release();
+    if (store && typeof store.warm === "function") store.warm();
     if (place === "point") {
       const snapshot = acceptSnapshot(point);
       applyPoint(snapshot, typeof point === "string");
