@@ -10,7 +10,7 @@ test("the 101st checkpoint drops the oldest step; a new checkpoint empties redo"
   for (let i = 0; i < 101; i++) core.addEntity(line(i, 0, i, 1));
   assert.equal(core.history.undo.length, 100);
   // the oldest step kept is the drawing with one line: the empty drawing was dropped
-  assert.equal(core.history.undo[0].length, 1);
+  assert.equal(core.history.undo[0].records.length, 1);
   while (core.history.undo.length) core.undo();
   assert.equal(core.doc.objects.length, 1, "undo stops at the oldest step kept");
   assert.equal(core.undo(), false);
@@ -33,7 +33,7 @@ test("undo steps are copies: later edits of a live record do not reach them", ()
   core.undo();
   assert.deepEqual(core.doc.objects[0], line(0, 0, 1, 0, { civilTag: { id: 7 } }));
   core.doc.objects[0].a.x = -1; // restored records are mutable and independent of the steps
-  assert.equal(core.history.redo.at(-1)[0].a.x, 0);
+  assert.equal(core.history.redo.at(-1).records[0].a.x, 0);
   core.redo();
   assert.deepEqual([core.doc.objects[0].a.x, core.doc.objects[0].b.x], [0, 50]);
 });

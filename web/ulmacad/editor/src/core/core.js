@@ -90,6 +90,8 @@ export function createCadCore(env = {}) {
   const layers = createLayerState();
   const selection = createSelection();
   const history = createHistory();
+  // records found changed when the undo copies are compared: painting caches follow them
+  history.onFresh = (indices) => events.emit("recordschanged", indices);
   const view = createView();
   const style = { ...DEFAULT_STYLE };
   const overlays = [];
@@ -250,7 +252,7 @@ export function createCadCore(env = {}) {
     open = null;
     pushStep(history, step);
     markChanged();
-    saver.noteLeft(keepPrevious ? step : null);
+    saver.noteLeft(keepPrevious ? step.records : null);
     // records changed in place are not told by identity; those of the selection are the likely ones
     const sameMembers = Object.entries(members).every(([k, v]) => JSON.stringify(v) === JSON.stringify(doc[k]));
     const change = sameMembers
@@ -307,7 +309,7 @@ export function createCadCore(env = {}) {
       return false;
     }
     replaceObjects(take(history, doc.objects));
-    saver.noteLeft(other.at(-1)); // the state left is the step just pushed on the other stack
+    saver.noteLeft(other.at(-1).records); // the state left is the step just pushed on the other stack
     save();
     requestRedraw();
     statusAfterSave(doneMessage());

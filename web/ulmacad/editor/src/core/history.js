@@ -1,7 +1,7 @@
 // Undo and redo: stacks of whole copies of the entity list (units, layouts and viewports are not
-// part of a step). A step keeps frozen copies of the records; a record unchanged since the step
-// before shares that step's copy, so a 100-step history of a large drawing costs memory only for
-// what changed.
+// part of a step). A step is a frozen record {label, records}: `records` holds frozen copies of the
+// entities; a record unchanged since the step before shares that step's copy, so a 100-step
+// history of a large drawing costs memory only for what changed.
 //
 // `history.current` holds the frozen copies in step with the live list as of the last capture, or
 // null once the owner has reported a change (`markStale`). Capturing the state before a change
@@ -31,22 +31,24 @@ export function markStale(history) {
 
 /**
  * Brings `history.current` in step with `objects`: a record unchanged since its last copy keeps
- * it, any other gets a new frozen copy. Returns the number of records copied afresh.
+ * it, any other gets a new frozen copy. Returns the indices of the records copied afresh, which
+ * `history.onFresh` also hears (painting caches keyed by index follow them).
  */
 export function syncCopies(history, objects) {
   const copies = new Array(objects.length);
-  let fresh = 0;
+  const fresh = [];
   for (let i = 0; i < objects.length; i++) {
     const live = objects[i];
     let copy = live && typeof live === "object" ? history.copies.get(live) : undefined;
     if (!copy || !sameJson(live, copy)) {
       copy = deepFreeze(JSON.parse(JSON.stringify(live)));
       if (live && typeof live === "object") history.copies.set(live, copy);
-      fresh++;
+      fresh.push(i);
     }
     copies[i] = copy;
   }
   history.current = Object.freeze(copies);
+  if (fresh.length && typeof history.onFresh === "function") history.onFresh(fresh);
   return fresh;
 }
 
@@ -61,9 +63,7 @@ export function currentCopies(history, objects) {
  * `label` names the change the step takes back ("Línea creada", "Dibujo nuevo").
  */
 export function captureStep(history, objects, label = "") {
-  const step = currentCopies(history, objects).slice();
-  Object.defineProperty(step, "label", { value: String(label) });
-  return Object.freeze(step);
+  return Object.freeze({ label: String(label), records: currentCopies(history, objects) });
 }
 
 /**
@@ -72,7 +72,7 @@ export function captureStep(history, objects, label = "") {
  * lists share is handed back as it is; the others are copied. Without it every record is copied
  * (a failed change may have altered any live record).
  */
-export function restoreStep(history, step, live = null) {
+export function restoreStep(history, { records: step }, live = null) {
   const shared = new Map();
   const current = history.current;
   if (live && current && current.length === live.length) {

@@ -4,7 +4,8 @@
 // old list became [start, newEnd) of the new one, where `from[k]` tells the old index of the record
 // at start + k (−1 for a record that is new there); records at or past `oldEnd` moved by
 // newEnd − oldEnd. Identity says nothing of a record changed in place: `touched` lists the indices
-// (of the new list) that may have been, and `whole` says that anything may have changed.
+// (of the new list) that may have been, and `whole` says that anything may have changed. `before`
+// keeps the old list's references (the list itself is usually changed in place).
 
 /**
  * @param {object[]} before  the list's records before the change (a copy of the references)
@@ -33,7 +34,7 @@ export function listChange(before, after, touched = [], touchedBefore = []) {
       }
     }
   }
-  const change = { start, oldEnd, newEnd, from, touched: null, whole: false };
+  const change = { before, start, oldEnd, newEnd, from, touched: null, whole: false };
   const all = [...touched];
   for (const i of touchedBefore) if (Number.isInteger(i) && i >= 0 && i < n0) all.push(mapIndex(change, i));
   const inList = [...new Set(all)].filter((i) => Number.isInteger(i) && i >= 0 && i < n1);
@@ -44,6 +45,7 @@ export function listChange(before, after, touched = [], touchedBefore = []) {
 /** A change about which nothing is known: every record may differ. */
 export function wholeChange(before, after) {
   return {
+    before,
     start: 0,
     oldEnd: before.length,
     newEnd: after.length,
