@@ -1,6 +1,7 @@
 // The painting index follows the changes of the drawing instead of being rebuilt: after any
-// sequence of changes its boxes and draw order are those a rebuild gives, and the boxes it hands
-// back to repaint cover every entity that appeared, left or changed.
+// sequence of changes its boxes and draw order are those a rebuild gives, no style it keeps
+// belongs to another record or to an older state of its record, and the boxes it hands back to
+// repaint cover every entity that appeared, left or changed.
 import assert from "node:assert/strict";
 import { test } from "node:test";
 import {
@@ -54,7 +55,7 @@ test("after random changes the followed index equals a rebuilt one, and what cha
     const state = follow(core);
     for (let step = 0; step < 40; step++) {
       const n = core.doc.objects.length;
-      const op = rand(7);
+      const op = rand(8);
       state.repaint = [];
       state.lost = false;
       let expectCovered = [];
@@ -82,14 +83,34 @@ test("after random changes the followed index equals a rebuilt one, and what cha
         expectCovered = [core.doc.objects[i]];
       } else if (op === 4 && n > 3) {
         core.transaction("Insertar", (objects) => objects.splice(rand(n), 0, make(), make()));
+      } else if (op === 6 && n > 3) {
+        // records inserted before the selection, and the selected record changed in place
+        const i = rand(n);
+        core.applySelection([i]);
+        core.transaction("Insertar y mover", (objects) => {
+          objects.splice(rand(i + 1), 0, make());
+          objects[i + 1].b = { x: objects[i + 1].b.x - 11, y: objects[i + 1].b.y + 5 };
+        });
+        expectCovered = [core.doc.objects[i + 1]];
       } else if (op === 5) {
         core.undo();
       } else {
         core.redo();
       }
-      core.recordCopies(); // what the page does once the change is on screen
       const { index } = state;
+      // a style kept for a record was worked out from that record as it is now: at once for what
+      // the change told, once the copies are compared for a record changed outside the selection
+      const stylesHold = (when) =>
+        core.doc.objects.forEach((e, i) => {
+          const kept = index.styles[i];
+          if (kept)
+            assert.ok(kept.record === e && kept.json === JSON.stringify(e), `${seed}/${step} ${when}: estilo ${i}`);
+        });
+      if (op !== 3 && index.revision === core.revision) stylesHold("tras el cambio");
+      core.recordCopies(); // what the page does once the change is on screen
       if (index.revision !== core.revision) refreshIndex(index, core.doc.objects, core.revision);
+      stylesHold("tras comparar las copias");
+      core.doc.objects.forEach((e, i) => (index.styles[i] = { record: e, json: JSON.stringify(e) }));
       const want = rebuilt(core);
       assert.deepEqual(Array.from(index.boxes.subarray(0, 4 * core.doc.objects.length)), want.boxes, `${seed}/${step}`);
       assert.deepEqual(Array.from(index.order), want.order, `semilla ${seed}, paso ${step}: orden`);

@@ -89,6 +89,8 @@ export function startPage(win = window) {
     flush: () => stage.flush(),
     revision: () => core.revision,
     savePending: () => core.savePending,
+    /** Writes the pending save of the drawing now; resolves true once confirmed. */
+    saveDrawing: () => core.flushDrawing(),
     /** Selects exactly these entities (tests and benchmarks pick entities without the pick tool). */
     select: (indices) => core.selectExactly(indices),
     loading: () => core.drawingSaver.held,

@@ -108,7 +108,7 @@ export function refreshIndex(index, objects, revision, measure = cullMeasure) {
 }
 
 function setOrder(index, list) {
-  index.orderRoom = Int32Array.from(list);
+  index.orderRoom = list instanceof Int32Array ? list : Int32Array.from(list);
   index.order = index.orderRoom;
 }
 
@@ -141,7 +141,8 @@ function followAppend(index, objects, change, measure) {
   const added = [];
   for (let i = start; i < n; i++) {
     writeBox(index.boxes, i, objects[i], measure);
-    dirty.push(dirtyOf(index.boxes, i, objects[i]));
+    // last in the draw order: painted over what the canvas shows, nothing to clear
+    dirty.push(dirtyOf(index.boxes, i, objects[i], i));
     if (inModel(objects[i])) added.push(i);
   }
   index.styles.length = index.styleKeys.length = n;
@@ -164,10 +165,13 @@ function followAppend(index, objects, change, measure) {
   return dirty;
 }
 
-/** A box to repaint: drawing coordinates and the pixels painted beyond them. */
-function dirtyOf(boxes, i, e) {
+/**
+ * A box to repaint: drawing coordinates, the pixels painted beyond them, and the index of an
+ * entity that may simply be painted over the canvas (it comes last in the draw order), else −1.
+ */
+export function dirtyOf(boxes, i, e, onTop = -1) {
   const k = i * 4;
-  return [boxes[k], boxes[k + 1], boxes[k + 2], boxes[k + 3], hasLabel(e) ? LABEL_MARGIN_PX : PAINT_MARGIN_PX];
+  return [boxes[k], boxes[k + 1], boxes[k + 2], boxes[k + 3], hasLabel(e) ? LABEL_MARGIN_PX : PAINT_MARGIN_PX, onTop];
 }
 
 /**
@@ -199,27 +203,37 @@ export function followChange(index, objects, change, revision, measure = cullMea
     const old = i >= start && i < newEnd ? from[i - start] : i - (i >= newEnd ? shift : 0);
     if (old >= 0) dirty.push(dirtyOf(oldBoxes, old, before[old]));
   }
-
-  const boxes = new Float64Array(n * 4);
-  boxes.set(oldBoxes.subarray(0, 4 * start));
-  boxes.set(oldBoxes.subarray(4 * oldEnd, 4 * before.length), 4 * newEnd);
-  const styles = index.styles.slice(0, start);
-  const keys = index.styleKeys.slice(0, start);
-  styles.length = keys.length = n;
-  for (let i = oldEnd; i < before.length; i++) {
-    styles[i + shift] = index.styles[i];
-    keys[i + shift] = index.styleKeys[i];
+  if (index.ranked > 0 && (start < oldEnd || shift !== 0)) {
+    // ranks tied to indices may now order differently against explicit ranks: rebuild
+    index.revision = -1;
+    return null;
   }
+
+  // the old stretch, then the tail moved in place (a memory move, whatever the size)
+  const midBoxes = oldBoxes.slice(4 * start, 4 * oldEnd);
+  const midStyles = index.styles.slice(start, oldEnd);
+  const midKeys = index.styleKeys.slice(start, oldEnd);
+  let boxes = oldBoxes;
+  if (boxes.length < 4 * n) {
+    boxes = new Float64Array(Math.max(4 * n, Math.ceil(oldBoxes.length * 1.5)) + 64);
+    boxes.set(oldBoxes.subarray(0, 4 * start));
+  }
+  boxes.copyWithin(4 * newEnd, 4 * oldEnd, 4 * before.length);
+  if (boxes !== oldBoxes) boxes.set(oldBoxes.subarray(4 * oldEnd, 4 * before.length), 4 * newEnd);
+  const styles = moveTail(index.styles, oldEnd, newEnd, before.length);
+  const keys = moveTail(index.styleKeys, oldEnd, newEnd, before.length);
   let rankedNow = false; // a new or touched record has a rank of its own
   for (let k = 0; k < from.length; k++) {
     const i = start + k;
     const old = from[k];
     if (old >= 0) {
-      boxes.set(oldBoxes.subarray(4 * old, 4 * old + 4), 4 * i);
-      styles[i] = index.styles[old];
-      keys[i] = index.styleKeys[old];
+      const m = old - start;
+      boxes.set(midBoxes.subarray(4 * m, 4 * m + 4), 4 * i);
+      styles[i] = midStyles[m];
+      keys[i] = midKeys[m];
     } else {
       writeBox(boxes, i, objects[i], measure);
+      styles[i] = keys[i] = undefined;
       dirty.push(dirtyOf(boxes, i, objects[i]));
       if (isRanked(objects[i])) rankedNow = true;
     }
@@ -239,7 +253,6 @@ export function followChange(index, objects, change, revision, measure = cullMea
       drawOrderIndices(objects, (i) => inModel(objects[i])),
     );
     if (start < oldEnd || shift !== 0) {
-      // ranks tied to indices may now order differently against explicit ranks
       index.revision = -1;
       return null;
     }
@@ -253,6 +266,19 @@ export function followChange(index, objects, change, revision, measure = cullMea
   index.objects = objects;
   index.revision = revision;
   return dirty;
+}
+
+/** `list` with its records from `oldEnd` on moved to `newEnd`, its length set (the caller fills the room). */
+function moveTail(list, oldEnd, newEnd, oldLength) {
+  const length = oldLength + newEnd - oldEnd;
+  if (newEnd > oldEnd) {
+    list.length = length;
+    list.copyWithin(newEnd, oldEnd, oldLength);
+  } else if (newEnd < oldEnd) {
+    list.copyWithin(newEnd, oldEnd, oldLength);
+    list.length = length;
+  }
+  return list;
 }
 
 function* range(from, to) {
@@ -278,16 +304,30 @@ function holds(list, v) {
   return false;
 }
 
+/** First position of the ascending `list` holding a value not below `v`. */
+function lowerBound(list, v) {
+  let lo = 0;
+  let hi = list.length;
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1;
+    if (list[mid] < v) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo;
+}
+
 /** Draw order of unranked entities (model-space indices ascending) after a change. */
 function followOrder(order, change, objects, touched) {
   const { start, oldEnd, newEnd } = change;
   const shift = newEnd - oldEnd;
-  const out = [];
-  let p = 0;
-  while (p < order.length && order[p] < start) out.push(order[p++]);
-  for (let i = start; i < newEnd; i++) if (inModel(objects[i])) out.push(i);
-  while (p < order.length && order[p] < oldEnd) p++;
-  while (p < order.length) out.push(order[p++] + shift);
+  const head = lowerBound(order, start);
+  const tail = lowerBound(order, oldEnd);
+  const middle = [];
+  for (let i = start; i < newEnd; i++) if (inModel(objects[i])) middle.push(i);
+  const out = new Int32Array(head + middle.length + order.length - tail);
+  out.set(order.subarray(0, head));
+  out.set(middle, head);
+  for (let p = tail, q = head + middle.length; p < order.length; p++, q++) out[q] = order[p] + shift;
   // a touched record may have moved to or from model space
   for (const i of touched) {
     if (holds(out, i) !== inModel(objects[i])) return drawOrderIndices(objects, (j) => inModel(objects[j]));
@@ -505,6 +545,34 @@ function createGatherer(rc, cull, newPath) {
       return strokes;
     },
   };
+}
+
+/**
+ * Paints entities that come last in the draw order over what the canvas shows, each as a frame
+ * paints it (hidden layers, paper space and hidden texts left out).
+ */
+export function paintOnTop(rc, objects, index, indices, o) {
+  const { hiddenLayers, selected, hideTexts } = o;
+  const ctx = rc.ctx;
+  ctx.save();
+  ctx.lineCap = "round";
+  ctx.lineJoin = "round";
+  for (const i of indices) {
+    const e = objects[i];
+    if (!inModel(e) || (hiddenLayers.size && hiddenLayers.has(entityLayer(e)))) continue;
+    if (hideTexts && e.type === "text") continue;
+    const kind = kindOf(e.type);
+    if (!kind) continue;
+    const style = strokeStyleOf(rc, e, selected.has(i), false);
+    applyStroke(ctx, style);
+    if (kind.paint) kind.paint(rc, e, style);
+    else if (kind.path) {
+      ctx.beginPath();
+      kind.path(rc, e);
+      ctx.stroke();
+    }
+  }
+  ctx.restore();
 }
 
 /**

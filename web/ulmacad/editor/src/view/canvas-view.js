@@ -21,10 +21,11 @@ import { CANVAS_THEMES, DEFAULT_THEME, isLightBackground } from "../render/color
 import { createRenderContext, paintEntity } from "../render/paint.js";
 import { extentsOf } from "../render/bounds.js";
 import {
-  LABEL_MARGIN_PX,
   createEntityIndex,
+  dirtyOf,
   followChange,
   paintModelEntities,
+  paintOnTop,
   refreshIndex,
   refreshRecords,
 } from "../render/frame.js";
@@ -43,6 +44,8 @@ const MEASURE_CACHE_LIMIT = 50000;
 const DIRTY_AREA_LIMIT = 0.4;
 // what an entity may paint beyond its box, apart from labels: half the widest stroke, point arms
 const DIRTY_REACH_PX = 12;
+// how far a dimension's or a leader's label may reach beyond its geometry
+const LABEL_REACH_PX = 160;
 
 /**
  * Text measure backed by a canvas. Widths are measured at 100 px and scaled (glyph advances
@@ -107,7 +110,7 @@ export function createCanvasView(core, { stage, canvas, overlay, measure, win = 
     lastDirtyPainted: 0,
   };
   // repainting only what changed
-  let dirty = []; // [minX, minY, maxX, maxY, margin px] in drawing units
+  let dirty = []; // [minX, minY, maxX, maxY, margin px, entity to paint over or −1], drawing units
   let explained = false; // a change or a new selection asked for the next redraw
   let covered = new WeakSet(); // records repainted for a change, not again when the copies are compared
   let paintedSelection = new Set();
@@ -254,41 +257,86 @@ export function createCanvasView(core, { stage, canvas, overlay, measure, win = 
     );
   }
 
+  /** Screen rectangle [x0, y0, x1, y1] of a dirty box with its margin, or null when not finite. */
+  function screenRect([minX, minY, maxX, maxY, margin]) {
+    if (!(Number.isFinite(minX) && Number.isFinite(maxX) && Number.isFinite(minY) && Number.isFinite(maxY)))
+      return null;
+    const a = toScreen(view, minX, maxY);
+    const b = toScreen(view, maxX, minY);
+    return [a.x - margin, a.y - margin, b.x + margin, b.y + margin];
+  }
+
   /**
    * Paints again, on the shown canvas, the part covered by `dirty` and by entities whose selection
-   * changed; false when a full frame should be painted instead.
+   * changed; entities that only came on top are painted over it. False when a full frame should be
+   * painted instead.
    */
   function paintDirty() {
     const t0 = performance.now();
+    const objects = core.doc.objects;
     const selected = new Set(core.selectedItems());
-    const boxes = index.boxes;
+    const onTopNow = new Set(dirty.map((d) => d[5]));
+    // an entity painted on top is painted as now selected or not; others are painted again
     const add = (i) => {
-      const k = 4 * i;
-      if (k + 3 < boxes.length) dirty.push([boxes[k], boxes[k + 1], boxes[k + 2], boxes[k + 3], LABEL_MARGIN_PX]);
+      if (i < objects.length && !onTopNow.has(i)) dirty.push(dirtyOf(index.boxes, i, objects[i]));
     };
     for (const i of selected) if (!paintedSelection.has(i)) add(i);
     for (const i of paintedSelection) if (!selected.has(i)) add(i);
+    // what must be cleared and painted again (an entity that came on top is, where it meets that)
+    const regions = [];
+    const tops = [];
+    for (const d of dirty) {
+      const r = screenRect(d);
+      if (!r) {
+        dirty = [];
+        return false;
+      }
+      (d[5] >= 0 ? tops : regions).push({ r, top: d[5] });
+    }
+    const meets = (p, q) => p[0] <= q[2] && q[0] <= p[2] && p[1] <= q[3] && q[1] <= p[3];
+    for (let k = tops.length - 1; k >= 0; k--) {
+      if (regions.some((g) => meets(g.r, tops[k].r))) regions.push(...tops.splice(k, 1));
+    }
+    dirty = [];
+    paintedSelection = selected;
+    const options = {
+      hiddenLayers: new Set(core.layers.hiddenLayers),
+      selected,
+      hideTexts: !!core.doc.hideModelAnnotations,
+    };
+    let painted = 0;
+    if (regions.length && !paintRegion(regions, options)) return false;
+    if (regions.length) painted = stats.lastDirtyPainted;
+    const onTop = [...new Set(tops.map((t) => t.top))].sort((a, b) => a - b);
+    if (onTop.length) {
+      ctx.save();
+      ctx.setTransform(dpr, 0, 0, dpr, 0, 0);
+      paintOnTop(frameInfo(ctx).rc, objects, index, onTop, options);
+      ctx.restore();
+    }
+    stats.dirtyFrames++;
+    stats.lastDirtyPainted = painted + onTop.length;
+    stats.lastDirtyMs = performance.now() - t0;
+    return true;
+  }
+
+  /** Clears and paints again, clipped, the rectangle around `regions`; false when too large. */
+  function paintRegion(regions, options) {
     let x0 = Infinity;
     let y0 = Infinity;
     let x1 = -Infinity;
     let y1 = -Infinity;
-    for (const [minX, minY, maxX, maxY, margin] of dirty) {
-      if (!(Number.isFinite(minX) && Number.isFinite(maxX) && Number.isFinite(minY) && Number.isFinite(maxY))) {
-        return false;
-      }
-      const a = toScreen(view, minX, maxY);
-      const b = toScreen(view, maxX, minY);
-      x0 = Math.min(x0, a.x - margin);
-      y0 = Math.min(y0, a.y - margin);
-      x1 = Math.max(x1, b.x + margin);
-      y1 = Math.max(y1, b.y + margin);
+    for (const { r } of regions) {
+      x0 = Math.min(x0, r[0]);
+      y0 = Math.min(y0, r[1]);
+      x1 = Math.max(x1, r[2]);
+      y1 = Math.max(y1, r[3]);
     }
-    dirty = [];
-    paintedSelection = selected;
     x0 = Math.max(0, Math.floor(x0));
     y0 = Math.max(0, Math.floor(y0));
     x1 = Math.min(view.width, Math.ceil(x1));
     y1 = Math.min(view.height, Math.ceil(y1));
+    stats.lastDirtyPainted = 0;
     if (!(x1 > x0 && y1 > y0)) return true; // nothing of it on screen
     if ((x1 - x0) * (y1 - y0) > DIRTY_AREA_LIMIT * view.width * view.height) return false;
     ctx.save();
@@ -310,16 +358,12 @@ export function createCanvasView(core, { stage, canvas, overlay, measure, win = 
     const lo = toDrawing(view, x0 - DIRTY_REACH_PX, y1 + DIRTY_REACH_PX);
     const hi = toDrawing(view, x1 + DIRTY_REACH_PX, y0 - DIRTY_REACH_PX);
     const result = paintModelEntities(frame.rc, core.doc.objects, index, {
+      ...options,
       rect: { minX: lo.x, minY: lo.y, maxX: hi.x, maxY: hi.y },
-      labelReach: LABEL_MARGIN_PX / view.zoom,
-      hiddenLayers: new Set(core.layers.hiddenLayers),
-      selected,
-      hideTexts: !!core.doc.hideModelAnnotations,
+      labelReach: LABEL_REACH_PX / view.zoom,
     });
     ctx.restore();
-    stats.dirtyFrames++;
     stats.lastDirtyPainted = result.painted;
-    stats.lastDirtyMs = performance.now() - t0;
     return true;
   }
 
@@ -332,7 +376,8 @@ export function createCanvasView(core, { stage, canvas, overlay, measure, win = 
     if (p.full) startFullJob();
     if (job && !stepJob(t0 + SLICE_MS)) requestFrame();
     paintOverlay();
-    stats.lastFrameMs = performance.now() - t0;
+    stats.lastFrameEnd = performance.now();
+    stats.lastFrameMs = stats.lastFrameEnd - t0;
   }
 
   function requestFrame() {
