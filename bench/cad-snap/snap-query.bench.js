@@ -1,77 +1,81 @@
 // Object-snap query at the pointer on large drawings: median and 95th-percentile microseconds per
-// `snapCandidate` call (the index build is timed once apart). Drawings are a deterministic mix of
-// lines, polylines, rectangles, circles, arcs and texts scattered over a site; cursors are random
-// points, half of them on entities. Run: node bench/cad-snap/snap-query.bench.js [sizes...]
+// `snapCandidate` call, the editor's search beside the reference (the search as it stood before
+// the index sized by entity density, bench/cad-snap/previous/) on the same queries in the same run.
+// Drawings are a deterministic mix of lines, polylines, rectangles, circles, arcs and texts at the
+// density of a plan, plus a dozen stray huge arcs far outside it; cursors are random points, half
+// of them on entities; the view is 35 pixels per unit. Index builds are timed apart.
+// Run: node bench/cad-snap/snap-query.bench.js [sizes...]   (default 100000 300000)
 import { performance } from "node:perf_hooks";
 import { snapCandidate } from "../../web/ulmacad/editor/src/snap/candidates.js";
 import { SnapIndex } from "../../web/ulmacad/editor/src/snap/spatial-index.js";
 import { defaultDrafting } from "../../web/ulmacad/editor/src/snap/drafting-preferences.js";
+import { snapCandidate as previousCandidate } from "./previous/candidates.js";
+import { SnapIndex as PreviousIndex } from "./previous/spatial-index.js";
 import { makeDrawing, rng } from "./drawing.js";
 
-function median(values) {
-  const s = [...values].sort((a, b) => a - b);
-  return s[s.length >> 1];
-}
-
-function percentile(values, q) {
+const QUERIES = 2000;
+const percentile = (values, q) => {
   const s = [...values].sort((a, b) => a - b);
   return s[Math.min(s.length - 1, Math.floor(s.length * q))];
-}
+};
 
-function bench(n, queries = 2000) {
-  const { objects, side } = makeDrawing(n);
-  const index = new SnapIndex();
+function timeBuild(Index, objects) {
+  const index = new Index();
   const t0 = performance.now();
   index.sync(objects, 1);
-  const coldMs = performance.now() - t0;
+  const cold = performance.now() - t0;
   const t1 = performance.now();
-  index.sync(objects, 2);
-  const buildMs = performance.now() - t1;
-  const r = rng(99);
-  const results = {};
-  const configs = {
-    "referencias por defecto": defaultDrafting(),
-    "las trece activas": Object.fromEntries(
-      Object.entries(defaultDrafting()).map(([k, v]) => [k, k.startsWith("os") ? true : v]),
-    ),
-  };
-  for (const [name, prefs] of Object.entries(configs)) {
-    const ctx = {
-      objects,
-      index,
-      prefs,
-      pixelsPerUnit: 35,
-      isVisible: () => true,
-      excluded: null,
-      start: { x: side / 2, y: side / 2 },
-    };
-    const times = [];
-    let found = 0;
-    for (let q = 0; q < queries; q++) {
-      const e = objects[Math.floor(r() * n)];
-      const p =
-        q % 2 ? { x: r() * side, y: r() * side } : { x: (e.a || e.pts[0]).x + 0.1, y: (e.a || e.pts[0]).y + 0.1 };
-      const t = performance.now();
-      if (snapCandidate(p, ctx)) found++;
-      times.push((performance.now() - t) * 1000);
-    }
-    results[name] = { median: median(times), p95: percentile(times, 0.95), found };
+  index.build(objects);
+  return { index, cold, again: performance.now() - t1 };
+}
+
+function timeQueries(search, index, objects, prefs, cursors, start) {
+  const ctx = { objects, index, prefs, pixelsPerUnit: 35, isVisible: () => true, excluded: null, start };
+  const times = [];
+  let found = 0;
+  for (const p of cursors) {
+    const t = performance.now();
+    if (search(p, ctx)) found++;
+    times.push((performance.now() - t) * 1000);
   }
-  return { n, coldMs, buildMs, results };
+  return { median: percentile(times, 0.5), p95: percentile(times, 0.95), found };
 }
 
 const sizes = process.argv
   .slice(2)
   .map(Number)
   .filter((v) => v > 0);
-for (const n of sizes.length ? sizes : [10000, 100000]) {
-  const { coldMs, buildMs, results } = bench(n);
+console.log("Referencias a objetos · µs por consulta (mediana / p95) · objetivo p95 ≤ 500 µs");
+for (const n of sizes.length ? sizes : [100000, 300000]) {
+  const { objects, side } = makeDrawing(n, 7, { strays: 12 });
+  const ours = timeBuild(SnapIndex, objects);
+  const previous = timeBuild(PreviousIndex, objects);
+  const r = rng(99);
+  const cursors = [];
+  for (let q = 0; q < QUERIES; q++) {
+    const e = objects[Math.floor(r() * n)];
+    const on = e.a || e.pts[0];
+    cursors.push(q % 2 ? { x: r() * side, y: r() * side } : { x: on.x + 0.1, y: on.y + 0.1 });
+  }
+  const start = { x: side / 2, y: side / 2 };
+  console.log(`\n${n.toLocaleString("es")} entidades (+12 arcos enormes dispersos)`);
   console.log(
-    `${n} entidades · índice: ${coldMs.toFixed(1)} ms la primera vez, ${buildMs.toFixed(1)} ms al reconstruir`,
+    `  índice: nuestro ${ours.cold.toFixed(0)} ms (reconstruir ${ours.again.toFixed(0)} ms) · referencia ${previous.cold.toFixed(0)} ms (reconstruir ${previous.again.toFixed(0)} ms)`,
   );
-  for (const [name, { median: m, p95, found }] of Object.entries(results)) {
+  console.log(
+    `  rejilla: nuestra celda ${ours.index.cell.toFixed(2)} u · referencia ${previous.index.cell.toFixed(2)} u`,
+  );
+  for (const [name, prefs] of [
+    ["referencias por defecto", defaultDrafting()],
+    [
+      "las trece activas",
+      Object.fromEntries(Object.entries(defaultDrafting()).map(([k, v]) => [k, k.startsWith("os") ? true : v])),
+    ],
+  ]) {
+    const a = timeQueries(snapCandidate, ours.index, objects, prefs, cursors, start);
+    const b = timeQueries(previousCandidate, previous.index, objects, prefs, cursors, start);
     console.log(
-      `  ${name}: mediana ${m.toFixed(1)} µs · p95 ${p95.toFixed(1)} µs por consulta (${found} con candidata)`,
+      `  ${name}: nuestro ${a.median.toFixed(1)} / ${a.p95.toFixed(1)} µs (${a.found} con candidata) · referencia ${b.median.toFixed(1)} / ${b.p95.toFixed(1)} µs (${b.found}) · p95 ${(a.p95 / b.p95).toFixed(2)}×`,
     );
   }
 }

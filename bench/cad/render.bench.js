@@ -1,8 +1,15 @@
-// 2D editor rendering in Chromium: median frame time of a full redraw and of a pan step (a
-// middle-button drag on the canvas) for mixed drawings, with the whole drawing in view and
-// zoomed in, and the time to save the drawing (local save and recovery point) and to restore it
-// (reload of the page; restore of the recovery point). Prints figures only.
-// Run (after building with KORVADELO_BUILD set): node bench/cad/render.bench.js [sizes...]
+// 2D editor in headless Chromium through the launcher, on the mixed drawing (lines, polylines,
+// arcs, texts, hatched and solid polygons), with the reference measured in the same page:
+//  - full redraw with the whole drawing in view and zoomed ×8, beside the canvas floor: the same
+//    outlines stroked in one colour with no state changes, as one path and in paths of the best
+//    size found, plus the fills and texts painted plainly;
+//  - a change until the screen shows it: a line drawn with the line tool (two clicks), the
+//    selected entity's colour changed, deleted with the Delete key, brought back with Ctrl+Z; from
+//    the input event reaching the page to the end of the frame that paints it;
+//  - saving: the write that follows a one-entity change, beside serialising the whole drawing (what
+//    every change cost before), and a reload until the drawing is back.
+// Prints figures only. Run after building: node bench/cad/render.bench.js [sizes...] (default 100000)
+import os from "node:os";
 import { startApp } from "../../tests/e2e/harness.js";
 import { openCad } from "../../tests/e2e/cad-page.js";
 import { makeMixedDrawing } from "./drawing.js";
@@ -11,47 +18,144 @@ const sizes = process.argv
   .slice(2)
   .map(Number)
   .filter((n) => n > 0);
-const SIZES = sizes.length ? sizes : [10000, 100000];
-
+const SIZES = sizes.length ? sizes : [100000];
 const median = (v) => [...v].sort((a, b) => a - b)[v.length >> 1];
 const fmt = (ms) => `${ms.toFixed(1)} ms`;
 
-/** In the page: full redraws forced one after another; returns the paint times. */
-function fullFrames(count) {
-  const times = [];
-  for (let i = 0; i < count; i++) {
-    window.UlmaCadDiagnostics.flush();
-    times.push(window.UlmaCadDiagnostics.stats.lastFullMs);
+/** In the page: full redraws of the editor, then the floor on the same canvas, alternated. */
+async function redrawAgainstFloor(rounds) {
+  const api = window.UlmaCadCivilAPI;
+  const diag = window.UlmaCadDiagnostics;
+  const canvas = document.getElementById("cad-canvas");
+  const ctx = canvas.getContext("2d");
+  const dpr = canvas.width / canvas.getBoundingClientRect().width;
+  const { center, pixelsPerUnit: z } = api.getView();
+  const w = canvas.width / dpr;
+  const h = canvas.height / dpr;
+  const X = (p) => w / 2 + (p.x - center.x) * z;
+  const Y = (p) => h / 2 - (p.y - center.y) * z;
+  const list = api.getObjects();
+  const outline = (e) => {
+    if (e.type === "line") {
+      ctx.moveTo(X(e.a), Y(e.a));
+      ctx.lineTo(X(e.b), Y(e.b));
+      return true;
+    }
+    if (!Array.isArray(e.pts)) return false;
+    ctx.moveTo(X(e.pts[0]), Y(e.pts[0]));
+    for (let k = 1; k < e.pts.length; k++) ctx.lineTo(X(e.pts[k]), Y(e.pts[k]));
+    if (e.type === "polygon") ctx.closePath();
+    return true;
+  };
+  const floor = (batch) => {
+    const t0 = performance.now();
+    ctx.setTransform(dpr, 0, 0, dpr, 0, 0);
+    ctx.globalAlpha = 1;
+    ctx.fillStyle = "#000000";
+    ctx.fillRect(0, 0, w, h);
+    ctx.fillStyle = "#56b7e8";
+    for (const e of list) {
+      if (!e.solidFill) continue;
+      ctx.beginPath();
+      outline(e);
+      ctx.fill();
+    }
+    ctx.fillStyle = "#ffffff";
+    ctx.font = `${Math.max(0.5, 0.3 * z)}px Arial`;
+    for (const e of list) if (e.type === "text") ctx.fillText(e.text, X(e.a), Y(e.a));
+    ctx.strokeStyle = "#ffffff";
+    ctx.lineWidth = 0.8;
+    ctx.beginPath();
+    let n = 0;
+    for (const e of list) {
+      if (outline(e) && ++n % batch === 0) {
+        ctx.stroke();
+        ctx.beginPath();
+      }
+    }
+    ctx.stroke();
+    ctx.getImageData(0, 0, 1, 1); // the software canvas paints before this returns
+    return performance.now() - t0;
+  };
+  const ours = [];
+  const onePath = [];
+  const batched = {};
+  const batches = [16, 64, 256];
+  for (let r = 0; r < rounds; r++) {
+    diag.flush();
+    ctx.getImageData(0, 0, 1, 1);
+    ours.push(diag.stats.lastFullMs);
+    if (r < 2) onePath.push(floor(Infinity));
+    for (const b of batches) (batched[b] = batched[b] || []).push(floor(b));
   }
-  return times;
+  diag.flush();
+  const med = (v) => [...v].sort((a, b) => a - b)[v.length >> 1];
+  const best = Math.min(...batches.map((b) => med(batched[b])));
+  const bestSize = batches.find((b) => med(batched[b]) === best);
+  return { ours: med(ours), onePath: med(onePath), batched: best, batchSize: bestSize, painted: diag.stats.painted };
 }
 
-/** In the page: a middle-button drag of `steps` moves; per step the handler plus its frame. */
-async function panSteps(steps) {
-  const target = document.getElementById("cad-overlay");
-  const r = target.getBoundingClientRect();
-  const frame = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
-  const ev = (type, x, y) =>
-    new PointerEvent(type, { pointerId: 7, button: 1, buttons: 4, clientX: x, clientY: y, bubbles: true });
-  let x = r.left + r.width / 2;
-  const y = r.top + r.height / 2;
-  target.dispatchEvent(ev("pointerdown", x, y));
-  await frame();
-  const stats = window.UlmaCadDiagnostics.stats;
-  const times = [];
-  for (let i = 0; i < steps; i++) {
-    x += 6;
-    const t0 = performance.now();
-    target.dispatchEvent(ev("pointermove", x, y));
-    const handler = performance.now() - t0;
-    const before = stats.frames;
-    stats.lastFrameMs = 0;
-    await frame();
-    times.push({ step: handler + stats.lastFrameMs, full: stats.frames > before });
+/**
+ * Each change, made with the real mouse and keyboard: from the input event reaching the page to
+ * the end of the frame that paints the change.
+ */
+async function changesUntilShown(page, repeats) {
+  await page.evaluate(() => {
+    const mark = () => (window.__inputAt = performance.now());
+    window.addEventListener("pointerdown", mark, true);
+    window.addEventListener("keydown", mark, true);
+  });
+  const box = await page.locator("#cad-overlay").boundingBox();
+  const at = (dx, dy) => ({ x: box.x + box.width / 2 + dx, y: box.y + box.height / 2 + dy });
+  const out = { draw: [], colour: [], erase: [], undo: [], partial: 0, full: 0, compare: [] };
+  const settle = () => page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 400)));
+  async function measure(list, act) {
+    await settle();
+    const before = await page.evaluate(() => ({ ...window.UlmaCadDiagnostics.stats, at: performance.now() }));
+    await act();
+    const r = await page.evaluate(async (before) => {
+      const stats = window.UlmaCadDiagnostics.stats;
+      // the change is on screen once a partial repaint, or a whole frame, has been painted since
+      const painted = () => stats.dirtyFrames > before.dirtyFrames || stats.frames > before.frames;
+      for (let f = 0; f < 600 && !painted(); f++) await new Promise((resolve) => requestAnimationFrame(resolve));
+      const shown = stats.lastFrameEnd - window.__inputAt;
+      const c0 = performance.now();
+      await new Promise((resolve) => setTimeout(resolve, 0)); // the comparison of copies runs here
+      return {
+        shown,
+        compare: performance.now() - c0,
+        partial: stats.dirtyFrames > before.dirtyFrames,
+        full: stats.frames > before.frames,
+      };
+    }, before);
+    list.push(r.shown);
+    out.compare.push(r.compare);
+    if (r.partial) out.partial++;
+    if (r.full) out.full++;
   }
-  target.dispatchEvent(ev("pointerup", x, y));
-  await new Promise((resolve) => setTimeout(resolve, 300)); // the settling repaint
-  return { times, settle: stats.lastFullMs };
+  await page.locator("#cad-overlay").focus();
+  await page.keyboard.type("L");
+  await page.keyboard.press("Enter");
+  for (let k = 0; k < repeats; k++) {
+    const a = at(-60 + k * 9, -30);
+    const b = at(70 + k * 9, 25);
+    await page.mouse.move(a.x, a.y);
+    await page.mouse.click(a.x, a.y);
+    await page.mouse.move(b.x, b.y);
+    await measure(out.draw, () => page.mouse.click(b.x, b.y));
+    await page.keyboard.press("Escape");
+    await page.evaluate(() => window.UlmaCadDiagnostics.select([window.UlmaCadCivilAPI.getObjects().length - 1]));
+    await measure(out.colour, async () => {
+      await page.evaluate(() => {
+        window.__inputAt = performance.now();
+        window.UlmaCadCivilAPI.updateSelected({ color: "#ff5050" });
+      });
+    });
+    await measure(out.erase, () => page.keyboard.press("Delete"));
+    await measure(out.undo, () => page.keyboard.press("Control+z"));
+    await page.evaluate(() => window.UlmaCadDiagnostics.select([]));
+  }
+  return out;
 }
 
 async function run(app, n) {
@@ -64,40 +168,35 @@ async function run(app, n) {
     return performance.now() - t0;
   }, entities);
   const out = { n, add };
+  await page.waitForFunction(() => !window.UlmaCadDiagnostics.savePending(), null, { timeout: 600_000 });
 
   await page.evaluate(() => window.UlmaCadCivilAPI.fit());
-  out.extentsFull = median(await page.evaluate(fullFrames, 9));
-  out.extentsPainted = await page.evaluate(() => window.UlmaCadDiagnostics.stats.painted);
-  const panExtents = await page.evaluate(panSteps, 30);
-  out.extentsPan = median(panExtents.times.map((t) => t.step));
-  out.extentsPanFull = panExtents.times.filter((t) => t.full).length;
-  out.extentsSettle = panExtents.settle;
-
+  out.extents = await page.evaluate(redrawAgainstFloor, 5);
   await page.evaluate(() => {
     const v = window.UlmaCadCivilAPI.getView();
     window.UlmaCadCivilAPI.setView(v.center, v.pixelsPerUnit * 8);
   });
-  out.zoomFull = median(await page.evaluate(fullFrames, 9));
-  out.zoomPainted = await page.evaluate(() => window.UlmaCadDiagnostics.stats.painted);
-  const panZoom = await page.evaluate(panSteps, 30);
-  out.zoomPan = median(panZoom.times.map((t) => t.step));
-  out.zoomPanFull = panZoom.times.filter((t) => t.full).length;
+  out.zoom = await page.evaluate(redrawAgainstFloor, 5);
+  await page.evaluate(() => window.UlmaCadCivilAPI.fit());
+  await page.evaluate(() => window.UlmaCadDiagnostics.flush());
+  out.changes = await changesUntilShown(page, 7);
 
-  const save = await page.evaluate(async () => {
+  // saving: one more entity, written in the drawing store; beside it, the whole text once
+  out.save = await page.evaluate(async () => {
+    const api = window.UlmaCadCivilAPI;
+    await new Promise((resolve) => setTimeout(resolve, 3000));
+    api.addObjects([{ type: "line", a: { x: 1, y: 1 }, b: { x: 2, y: 3 } }], "una más");
     const t0 = performance.now();
-    const local = await window.UlmaCadFileCore.saveLocal();
-    return { ms: performance.now() - t0, local };
+    const ok = await window.UlmaCadDiagnostics.saveDrawing();
+    const one = performance.now() - t0;
+    const t1 = performance.now();
+    const text = JSON.stringify(api.getObjects());
+    const whole = performance.now() - t1;
+    return { one, ok, whole, mb: text.length / 1e6, where: localStorage.getItem("ulmacad-drawing-seq") };
   });
-  out.save = save;
-  const restorePoint = await page.evaluate(async () => {
-    const t0 = performance.now();
-    const result = await window.UlmaCadFileCore.restoreProgress("autosave-latest");
-    return { ms: performance.now() - t0, count: result.count };
-  });
-  out.restorePoint = restorePoint;
   const t0 = Date.now();
   await page.reload({ waitUntil: "load" });
-  await page.waitForFunction(() => !!window.UlmaCadCivilAPI);
+  await page.waitForFunction(() => !!window.UlmaCadCivilAPI && !window.UlmaCadDiagnostics.loading());
   await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve())));
   out.reload = { ms: Date.now() - t0, count: await page.evaluate(() => window.UlmaCadCivilAPI.getObjects().length) };
   await page.close();
@@ -106,30 +205,36 @@ async function run(app, n) {
 
 const app = await startApp();
 try {
-  console.log("Editor 2D · dibujo mixto (líneas, polilíneas, arcos, textos, sombreados)");
+  const load = os.loadavg().map((v) => v.toFixed(1));
+  console.log(
+    `Editor 2D · dibujo mixto · Chromium sin ventana · carga de la máquina ${load.join(" / ")} (${os.cpus().length} núcleos)`,
+  );
   for (const n of SIZES) {
     const r = await run(app, n);
-    console.log(`\n${n.toLocaleString("es")} entidades`);
-    console.log(`  añadir (un paso de deshacer + guardado)   ${fmt(r.add)}`);
+    const ratio = (v, floor) => `${(v / floor).toFixed(2)}×`;
+    console.log(`\n${n.toLocaleString("es")} entidades · añadirlas en un cambio ${fmt(r.add)}`);
+    for (const [name, f] of [
+      ["todo a la vista", r.extents],
+      ["zoom ×8", r.zoom],
+    ]) {
+      console.log(
+        `  redibujado completo, ${name}: nuestro ${fmt(f.ours)} (${f.painted} pintadas) · suelo en trazos de ${f.batchSize} ${fmt(f.batched)} → ${ratio(f.ours, f.batched)} · suelo en un solo trazo ${fmt(f.onePath)} → ${ratio(f.ours, f.onePath)}`,
+      );
+    }
+    const c = r.changes;
+    const m = (v) => `${fmt(median(v))} (máx ${fmt(Math.max(...v))})`;
+    console.log(`  cambio hasta verlo en pantalla (mediana de ${c.draw.length}; objetivo ≤ 30 ms):`);
+    console.log(`    línea dibujada con dos clics   ${m(c.draw)}`);
+    console.log(`    color de la selección          ${m(c.colour)}`);
+    console.log(`    borrar con Supr                ${m(c.erase)}`);
+    console.log(`    deshacer con Ctrl+Z            ${m(c.undo)}`);
     console.log(
-      `  todo a la vista: redibujado completo       ${fmt(r.extentsFull)} (mediana, ${r.extentsPainted} pintadas)`,
+      `    repintados parciales ${c.partial}, completos ${c.full}; comparación de copias tras el cuadro ${m(c.compare)}`,
     );
     console.log(
-      `  todo a la vista: paso de encuadre          ${fmt(r.extentsPan)} (mediana; ${r.extentsPanFull}/30 pasos repintaron todo; repintado al soltar ${fmt(r.extentsSettle)})`,
+      `  guardar tras un cambio de una entidad: ${fmt(r.save.one)} (${r.save.ok ? "confirmado" : "NO confirmado"}, ${r.save.where}) · serializar todo el dibujo ${fmt(r.save.whole)} (${r.save.mb.toFixed(1)} MB)`,
     );
-    console.log(`  zoom ×8: redibujado completo               ${fmt(r.zoomFull)} (mediana, ${r.zoomPainted} pintadas)`);
-    console.log(
-      `  zoom ×8: paso de encuadre                  ${fmt(r.zoomPan)} (mediana; ${r.zoomPanFull}/30 pasos repintaron todo)`,
-    );
-    console.log(
-      `  guardar (local + punto de recuperación)    ${fmt(r.save.ms)} · almacenamiento local ${r.save.local ? "escrito" : "lleno: solo IndexedDB"}`,
-    );
-    console.log(
-      `  restaurar punto de recuperación            ${fmt(r.restorePoint.ms)} (${r.restorePoint.count} entidades)`,
-    );
-    console.log(
-      `  recargar la página hasta el primer cuadro  ${fmt(r.reload.ms)} (${r.reload.count} entidades restauradas)`,
-    );
+    console.log(`  recargar hasta tener el dibujo: ${fmt(r.reload.ms)} (${r.reload.count} entidades)`);
   }
 } finally {
   await app.close().catch((err) => console.error(err.message));

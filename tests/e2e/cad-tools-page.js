@@ -38,7 +38,11 @@ export async function typeOnCanvas(page, text, key = "Enter") {
 }
 
 export const objects = (page) => page.evaluate(() => JSON.parse(JSON.stringify(window.UlmaCadCivilAPI.getObjects())));
-export const statusText = (page) => page.locator("#cad-status").textContent();
+/** The status line once the drawing's pending save is confirmed (saves wait for a pause). */
+export async function statusText(page) {
+  await page.waitForFunction(() => !window.UlmaCadDiagnostics.savePending());
+  return page.locator("#cad-status").textContent();
+}
 export const activeTool = (page) => page.evaluate(() => window.UlmaCadCivilAPI.getActiveTool());
 
 /** Records every text painted on a canvas (install before the page loads). */

@@ -63,7 +63,9 @@ export function createDriver({
     session,
     page,
     win,
+    /** The status line once the pending save has been written (saves wait for a pause). */
     get status() {
+      core.flushDrawing();
       return core.status;
     },
     get objects() {
@@ -79,6 +81,7 @@ export function createDriver({
     },
     /** Entities stored in local storage by the last save. */
     stored() {
+      core.flushDrawing();
       return JSON.parse(storage.getItem("ulmacad-drawing"));
     },
     /** The extension API over this editor. */

@@ -1,7 +1,7 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { SnapIndex } from "../../../web/ulmacad/editor/src/snap/spatial-index.js";
-import { entitySnapBounds as entityBounds } from "../../../web/ulmacad/editor/src/core/entity-kinds.js";
+import { SnapIndex, snapParts } from "../../../web/ulmacad/editor/src/snap/spatial-index.js";
+import { entitySnapBounds as entityBounds, kindOf } from "../../../web/ulmacad/editor/src/core/entity-kinds.js";
 import { makeDrawing } from "../../../bench/cad-snap/drawing.js";
 
 function brute(objects, x, y, r) {
@@ -9,6 +9,25 @@ function brute(objects, x, y, r) {
   objects.forEach((e, i) => {
     const b = entityBounds(e);
     if (b && b[0] - r <= x && x <= b[2] + r && b[1] - r <= y && y <= b[3] + r) out.push(i);
+  });
+  return out;
+}
+
+/** Entities with a snap part within r: a box near enough, and for a ring, the ring itself. */
+function bruteParts(objects, x, y, r) {
+  const out = [];
+  objects.forEach((e, i) => {
+    const curve = kindOf(e.type)?.curve?.(e) ?? null;
+    const parts = snapParts(e, curve);
+    if (!parts) return;
+    for (let k = 0; k < parts.length; k += 4) {
+      const [x0, y0, x1, y1] = parts.slice(k, k + 4);
+      if (!(x0 - r <= x && x <= x1 + r && y0 - r <= y && y <= y1 + r)) continue;
+      const ring = k === 0 && curve && (curve.kind === "circle" || curve.kind === "arc");
+      if (ring && Math.abs(Math.hypot(x - curve.c.x, y - curve.c.y) - curve.r) > r) continue;
+      out.push(i);
+      return;
+    }
   });
   return out;
 }
@@ -27,7 +46,16 @@ test("el índice devuelve lo mismo que recorrer todo el dibujo, en orden de list
     const x = r() * side * 1.2 - side * 0.1;
     const y = r() * side * 1.2 - side * 0.1;
     const radius = q % 10 === 0 ? side : r() * 3;
-    assert.deepEqual(Array.from(index.near(x, y, radius)), brute(objects, x, y, radius));
+    // every entity with a part that near, perhaps a few more whose bounds come that near, in list order
+    const found = Array.from(index.near(x, y, radius));
+    assert.deepEqual(
+      found,
+      [...found].sort((a, b) => a - b),
+    );
+    const wide = new Set(brute(objects, x, y, radius));
+    const narrow = new Set(found);
+    for (const i of found) assert.ok(wide.has(i), `${i} lejos de la consulta`);
+    for (const i of bruteParts(objects, x, y, radius)) assert.ok(narrow.has(i), `${i} falta`);
   }
 });
 

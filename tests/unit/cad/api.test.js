@@ -1,7 +1,7 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 import { createDriver } from "../cad-tools/driver.js";
-import { line } from "./helpers.js";
+import { line, settleLocal } from "./helpers.js";
 
 function setup() {
   const d = createDriver();
@@ -101,13 +101,15 @@ test("an animated insertion completes as one undo step", async () => {
   });
   timers.advance(1);
   assert.deepEqual(await run, { count: 3, saved: true });
+  assert.equal(core.status, "El Planero IA · 3 entidades CAD editables · respaldo local pendiente");
+  settleLocal({ timers });
   assert.equal(core.status, "El Planero IA · 3 entidades CAD editables");
   core.undo();
   assert.equal(core.doc.objects.length, 0);
 });
 
 test("replaceLinked70 keeps a linked entity on a locked layer only when the new list carries it unchanged", () => {
-  const { core, api } = setup();
+  const { core, api, timers } = setup();
   const linked = line(0, 0, 1, 1, { layer: "Muros", link70: { elementId: "o1" } });
   api.addObjects([linked, line(5, 5, 6, 6)]);
   core.toggleLayerLocked("Muros");
@@ -116,6 +118,7 @@ test("replaceLinked70 keeps a linked entity on a locked layer only when the new 
   assert.equal(JSON.stringify(core.doc.objects), before);
   assert.throws(() => api.replaceLinked70("x"), /Entidades inválidas\./);
   assert.deepEqual(api.replaceLinked70([structuredClone(linked), line(7, 7, 8, 8)], "Sincronizado"), { saved: true });
+  settleLocal({ timers });
   assert.equal(core.status, "Sincronizado");
   api.selectLinked70(["o1"]);
   assert.deepEqual(core.selectedItems(), [0]);

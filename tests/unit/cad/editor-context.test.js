@@ -2,10 +2,11 @@ import assert from "node:assert/strict";
 import { test } from "node:test";
 import { assembleContext } from "../../../web/ulmacad/editor/src/app/editor-context.js";
 import { createDriver } from "../cad-tools/driver.js";
-import { line, testCore } from "./helpers.js";
+import { line, settleLocal, testCore } from "./helpers.js";
 
 test("the editor context is closed: a late or misspelt attachment throws, the state inside stays live", () => {
-  const { core } = testCore();
+  const t = testCore();
+  const { core } = t;
   for (const [name, attach] of [
     ["new member", () => (core.toggleProperties = () => {})],
     ["misspelt member", () => (core.requestRedraww = () => {})],
@@ -19,6 +20,7 @@ test("the editor context is closed: a late or misspelt attachment throws, the st
   assert.equal(typeof core.undo, "function");
   // what the members hold stays mutable: the drawing, the layers and the style are state
   core.addEntity(line(0, 0, 1, 0), "Línea creada");
+  settleLocal(t);
   assert.equal(core.status, "Línea creada");
   assert.equal(core.revision > 0, true);
   core.style.color = "#aa0000";

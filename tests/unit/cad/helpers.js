@@ -7,6 +7,7 @@ import { entitySpace } from "../../../web/ulmacad/editor/src/core/entity-records
 import { fitBox } from "../../../web/ulmacad/editor/src/core/view-state.js";
 import { extentsOf } from "../../../web/ulmacad/editor/src/render/bounds.js";
 import { CANVAS_THEMES } from "../../../web/ulmacad/editor/src/render/colors.js";
+import { SAVE_MAX_WAIT_MS } from "../../../web/ulmacad/editor/src/core/drawing-saver.js";
 
 /** Storage whose total text may not exceed `quota` characters (Infinity: unlimited). */
 export function memoryStorage(quota = Infinity) {
@@ -29,12 +30,47 @@ export function memoryStorage(quota = Infinity) {
   };
 }
 
-/** Recovery store in memory; `available = false` makes every call fail like a missing database. */
+/**
+ * Recovery and drawing store in memory; `available = false` makes every call fail like a missing
+ * database. `drawing` holds the drawing store's records (chunk texts and "manifest"); `writes`
+ * lists each drawing write ({put, remove, clear}); `hold()` keeps drawing writes from finishing
+ * until `release()` (a write that the page leaves before it completes), `fail` refuses them.
+ */
 export function memoryStore({ available = true } = {}) {
   const data = new Map();
+  const drawing = new Map();
+  let held = null;
   return {
     data,
+    drawing,
+    writes: [],
     available,
+    fail: false,
+    hold() {
+      let release;
+      held = new Promise((resolve) => (release = resolve));
+      return release;
+    },
+    async writeDrawing({ manifest, put, remove, clear = false }) {
+      if (!this.available) throw new Error("IndexedDB no disponible");
+      const write = { put: put.map(([k]) => k), remove: [...remove], clear, seq: manifest.seq };
+      this.writes.push(write);
+      if (held) await held;
+      if (this.fail) throw new Error("No se pudo guardar en IndexedDB");
+      // one transaction: all or nothing
+      if (clear) drawing.clear();
+      for (const [k, text] of put) drawing.set(k, text);
+      for (const k of remove) drawing.delete(k);
+      drawing.set("manifest", structuredClone(manifest));
+      return true;
+    },
+    async readDrawing() {
+      if (!this.available) throw new Error("IndexedDB no disponible");
+      const texts = new Map(drawing);
+      const manifest = texts.get("manifest");
+      texts.delete("manifest");
+      return manifest ? { manifest: structuredClone(manifest), texts } : null;
+    },
     async get(key) {
       if (!this.available) throw new Error("IndexedDB no disponible");
       return data.has(key) ? structuredClone(data.get(key)) : undefined;
@@ -142,6 +178,17 @@ export function testCore({
     { stage: headlessStage },
   );
   return { core, stage, storage, store, timers, log };
+}
+
+/** Lets the pending save of the drawing happen (local storage is written in the timer itself). */
+export async function settle(t) {
+  t.timers.advance(SAVE_MAX_WAIT_MS);
+  for (let i = 0; i < 5; i++) await new Promise((resolve) => setImmediate(resolve));
+}
+
+/** The same without waiting for a database: enough where the drawing fits local storage. */
+export function settleLocal(t) {
+  t.timers.advance(SAVE_MAX_WAIT_MS);
 }
 
 export const line = (x1, y1, x2, y2, extra = {}) => ({

@@ -3,14 +3,14 @@ import { test } from "node:test";
 import { dimensionText } from "../../../web/ulmacad/editor/src/render/paint-basic.js";
 import { drawOrderIndices } from "../../../web/ulmacad/editor/src/core/draw-order.js";
 import { loadStoredDrawing } from "../../../web/ulmacad/editor/src/core/startup.js";
-import { line, memoryStorage, testCore } from "./helpers.js";
+import { line, memoryStorage, memoryStore, settle, settleLocal, testCore } from "./helpers.js";
 
 test("the 101st checkpoint drops the oldest step; a new checkpoint empties redo", () => {
   const { core } = testCore();
   for (let i = 0; i < 101; i++) core.addEntity(line(i, 0, i, 1));
   assert.equal(core.history.undo.length, 100);
   // the oldest step kept is the drawing with one line: the empty drawing was dropped
-  assert.equal(core.history.undo[0].length, 1);
+  assert.equal(core.history.undo[0].records.length, 1);
   while (core.history.undo.length) core.undo();
   assert.equal(core.doc.objects.length, 1, "undo stops at the oldest step kept");
   assert.equal(core.undo(), false);
@@ -33,7 +33,7 @@ test("undo steps are copies: later edits of a live record do not reach them", ()
   core.undo();
   assert.deepEqual(core.doc.objects[0], line(0, 0, 1, 0, { civilTag: { id: 7 } }));
   core.doc.objects[0].a.x = -1; // restored records are mutable and independent of the steps
-  assert.equal(core.history.redo.at(-1)[0].a.x, 0);
+  assert.equal(core.history.redo.at(-1).records[0].a.x, 0);
   core.redo();
   assert.deepEqual([core.doc.objects[0].a.x, core.doc.objects[0].b.x], [0, 50]);
 });
@@ -60,7 +60,7 @@ test("a change that throws leaves the drawing and both stacks as they were", () 
 });
 
 test("undo after Nuevo restores the entities while the layouts stay at the single default", async () => {
-  const { core, log } = testCore();
+  const { core, log, timers } = testCore();
   core.doc.layouts = [
     { name: "A", paperWidth: 594, paperHeight: 420 },
     { name: "B", paperWidth: 297, paperHeight: 210 },
@@ -68,6 +68,7 @@ test("undo after Nuevo restores the entities while the layouts stay at the singl
   core.addEntity(line(0, 0, 3, 4));
   core.addEntity(line(1, 1, 2, 2));
   assert.equal(await core.newDrawing(), true);
+  settleLocal({ timers });
   assert.equal(log.confirms.length, 1);
   assert.deepEqual(core.doc.objects, []);
   assert.deepEqual(
@@ -116,7 +117,7 @@ test("hiding or locking a layer drops its entities from the selection", () => {
 });
 
 test("changing the units from m to mm keeps every coordinate and relabels lengths", () => {
-  const { core, storage } = testCore();
+  const { core, storage, timers } = testCore();
   const dim = { type: "dim", a: { x: 0, y: 0 }, b: { x: 2.5, y: 0 } };
   core.addEntity(dim);
   assert.equal(dimensionText(core.doc.objects[0], core.doc.units), "2.50 m");
@@ -125,6 +126,7 @@ test("changing the units from m to mm keeps every coordinate and relabels length
   assert.equal(JSON.stringify(core.doc.objects), before);
   assert.equal(dimensionText(core.doc.objects[0], core.doc.units), "2.50 mm");
   assert.equal(core.formatLength(2.5), "2.50 mm");
+  settleLocal({ timers });
   assert.equal(storage.getItem("ulmacad-units"), "mm");
   assert.throws(() => core.setUnits("km"), /Unidad no válida/);
 });
@@ -149,15 +151,19 @@ test("current style: the picker's default colour gives way to the layer colour o
   });
 });
 
-test("deleting the selection is one step with the count in the status", () => {
-  const { core } = testCore();
+test("deleting the selection is one step with the count in the status, pending until saved", () => {
+  const t = testCore();
+  const { core } = t;
   core.doc.objects = [line(0, 0, 1, 0), line(0, 1, 1, 1), line(0, 2, 1, 2)];
   core.applySelection([0, 2]);
   core.deleteSelection();
   assert.deepEqual(core.doc.objects, [line(0, 1, 1, 1)]);
+  assert.equal(core.status, "2 objetos eliminados · guardado local pendiente");
+  settleLocal(t);
   assert.equal(core.status, "2 objetos eliminados");
   core.applySelection([0]);
   core.deleteSelection();
+  settleLocal(t);
   assert.equal(core.status, "Objeto eliminado");
   core.undo();
   core.undo();
@@ -223,14 +229,29 @@ test("start-up restores drawing, units and layout state and ignores what does no
   }
 });
 
-test("a failed local save alerts once per page load and reports false", () => {
-  const storage = memoryStorage(10);
-  const { core, log } = testCore({ storage });
+test("a save that neither local storage nor the drawing store takes alerts once and stays pending", async () => {
+  const t = testCore({ storage: memoryStorage(10), store: memoryStore({ available: false }) });
+  const { core, log } = t;
   core.addEntity(line(0, 0, 1, 0), "Línea creada");
+  await settle(t);
   assert.equal(core.status, "Línea creada · guardado local pendiente");
   core.addEntity(line(0, 0, 2, 0));
+  await settle(t);
   assert.equal(log.alerts.length, 1);
   assert.match(log.alerts[0], /^No se pudo guardar la copia local/);
-  assert.equal(core.save(), false);
+  assert.equal(core.save(), false, "the last save failed");
+  assert.equal(core.savePending, true);
   assert.equal(core.doc.objects.length, 2, "editing goes on");
+});
+
+test("a drawing that local storage refuses goes to the drawing store, and the status says so once confirmed", async () => {
+  const t = testCore({ storage: memoryStorage(10) });
+  const { core, log, store } = t;
+  core.addEntity(line(0, 0, 1, 0), "Línea creada");
+  assert.equal(core.status, "Línea creada · guardado local pendiente");
+  assert.equal(await core.flushDrawing(), true);
+  assert.equal(core.status, "Línea creada");
+  assert.deepEqual(log.alerts, []);
+  assert.equal(store.drawing.get("manifest").count, 1);
+  assert.equal(core.savePending, false);
 });

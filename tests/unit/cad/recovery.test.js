@@ -7,9 +7,10 @@ import {
   newerBackup,
   snapshotSavedAt,
 } from "../../../web/ulmacad/editor/src/core/snapshots.js";
-import { loadStoredDrawing } from "../../../web/ulmacad/editor/src/core/startup.js";
+import { chooseStored, loadStoredDrawing } from "../../../web/ulmacad/editor/src/core/startup.js";
+import { CHUNK_RECORDS } from "../../../web/ulmacad/editor/src/core/drawing-chunks.js";
 import { GUARD_MESSAGES } from "../../../web/ulmacad/editor/src/core/replacement-guard.js";
-import { line, memoryStorage, memoryStore, testCore } from "./helpers.js";
+import { line, memoryStorage, memoryStore, settle, testCore } from "./helpers.js";
 
 /** A recovery-store value read the way every reader reads it. */
 const stored = (store, key) => acceptSnapshot(store.data.get(key));
@@ -152,7 +153,8 @@ test("Recuperar anterior restores the newest backup and can itself be undone", a
   assert.deepEqual(core.doc.objects, [line(9, 9, 8, 8)]);
   assert.equal(core.doc.units, "cm");
   assert.equal(core.doc.activeLayout, "Lámina");
-  assert.equal(core.status, "Copia anterior recuperada");
+  assert.equal(core.status, "Copia anterior recuperada", "a replacement is written at once");
+  assert.equal(core.savePending, false);
   assert.equal(stored(store, "previous").shapes.length, 2, "the displaced drawing is the new previous copy");
   core.undo();
   assert.equal(core.doc.objects.length, 2);
@@ -279,33 +281,145 @@ test("recovery values are JSON text that every reader accepts", async () => {
   assert.equal(holdsShapes({ shapes: 1 }), false);
 });
 
-test("after a local save that did not fit, start-up prefers the newer recovery point", async () => {
-  const storage = memoryStorage(700);
+test("a recovery point of an older version is preferred after its failed local save, one Undo away", async () => {
+  const storage = memoryStorage();
   const store = memoryStore();
-  const first = testCore({ storage, store });
-  first.core.addEntity(line(0, 0, 1, 0));
-  assert.equal(storage.getItem("ulmacad-drawing-saved-at") !== "0", true);
-  for (let i = 0; i < 12; i++) first.core.doc.objects.push(line(i, 1, i, 2, { layer: "Vialidad" }));
-  first.core.markChanged();
-  assert.equal(first.core.save(), false, "too large for the local quota");
-  assert.equal(storage.getItem("ulmacad-drawing-saved-at"), "0");
-  await first.core.persistCadProgress(true);
-
+  storage.setItem("ulmacad-drawing", JSON.stringify([line(0, 0, 1, 0)]));
+  storage.setItem("ulmacad-drawing-saved-at", "0");
+  const shapes = Array.from({ length: 13 }, (_, i) => line(i, 1, i, 2));
+  store.data.set("autosave-latest", JSON.stringify({ version: 3, savedAt: 5, shapes, units: "m" }));
   const next = testCore({ storage, store });
   loadStoredDrawing(next.core);
   assert.equal(next.core.doc.objects.length, 1, "local storage holds the older drawing");
-  assert.equal(await next.core.preferNewerRecoveryPoint(), true);
+  assert.equal(await next.core.restoreNewestDrawing(), "point");
   assert.equal(next.core.doc.objects.length, 13);
   assert.match(next.core.status, /punto de recuperación automático/);
   next.core.undo();
   assert.equal(next.core.doc.objects.length, 1, "the local drawing stays one Undo away");
 
-  const clean = testCore({ storage: memoryStorage(), store });
-  clean.core.addEntity(line(0, 0, 1, 0));
-  assert.equal(await clean.core.preferNewerRecoveryPoint(), false);
+  const confirmed = memoryStorage();
+  confirmed.setItem("ulmacad-drawing", JSON.stringify([line(0, 0, 1, 0)]));
+  confirmed.setItem("ulmacad-drawing-saved-at", "1700000000000");
+  const clean = testCore({ storage: confirmed, store });
+  loadStoredDrawing(clean.core);
+  assert.equal(await clean.core.restoreNewestDrawing(), "local", "a confirmed local save is newer");
+  assert.equal(clean.core.doc.objects.length, 1);
 });
 
-test("a write refused for lack of room is not retried with a longer text", () => {
+test("start-up takes the state with the highest change number", () => {
+  const rows = [
+    [{ localSeq: 4, localFailed: false, storeSeq: 3, pointSeq: 4 }, "local", "a tie goes to local storage"],
+    [{ localSeq: 0, localFailed: true, storeSeq: 9, pointSeq: 9 }, "store", "the point holds nothing newer"],
+    [{ localSeq: 0, localFailed: true, storeSeq: 9, journalSeq: 11, pointSeq: 9 }, "journal", "chunks of the exit"],
+    [{ localSeq: 0, localFailed: true, storeSeq: 9, journalSeq: null, pointSeq: 10 }, "point", "the store failed"],
+    [{ localSeq: 2, localFailed: true, storeSeq: null, pointSeq: null }, "local", "an old point against a new save"],
+    [{ localSeq: 0, localFailed: true, storeSeq: null, pointSeq: null }, "point", "an older version's rule"],
+    [{ localSeq: 0, localFailed: false, storeSeq: null, pointSeq: null }, "local", "old point, local confirmed"],
+    [{ localSeq: 0, localFailed: true, storeSeq: null, pointSeq: undefined }, "local", "no point at all"],
+  ];
+  for (const [input, expected, name] of rows) assert.equal(chooseStored(input), expected, name);
+});
+
+/** A core whose local storage is too small for the drawing, so that it is kept in the drawing store. */
+function storeCore(storage = memoryStorage(60), store = memoryStore()) {
+  return testCore({ storage, store });
+}
+
+const many = (n, from = 0) => Array.from({ length: n }, (_, i) => line(from + i, 0, from + i, 1, { layer: "Muros" }));
+
+test("a large drawing is saved in chunks: a change writes only the chunks it touched", async () => {
+  const t = storeCore();
+  const { core, store } = t;
+  core.transaction("Dibujo grande", (objects) => objects.push(...many(2000)));
+  assert.equal(await core.flushDrawing(), true);
+  const first = store.writes.at(-1);
+  assert.equal(first.put.length, Math.ceil(2000 / CHUNK_RECORDS));
+  assert.equal(store.drawing.get("manifest").count, 2000);
+
+  const rows = [
+    ["one record changed in place", (o) => (o[700].b.x = 99), 1, 1],
+    ["one record appended", (o) => o.push(line(-1, -1, -2, -2)), 1, 1],
+    ["one record removed in the middle", (o) => o.splice(1000, 1), 1, 1],
+    ["two records inserted in the middle", (o) => o.splice(300, 0, line(5, 5, 6, 6), line(6, 6, 7, 7)), 2, 1],
+  ];
+  for (const [name, fn, atMost, removed] of rows) {
+    core.transaction(name, fn);
+    assert.equal(await core.flushDrawing(), true, name);
+    const write = store.writes.at(-1);
+    assert.ok(write.put.length >= 1 && write.put.length <= atMost, `${name}: ${write.put.length} chunks written`);
+    assert.ok(write.remove.length <= removed, `${name}: ${write.remove.length} chunks removed`);
+    const read = await store.readDrawing();
+    const texts = read.manifest.chunks.map((k) => read.texts.get(k)).filter((x) => x);
+    assert.deepEqual(JSON.parse(`[${texts.join(",")}]`), core.doc.objects, `${name}: the store holds the drawing`);
+  }
+  const writes = store.writes.length;
+  assert.equal(await core.flushDrawing(), true);
+  assert.equal(store.writes.length, writes, "nothing pending: nothing written");
+});
+
+test("a large drawing comes back from the drawing store at start-up, and its next save reuses the chunks", async () => {
+  const storage = memoryStorage(60);
+  const store = memoryStore();
+  const first = storeCore(storage, store);
+  first.core.addEntities(many(1500), "Dibujo grande");
+  assert.equal(await first.core.flushDrawing(), true);
+
+  const next = storeCore(storage, store);
+  loadStoredDrawing(next.core);
+  assert.equal(await next.core.restoreNewestDrawing(), "store");
+  assert.deepEqual(next.core.doc.objects, first.core.doc.objects);
+  assert.equal(next.core.history.undo.length, 0, "a restored drawing is no change");
+  assert.equal(next.core.savePending, false);
+  next.core.transaction("Una línea", (objects) => objects.push(line(9, 9, 8, 8)));
+  assert.equal(await next.core.flushDrawing(), true);
+  assert.equal(store.writes.at(-1).put.length, 1, "only the last chunk is written again");
+  assert.equal(store.writes.at(-1).clear, false);
+});
+
+test("leaving the page before the drawing store confirms keeps the change in a journal that start-up applies", async () => {
+  const storage = memoryStorage(20000);
+  const store = memoryStore();
+  const first = storeCore(storage, store);
+  first.core.addEntities(many(300), "Dibujo grande");
+  assert.equal(await first.core.flushDrawing(), true, "300 lines do not fit: they go to the store");
+  const release = store.hold(); // the page is left while the next write is on its way
+  first.core.transaction("Una línea", (objects) => objects.push(line(7, 7, 8, 8)));
+  assert.equal(first.core.savePending, true);
+  assert.equal(first.core.flushForExit(), true, "the journal is written at once");
+  assert.notEqual(storage.getItem("ulmacad-drawing-journal"), null);
+  store.writes.length = 0;
+  store.fail = true; // the write in flight never lands
+  release();
+  await new Promise((resolve) => setImmediate(resolve));
+
+  store.fail = false;
+  const next = storeCore(storage, store);
+  loadStoredDrawing(next.core);
+  assert.equal(await next.core.restoreNewestDrawing(), "journal");
+  assert.equal(next.core.doc.objects.length, 301);
+  assert.deepEqual(next.core.doc.objects.at(-1), line(7, 7, 8, 8));
+  // the next save puts the journal's chunks into the store, and the journal goes
+  next.core.transaction("Otra", (objects) => objects.push(line(1, 2, 3, 4)));
+  assert.equal(await next.core.flushDrawing(), true);
+  assert.equal(storage.getItem("ulmacad-drawing-journal"), null);
+  const read = await store.readDrawing();
+  assert.equal(read.manifest.count, 302);
+});
+
+test("a small drawing is written to local storage on leaving, before any pause", () => {
+  const t = testCore();
+  const { core, storage } = t;
+  core.addEntity(line(0, 0, 1, 0));
+  assert.equal(storage.getItem("ulmacad-drawing"), null, "not written on the input path");
+  assert.equal(core.flushForExit(), true);
+  assert.deepEqual(JSON.parse(storage.getItem("ulmacad-drawing")), [line(0, 0, 1, 0)]);
+  assert.match(storage.getItem("ulmacad-drawing-seq"), /^1@local$/);
+  const next = testCore({ storage });
+  loadStoredDrawing(next.core);
+  assert.equal(next.core.doc.objects.length, 1);
+});
+
+test("a write refused for lack of room is not retried with a longer text", async () => {
   const storage = memoryStorage(400);
   let attempts = 0;
   const setItem = storage.setItem.bind(storage);
@@ -313,16 +427,38 @@ test("a write refused for lack of room is not retried with a longer text", () =>
     if (k === "ulmacad-drawing") attempts++;
     setItem(k, v);
   };
-  const { core } = testCore({ storage });
+  const t = testCore({ storage, store: memoryStore({ available: false }) });
+  const { core } = t;
   for (let i = 0; i < 10; i++) core.doc.objects.push(line(i, 0, i, 1));
   core.markChanged();
+  core.save();
+  await settle(t);
   assert.equal(core.save(), false);
   const after = attempts;
   core.doc.objects.push(line(9, 9, 9, 9));
   core.markChanged();
-  assert.equal(core.save(), false);
+  core.save();
+  await settle(t);
   assert.equal(attempts, after, "the longer drawing is refused without a write");
   core.doc.objects.length = 1;
   core.markChanged();
+  core.save();
+  await settle(t);
   assert.equal(core.save(), true, "a shorter one is written again");
+  assert.equal(JSON.parse(storage.getItem("ulmacad-drawing")).length, 1);
+});
+
+test("a page being left asks for its recovery point at once, before reading anything", async () => {
+  const { core, store } = testCore();
+  const calls = [];
+  const get = store.get.bind(store);
+  const put = store.put.bind(store);
+  store.get = (k) => (calls.push(`get ${k}`), get(k));
+  store.put = (k, v) => (calls.push(`put ${k}`), put(k, v));
+  core.addEntity(line(0, 0, 1, 0));
+  const written = core.autosave.pageLeft();
+  assert.deepEqual(calls, ["put autosave-latest"], "asked for while the handler still runs");
+  assert.equal(await written, true);
+  assert.deepEqual(stored(store, "autosave-latest").shapes, [line(0, 0, 1, 0)]);
+  assert.equal(await core.autosave.pageLeft(), false, "nothing pending: nothing written");
 });

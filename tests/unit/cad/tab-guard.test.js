@@ -53,12 +53,14 @@ test("una pestaña que oye escribir a otra deja de escribir, sin alertas, y la o
     b.core.undo();
     b.core.setUnits("mm");
     b.core.saveLayoutState();
+    await b.core.flushDrawing();
     assert.equal(await b.core.persistCadProgress(true), false, "ni punto de recuperación");
     assert.deepEqual(new Map(t.storage.data), snapshot, "nada de lo guardado cambió");
     assert.equal(t.store.data.has(RECOVERY_KEYS.latest), false);
     assert.deepEqual(b.alerts, [], "ninguna alerta de almacenamiento");
 
     a.core.addEntities([line(0, 7, 1, 7)], "Otra de A");
+    await a.core.flushDrawing();
     assert.deepEqual(
       stored(t.storage).map((e) => e.a.y),
       [0, 7],
@@ -91,6 +93,7 @@ test("abrir una pestaña, dejarla quieta u ocultarla no dice nada a la que edita
     listening.close();
     assert.deepEqual(said, ["A", "A"], "solo A habló");
     assert.equal(a.guard.superseded, false);
+    await a.core.flushDrawing();
     assert.equal(stored(t.storage).length, 2);
   } finally {
     t.close();

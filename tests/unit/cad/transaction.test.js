@@ -1,7 +1,7 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 import { CHANGE_IN_PROGRESS, CHANGE_MAY_NOT_WAIT } from "../../../web/ulmacad/editor/src/core/core.js";
-import { line, memoryStorage, testCore } from "./helpers.js";
+import { line, memoryStorage, memoryStore, settle, settleLocal, testCore } from "./helpers.js";
 
 /** Everything a failed change must leave as it was. */
 function observe({ core, storage }) {
@@ -103,8 +103,11 @@ const failures = [
 test("a change whose function fails leaves drawing, undo stacks, selection and storage as they were", () => {
   for (const [name, fn, error] of failures) {
     const t = busyCore();
+    settleLocal(t);
     const before = observe(t);
     assert.throws(() => t.core.transaction("Prueba", (objects) => fn(objects, t.core)), error, name);
+    assert.equal(t.core.savePending, false, `${name}: nada que guardar`);
+    settleLocal(t);
     const after = observe(t);
     assert.equal(after.doc, before.doc, `${name}: documento`);
     assert.deepEqual(after.undo, before.undo, `${name}: pila de deshacer`);
@@ -119,13 +122,16 @@ test("a change whose function fails leaves drawing, undo stacks, selection and s
 });
 
 test("a change is one undo step named by its label, with the state before it kept as the previous copy", () => {
-  const { core, storage } = testCore();
+  const t = testCore();
+  const { core, storage } = t;
   core.addEntity(line(0, 0, 1, 0));
   const saved = core.transaction("Línea alargada", (objects) => {
     objects[0].b.x = 5;
     objects.push(line(0, 1, 1, 1));
   });
   assert.equal(saved, true);
+  assert.equal(storage.getItem("ulmacad-drawing"), null, "written after the change, not during it");
+  settleLocal(t);
   assert.equal(core.history.undo.length, 2);
   assert.equal(core.history.undo.at(-1).label, "Línea alargada");
   assert.deepEqual(JSON.parse(storage.getItem("ulmacad-drawing")), core.doc.objects);
@@ -136,7 +142,8 @@ test("a change is one undo step named by its label, with the state before it kep
 });
 
 test("a change inside another joins it: one undo step and one save for both", () => {
-  const { core } = testCore();
+  const t = testCore();
+  const { core } = t;
   let saves = 0;
   core.on("saved", () => saves++);
   core.transaction("Exterior", (objects) => {
@@ -149,13 +156,16 @@ test("a change inside another joins it: one undo step and one save for both", ()
   });
   assert.equal(core.doc.objects.length, 3);
   assert.equal(core.history.undo.length, 1);
+  settleLocal(t);
   assert.equal(saves, 1);
   core.undo();
   assert.deepEqual(core.doc.objects, []);
 });
 
-test("with local storage full, a failed change neither writes nor alerts again", () => {
-  const { core, storage, log } = busyCore({ storage: memoryStorage(300) });
+test("with local storage full, a failed change neither writes nor alerts again", async () => {
+  const t = busyCore({ storage: memoryStorage(300), store: memoryStore({ available: false }) });
+  const { core, storage, log } = t;
+  await settle(t);
   assert.equal(log.alerts.length, 1, "the full storage was reported once");
   const before = new Map(storage.data);
   assert.throws(

@@ -88,14 +88,32 @@ export function startPage(win = window) {
     stats: stage.stats,
     flush: () => stage.flush(),
     revision: () => core.revision,
+    savePending: () => core.savePending,
+    /** Writes the pending save of the drawing now; resolves true once confirmed. */
+    saveDrawing: () => core.flushDrawing(),
+    /** Selects exactly these entities (tests and benchmarks pick entities without the pick tool). */
+    select: (indices) => core.selectExactly(indices),
+    loading: () => core.drawingSaver.held,
     theme: () => stage.theme,
   });
 
   core.autosave.start();
+  // Hiding or leaving the page writes what is pending at once (the drawing, and a recovery point);
+  // a drawing that could not be written synchronously asks the browser to confirm leaving.
+  const leave = (hidden) => {
+    const written = core.flushForExit();
+    if (hidden) core.autosave.pageHidden();
+    else core.autosave.pageLeft();
+    return written;
+  };
   doc.addEventListener("visibilitychange", () => {
-    if (doc.visibilityState === "hidden") core.autosave.pageHidden();
+    if (doc.visibilityState === "hidden") leave(true);
+  });
+  win.addEventListener("pagehide", () => leave(false));
+  win.addEventListener("beforeunload", (event) => {
+    if (!leave(false)) event.preventDefault();
   });
   session.setTool("line");
   core.requestRedraw();
-  core.preferNewerRecoveryPoint();
+  core.restoreNewestDrawing();
 }

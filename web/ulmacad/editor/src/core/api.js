@@ -134,7 +134,7 @@ export function createCivilApi(core, tools, focusCanvas = () => {}) {
         preview = [];
         const saved = core.transaction("Dibujo IA", (list) => appendAll(list, records));
         const message = options.message || `El Planero IA · ${records.length} entidades CAD editables`;
-        core.setStatus(saved ? message : `${message} · respaldo local pendiente`);
+        core.statusAfterSave(message, `${message} · respaldo local pendiente`);
         return { count: records.length, saved };
       } catch (err) {
         preview = [];
@@ -161,7 +161,7 @@ export function createCivilApi(core, tools, focusCanvas = () => {}) {
         replaceAll(list, copy);
       });
       core.clearSelection();
-      core.setStatus(`${message || ""}${saved ? "" : " · guardado local pendiente"}`);
+      core.statusAfterSave(`${message || ""}`);
       return { saved };
     },
 

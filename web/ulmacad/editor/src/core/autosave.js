@@ -1,5 +1,5 @@
-// Automatic recovery points. Each local save counts a change and restarts a 6.5 s timer; a point
-// is forced every 60 s while changes are pending and when the page is hidden. The point held in
+// Automatic recovery points. Each change to be saved counts and restarts a 6.5 s timer; a point
+// is forced every 60 s while changes are pending and when the page is hidden or left. The point held in
 // "autosave-latest" moves to "autosave-previous" at most every three minutes, so the older point
 // is always a usefully older state. Failures are logged and answered with false: recovery must
 // never interrupt editing.
@@ -28,14 +28,18 @@ export function createAutosave(deps) {
   let debounce = null;
   let interval = null;
 
-  async function persist(force = false) {
+  /**
+   * Writes a point. `rotate` false skips the rotation, whose read would keep the write waiting: a
+   * page being left gets no further turn, so its point must be asked for before anything else.
+   */
+  async function persist(force = false, { rotate = true } = {}) {
     if (running) return false;
     if (!force && changes === 0) return false;
     running = true;
     const changesAtStart = changes;
     try {
       const time = now();
-      if (lastRotation === null || time - lastRotation >= AUTOSAVE_ROTATION_MS) {
+      if (rotate && (lastRotation === null || time - lastRotation >= AUTOSAVE_ROTATION_MS)) {
         const latest = await deps.store.get(RECOVERY_KEYS.latest);
         if (holdsShapes(latest)) await deps.store.put(RECOVERY_KEYS.older, latest);
         lastRotation = time;
@@ -55,7 +59,7 @@ export function createAutosave(deps) {
 
   return {
     persist,
-    /** Called by every local save. */
+    /** Called for every change to be saved. */
     noteChange() {
       changes++;
       if (debounce !== null) timers.clearTimeout(debounce);
@@ -67,9 +71,13 @@ export function createAutosave(deps) {
     get pending() {
       return changes > 0;
     },
-    /** Forced point when the page becomes hidden with changes pending. */
+    /** Forced point when the page is hidden with changes pending. */
     pageHidden() {
       return changes > 0 ? persist(true) : Promise.resolve(false);
+    },
+    /** Forced point when the page is being left with changes pending (no rotation first). */
+    pageLeft() {
+      return changes > 0 ? persist(true, { rotate: false }) : Promise.resolve(false);
     },
     start() {
       if (interval === null) {

@@ -4,8 +4,10 @@
 // Every change of the drawing goes through one door, `transaction(label, fn)`:
 //   fn(objects) changes the entity list (and, for whole-drawing replacements, the other members of
 //   `doc`) synchronously → the state before it becomes one undo step (redo emptied, 100 kept) →
-//   the previous-state copy and the drawing are written to local storage (read back to confirm),
-//   an automatic recovery point is scheduled → the canvas is redrawn.
+//   "change" tells the painters which records moved or changed → the canvas is redrawn → once the
+//   change is on screen and editing pauses, the drawing and the previous-state copy are written
+//   (drawing-saver.js: local storage read back to confirm, or the drawing store for a large
+//   drawing) and an automatic recovery point is scheduled. Until then the save is pending.
 //   When fn throws, the document, the selection, both undo stacks and local storage are left
 //   exactly as they were and the error is passed on. fn may not wait: a returned promise is
 //   refused the same way, because a change held open across an `await` would let other edits
@@ -21,7 +23,19 @@ import { DEFAULT_CAD_UNIT, formatCadLength, isCadUnit } from "../../../../common
 import { createDrawingDocument } from "./drawing-document.js";
 import { appendAll, entitySpace, isRecord } from "./entity-records.js";
 import { createEvents } from "../../../../common/event-hub.js";
-import { captureStep, createHistory, pushStep, redoStep, restoreStep, undoStep } from "./history.js";
+import {
+  captureStep,
+  createHistory,
+  currentCopies,
+  markStale,
+  pushStep,
+  redoStep,
+  restoreStep,
+  undoStep,
+} from "./history.js";
+import { chunksText } from "./drawing-chunks.js";
+import { createDrawingSaver } from "./drawing-saver.js";
+import { listChange, wholeChange } from "./list-change.js";
 import { createKeyBindings } from "./key-chords.js";
 import { MODEL_SPACE, layoutStateRecord } from "./layouts.js";
 import { GENERAL_LAYER, createLayerState, entityLayer, isEntityEditable, isEntityVisible } from "./layer-state.js";
@@ -35,6 +49,8 @@ export const LOCAL_SAVE_FAILED =
   "No se pudo guardar la copia local. Descarga una copia del proyecto y comprueba el espacio o los permisos del navegador.";
 export const CHANGE_MAY_NOT_WAIT = "Un cambio del dibujo debe completarse sin esperas";
 export const CHANGE_IN_PROGRESS = "No se puede deshacer ni cargar mientras se aplica un cambio";
+export const DRAWING_LOADING = "El dibujo guardado todavía se está cargando; inténtalo de nuevo en un momento";
+export const LOCAL_PENDING = " · guardado local pendiente";
 
 /** Painting order of overlays above the entities (lower first). */
 export const OVERLAY_ORDER = Object.freeze({
@@ -62,7 +78,7 @@ const isThenable = (value) => !!value && typeof value.then === "function";
 /**
  * @param {object} env  the page's services; every member is optional in tests
  * @param {Storage} env.storage          local storage
- * @param {{get, put}} env.store         recovery store
+ * @param {{get, put}} env.store         recovery store (and drawing store: readDrawing, writeDrawing)
  * @param {(m: string) => void} env.alert
  * @param {(m: string) => boolean} env.confirm
  * @param {(m: string, v?: string) => string|null} env.prompt
@@ -75,6 +91,8 @@ export function createCadCore(env = {}) {
   const layers = createLayerState();
   const selection = createSelection();
   const history = createHistory();
+  // records found changed when the undo copies are compared: painting caches follow them
+  history.onFresh = (indices) => events.emit("recordschanged", indices);
   const view = createView();
   const style = { ...DEFAULT_STYLE };
   const overlays = [];
@@ -88,8 +106,8 @@ export function createCadCore(env = {}) {
   let prompt = "";
   let localSaveFailed = false;
   let open = null; // the transaction in progress: {label, failure}
-  let savedJson = null; // serialised entity list as last saved, valid while the revision holds
-  let savedRevision = -1;
+  let statusOnSave = null; // {pending, done}: the status to take once the pending save is confirmed
+  let lastSaveOk = true; // the last finished save of the drawing was confirmed
   // A write refused for lack of room is not retried with a text as long or longer during this
   // page load: on a large drawing each attempt would cost a copy of megabytes for nothing.
   let refusedLength = Infinity;
@@ -108,9 +126,10 @@ export function createCadCore(env = {}) {
   }
   const requestRedraw = () => events.emit("redraw");
   const requestOverlay = () => events.emit("overlay");
-  /** Caches keyed by the revision (snap and paint indices, the saved text) start afresh. */
+  /** Caches keyed by the revision (snap and paint indices, the record copies) start afresh. */
   function markChanged() {
     revision++;
+    markStale(history);
   }
 
   // ---- storage --------------------------------------------------------------------------------
@@ -118,11 +137,6 @@ export function createCadCore(env = {}) {
     if (localSaveFailed || !tabGuard.mayWrite()) return;
     localSaveFailed = true;
     alert(LOCAL_SAVE_FAILED);
-  }
-
-  function entitiesJson() {
-    if (savedRevision === revision && savedJson !== null) return savedJson;
-    return JSON.stringify(doc.objects);
   }
 
   /** Local-storage write, read back to confirm; false when refused. */
@@ -133,40 +147,66 @@ export function createCadCore(env = {}) {
     return ok;
   }
 
-  /** Recovery snapshot of the document as stored text, serialised afresh. */
-  const currentSnapshotText = (savedAt = now()) => snapshotText(makeSnapshot(doc, savedAt));
-
-  /** Writes the entity list and units; the "saved" event schedules an automatic recovery point. */
-  function save() {
-    if (!tabGuard.claim()) return false;
-    const json = JSON.stringify(doc.objects);
-    savedJson = json;
-    savedRevision = revision;
-    const ok = writeLocal(STORAGE_KEYS.drawing, json) && writeLocal(STORAGE_KEYS.units, doc.units);
-    if (env.storage) {
-      try {
-        env.storage.removeItem(STORAGE_KEYS.savedAt);
-        env.storage.setItem(STORAGE_KEYS.savedAt, ok ? String(now()) : "0");
-      } catch {
-        // the stamp only helps start-up choose; the failure itself is reported below
-      }
-    }
-    if (!ok) reportStorageFailure();
-    events.emit("saved", ok);
-    return ok;
-  }
-
-  /**
-   * Text of the state about to be left, for the previous-state copy. The state before a change
-   * is the state last saved: its text is reused when nothing changed since, which halves the
-   * serialising work of every edit on a large drawing.
-   */
-  const previousText = () => snapshotText(makeSnapshot(doc, now()), entitiesJson());
-
   function writePrevious(text) {
     const ok = writeLocal(STORAGE_KEYS.previous, text);
     if (!ok) reportStorageFailure();
     return ok;
+  }
+
+  const saver = createDrawingSaver({
+    doc,
+    history,
+    storage: env.storage,
+    store: env.store,
+    timers: env.timers,
+    now,
+    log: env.log,
+    writeLocal,
+    // the state the latest change left behind, with the document's other members as they are
+    writePrevious: (step) => writePrevious(snapshotText(makeSnapshot({ ...doc, objects: step }, now()))),
+    onResult(ok) {
+      lastSaveOk = ok;
+      if (!ok) reportStorageFailure();
+      else if (!saver.pending && statusOnSave) {
+        if (status === statusOnSave.pending) setStatus(statusOnSave.done);
+        statusOnSave = null;
+      }
+      events.emit("saved", ok);
+    },
+  });
+
+  /**
+   * Recovery snapshot of the document as stored text. The entity list's text is put together
+   * from the chunks of the saved form, so only records changed since the last save are serialised.
+   */
+  const currentSnapshotText = (savedAt = now()) =>
+    snapshotText(makeSnapshot(doc, savedAt, saver.seq), chunksText(saver.chunks()));
+
+  /**
+   * A change of the drawing is to be saved: written once it is on screen and editing pauses
+   * (`flushDrawing` writes at once). The save is pending until confirmed (`savePending`, and the
+   * status of `statusAfterSave`); the answer is false when the storage refused the last save,
+   * so this one is not expected to succeed either.
+   */
+  function save() {
+    if (!tabGuard.claim()) return false;
+    saver.schedule();
+    events.emit("savepending");
+    return lastSaveOk;
+  }
+
+  /**
+   * Status of a change whose save is pending: `pending` now, `done` once the save is confirmed
+   * (when nothing else took the status line meanwhile).
+   */
+  function statusAfterSave(done, pending = `${done}${LOCAL_PENDING}`) {
+    if (!saver.pending) {
+      statusOnSave = null;
+      setStatus(done);
+      return;
+    }
+    statusOnSave = { pending, done };
+    setStatus(pending);
   }
 
   function saveLayoutState() {
@@ -179,19 +219,20 @@ export function createCadCore(env = {}) {
   /**
    * Runs `fn(objects)` as one change of the drawing (see the head of this file). `options.previous`
    * false skips the previous-state copy when the replacement guard has just kept one. Returns
-   * whether the local save succeeded (a joined transaction answers true: the outer one saves).
+   * the answer of `save` (a joined transaction answers true: the outer one saves).
    */
   function transaction(label, fn, options = {}) {
     if (typeof label !== "string" || !label) throw new TypeError("Un cambio del dibujo necesita un nombre");
     if (typeof fn !== "function") throw new TypeError("Un cambio del dibujo necesita una función");
     if (open) return joined(fn);
+    if (saver.held) throw new Error(DRAWING_LOADING);
 
     const keepPrevious = options.previous !== false;
-    const before = keepPrevious ? previousText() : null;
     const step = captureStep(history, doc.objects, label);
     const members = {};
     for (const key of Object.keys(doc)) if (key !== "objects") members[key] = cloneJson(doc[key]);
     const chosen = { selected: selection.selected, selectedSet: new Set(selection.selectedSet) };
+    const refs = doc.objects.slice();
     open = { label, failure: null };
     try {
       const result = fn(doc.objects);
@@ -215,7 +256,18 @@ export function createCadCore(env = {}) {
     open = null;
     pushStep(history, step);
     markChanged();
-    if (keepPrevious) writePrevious(before);
+    saver.noteLeft(keepPrevious ? step.records : null);
+    // records changed in place are not told by identity; those of the selection are the likely ones
+    const sameMembers = Object.entries(members).every(([k, v]) => JSON.stringify(v) === JSON.stringify(doc[k]));
+    const change = sameMembers
+      ? listChange(
+          refs,
+          doc.objects,
+          [...selection.selectedSet, selection.selected],
+          [...chosen.selectedSet, chosen.selected],
+        )
+      : wholeChange(refs, doc.objects);
+    events.emit("change", change, revision);
     const saved = save();
     requestRedraw();
     return saved;
@@ -242,29 +294,36 @@ export function createCadCore(env = {}) {
 
   // ---- undo -----------------------------------------------------------------------------------
   function replaceObjects(objects) {
+    const refs = doc.objects;
     doc.objects = objects;
     clearSelection(selection);
+    const restored = history.current; // the step just restored describes the new list exactly
     markChanged();
+    history.current = restored;
+    // a record restored from the step is a fresh object wherever it differs: identity tells all
+    events.emit("change", listChange(refs, objects), revision);
     events.emit("selectionchange");
   }
 
-  function stepBack(stack, take, emptyMessage, doneMessage) {
+  function stepBack(stack, other, take, emptyMessage, doneMessage) {
     refuseWhileOpen();
+    if (saver.held) throw new Error(DRAWING_LOADING);
     if (!stack.length) {
       setStatus(emptyMessage);
       return false;
     }
-    writePrevious(previousText());
     replaceObjects(take(history, doc.objects));
-    const saved = save();
+    saver.noteLeft(other.at(-1).records); // the state left is the step just pushed on the other stack
+    save();
     requestRedraw();
-    setStatus(`${doneMessage()}${saved ? "" : " · guardado local pendiente"}`);
+    statusAfterSave(doneMessage());
     return true;
   }
 
   const undo = () =>
     stepBack(
       history.undo,
+      history.redo,
       undoStep,
       "No hay nada que deshacer",
       () => `Deshacer · ${history.undo.length} pasos disponibles`,
@@ -272,6 +331,7 @@ export function createCadCore(env = {}) {
   const redo = () =>
     stepBack(
       history.redo,
+      history.undo,
       redoStep,
       "No hay nada que rehacer",
       () => `Rehacer · ${history.redo.length} pasos disponibles`,
@@ -279,9 +339,10 @@ export function createCadCore(env = {}) {
 
   /**
    * Takes a drawing read at start-up: the given members replace those of the document; no undo
-   * step, nothing written.
+   * step, nothing written. `copies`: frozen copies of the records, as the undo history keeps them,
+   * when the caller made them already (they must match the records one for one).
    */
-  function load(record) {
+  function load(record, { copies = null } = {}) {
     refuseWhileOpen();
     if (!isRecord(record)) throw new TypeError("Dibujo no válido");
     for (const key of Object.keys(doc)) delete doc[key];
@@ -289,6 +350,11 @@ export function createCadCore(env = {}) {
     doc.objects = (Array.isArray(doc.objects) ? doc.objects : []).filter(isRecord);
     clearSelection(selection);
     markChanged();
+    if (copies && copies.length === doc.objects.length) {
+      doc.objects.forEach((live, i) => history.copies.set(live, copies[i]));
+      history.current = Object.freeze(copies);
+    }
+    events.emit("change", wholeChange([], doc.objects), revision);
     events.emit("documentreplaced");
     requestRedraw();
     return doc.objects.length;
@@ -326,12 +392,12 @@ export function createCadCore(env = {}) {
     const records = (Array.isArray(list) ? list : [list]).filter(isRecord);
     if (!records.length) return [];
     let indices = [];
-    const saved = transaction(message || "Entidades añadidas", (objects) => {
+    transaction(message || "Entidades añadidas", (objects) => {
       const first = objects.length;
       appendAll(objects, records);
       indices = records.map((_, k) => first + k);
     });
-    if (message) setStatus(saved ? message : `${message} · guardado local pendiente`);
+    if (message) statusAfterSave(message);
     choose(indices);
     return indices;
   }
@@ -341,10 +407,10 @@ export function createCadCore(env = {}) {
     const items = currentSelection();
     if (!items.length) return 0;
     const message = items.length === 1 ? "Objeto eliminado" : `${items.length} objetos eliminados`;
-    const saved = transaction(message, (objects) => {
+    transaction(message, (objects) => {
       for (let k = items.length - 1; k >= 0; k--) objects.splice(items[k], 1);
     });
-    setStatus(saved ? message : `${message} · guardado local pendiente`);
+    statusAfterSave(message);
     unselect();
     return items.length;
   }
@@ -426,6 +492,22 @@ export function createCadCore(env = {}) {
     snapshotText: currentSnapshotText,
     save,
     saveLayoutState,
+    statusAfterSave,
+    /** Writes the drawing now; resolves true once it is confirmed stored. */
+    flushDrawing: () => saver.flush(),
+    /** Leaving the page: writes what it can synchronously; true when nothing is left pending. */
+    flushForExit: () => saver.flushForExit(),
+    /** True while a change of the drawing is not confirmed stored. */
+    get savePending() {
+      return saver.pending;
+    },
+    /** Change number of the newest change (start-up compares stored states by it). */
+    get changeSeq() {
+      return saver.seq;
+    },
+    drawingSaver: saver,
+    /** The record copies of the undo history, compared afresh where a change was reported. */
+    recordCopies: () => currentCopies(history, doc.objects),
     // changes
     transaction,
     undo,

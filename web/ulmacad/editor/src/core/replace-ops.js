@@ -2,7 +2,8 @@
 // copy, restore a progress point) and the recovery-point services around them. Each runs the
 // replacement guard first and then replaces the drawing in one transaction, so Undo brings the
 // former entities back (not their layouts or units). The guard has just kept the drawing being
-// replaced, so these transactions write no previous-state copy of their own.
+// replaced, so these transactions write no previous-state copy of their own. A replacement is
+// written at once, as is the drawing it replaces, before the guard keeps a copy of it.
 import { isCadUnit } from "../../../../common/cad-units.js";
 import { createAutosave } from "./autosave.js";
 import { isRecord, replaceAll } from "./entity-records.js";
@@ -10,6 +11,7 @@ import { MODEL_SPACE, createDefaultLayout, ensurePaperLayout, paperLayouts, vali
 import { RECOVERY_KEYS } from "./recovery-store.js";
 import { protectDrawingBeforeReplacement } from "./replacement-guard.js";
 import { acceptSnapshot, makeSnapshot, pickNewer, snapshotSavedAt } from "./snapshots.js";
+import { restoreNewestDrawing } from "./startup.js";
 import { STORAGE_KEYS, readStored } from "./storage.js";
 import { fitBox } from "./view-state.js";
 
@@ -55,12 +57,14 @@ export function createRecoveryOps(core) {
     log: env.log,
     onWritten: (time) => core.emit("progress", time),
   });
-  // every local save counts a change for the next automatic recovery point
-  core.on("saved", () => autosave.noteChange());
+  // every change to be saved counts for the next automatic recovery point
+  core.on("savepending", () => autosave.noteChange());
   const persistCadProgress = (force = false) => autosave.persist(force);
 
-  const protect = () =>
-    protectDrawingBeforeReplacement({
+  // the drawing being replaced is first written where the page keeps it, then kept by the guard
+  const protect = async () => {
+    await core.flushDrawing();
+    return protectDrawingBeforeReplacement({
       doc: core.doc,
       snapshotText: () => core.snapshotText(),
       storage: env.storage,
@@ -72,6 +76,7 @@ export function createRecoveryOps(core) {
       setStatus: core.setStatus,
       date: () => new Date(now()),
     });
+  };
 
   async function readLastBackup() {
     const local = readStored(env.storage, STORAGE_KEYS.previous);
@@ -115,6 +120,7 @@ export function createRecoveryOps(core) {
     );
     afterReplacement();
     core.saveLayoutState();
+    core.flushDrawing();
     return saved;
   }
 
@@ -128,7 +134,7 @@ export function createRecoveryOps(core) {
       core.setStatus(REPLACE_MESSAGES.newCancelled);
       return false;
     }
-    const saved = core.transaction(
+    core.transaction(
       "Dibujo nuevo",
       (objects) => {
         const d = core.doc;
@@ -146,7 +152,8 @@ export function createRecoveryOps(core) {
     afterReplacement();
     core.emit("importreportclear");
     core.saveLayoutState();
-    core.setStatus(saved ? REPLACE_MESSAGES.newDone : REPLACE_MESSAGES.newUnsaved);
+    core.flushDrawing();
+    core.statusAfterSave(REPLACE_MESSAGES.newDone, REPLACE_MESSAGES.newUnsaved);
     return true;
   }
 
@@ -161,9 +168,10 @@ export function createRecoveryOps(core) {
       core.setStatus(REPLACE_MESSAGES.eraseCancelled);
       return false;
     }
-    const saved = core.transaction("Dibujo borrado", (objects) => replaceAll(objects, []), previous);
+    core.transaction("Dibujo borrado", (objects) => replaceAll(objects, []), previous);
     afterReplacement();
-    core.setStatus(saved ? REPLACE_MESSAGES.eraseDone : `${REPLACE_MESSAGES.eraseDone} · guardado local pendiente`);
+    core.flushDrawing();
+    core.statusAfterSave(REPLACE_MESSAGES.eraseDone);
     return true;
   }
 
@@ -179,8 +187,8 @@ export function createRecoveryOps(core) {
       core.setStatus(REPLACE_MESSAGES.recoverCancelled);
       return false;
     }
-    const saved = applySnapshot(backup, "Copia anterior recuperada", owned);
-    core.setStatus(saved ? REPLACE_MESSAGES.recovered : REPLACE_MESSAGES.recoveredUnsaved);
+    applySnapshot(backup, "Copia anterior recuperada", owned);
+    core.statusAfterSave(REPLACE_MESSAGES.recovered, REPLACE_MESSAGES.recoveredUnsaved);
     return true;
   }
 
@@ -196,23 +204,19 @@ export function createRecoveryOps(core) {
   }
 
   /**
-   * Start-up, after the local drawing was loaded: when the last local save failed (the drawing
-   * did not fit), the automatic recovery point holds newer work than local storage; restore it,
-   * keeping the local drawing one Undo away.
+   * Start-up, after the local drawing was loaded: restores the newest confirmed state, from the
+   * drawing store or, when it holds newer work than any saved drawing, from the automatic recovery
+   * point (as an undoable change, keeping the loaded drawing one Undo away). Resolves to the place
+   * taken: "local", "store", "journal" or "point".
    */
-  async function preferNewerRecoveryPoint() {
-    if (readStored(env.storage, STORAGE_KEYS.savedAt) !== "0") return false;
-    let stored;
-    try {
-      stored = await store().get(RECOVERY_KEYS.latest);
-    } catch {
-      return false;
-    }
-    const snapshot = acceptSnapshot(stored);
-    if (!snapshot) return false;
-    applySnapshot(snapshot, "Punto de recuperación restaurado", typeof stored === "string");
-    core.setStatus(REPLACE_MESSAGES.newerPoint);
-    return true;
+  function restoreNewest() {
+    return restoreNewestDrawing(core, {
+      log: env.log,
+      applyPoint(snapshot, owned) {
+        applySnapshot(snapshot, "Punto de recuperación restaurado", owned);
+        core.setStatus(REPLACE_MESSAGES.newerPoint);
+      },
+    });
   }
 
   /** savedAt of both automatic points, each or null. */
@@ -228,9 +232,9 @@ export function createRecoveryOps(core) {
     return { latest: await read(RECOVERY_KEYS.latest), previous: await read(RECOVERY_KEYS.older) };
   }
 
-  /** Local save plus a forced recovery point. */
+  /** The drawing written now plus a forced recovery point; true once the drawing is confirmed. */
   async function saveLocal() {
-    const saved = core.save();
+    const saved = await core.flushDrawing();
     await persistCadProgress(true);
     return saved;
   }
@@ -239,14 +243,14 @@ export function createRecoveryOps(core) {
     autosave,
     persistCadProgress,
     protectDrawingBeforeReplacement: protect,
-    cadRecoverySnapshot: () => makeSnapshot(core.doc, now()),
+    cadRecoverySnapshot: () => makeSnapshot(core.doc, now(), core.changeSeq),
     /** Newest of the two "previous" copies (local storage and recovery store), or null. */
     cadReadLastBackup: async () => (await readLastBackup()).snapshot,
     newDrawing,
     eraseAll,
     recoverPrevious,
     restoreProgress,
-    preferNewerRecoveryPoint,
+    restoreNewestDrawing: restoreNewest,
     getProgressDates,
     saveLocal,
   });

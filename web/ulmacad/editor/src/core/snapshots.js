@@ -4,11 +4,16 @@ import { isCadUnit } from "../../../../common/cad-units.js";
 
 export const SNAPSHOT_VERSION = 3;
 
-/** Snapshot of a document at time `savedAt` (shapes are the live list; serialise before keeping). */
-export function makeSnapshot(doc, savedAt) {
+/**
+ * Snapshot of a document at time `savedAt` (shapes are the live list; serialise before keeping).
+ * `seq`: the change number of the state it holds, when known (start-up compares it with the
+ * number of the saved drawing).
+ */
+export function makeSnapshot(doc, savedAt, seq) {
   return {
     version: SNAPSHOT_VERSION,
     savedAt,
+    ...(Number.isInteger(seq) ? { seq } : {}),
     shapes: doc.objects,
     units: doc.units,
     layouts: doc.layouts,
@@ -56,13 +61,15 @@ export function newerBackup(local, stored) {
  */
 export function snapshotText(snapshot, shapesJson = JSON.stringify(snapshot.shapes)) {
   return (
-    `{"version":${SNAPSHOT_VERSION},"savedAt":${Number(snapshot.savedAt) || 0},"shapes":${shapesJson},` +
+    `{"version":${SNAPSHOT_VERSION},"savedAt":${Number(snapshot.savedAt) || 0},` +
+    (Number.isInteger(snapshot.seq) ? `"seq":${snapshot.seq},` : "") +
+    `"shapes":${shapesJson},` +
     `"units":${JSON.stringify(snapshot.units ?? null)},"layouts":${JSON.stringify(snapshot.layouts ?? [])},` +
     `"viewports":${JSON.stringify(snapshot.viewports ?? [])},"activeLayout":${JSON.stringify(snapshot.activeLayout ?? "Model")}}`
   );
 }
 
-const TEXT_HEAD = /^\{"version":\d+,"savedAt":(\d+(?:\.\d+)?),"shapes":\[/;
+const TEXT_HEAD = /^\{"version":\d+,"savedAt":(\d+(?:\.\d+)?),(?:"seq":(\d+),)?"shapes":\[/;
 
 /** True when a stored value holds a list of shapes (our own text is recognised without parsing). */
 export function holdsShapes(value) {
@@ -78,6 +85,16 @@ export function snapshotSavedAt(value) {
   }
   const s = acceptSnapshot(value);
   return s ? (Number.isFinite(s.savedAt) ? s.savedAt : 0) : null;
+}
+
+/** Change number of a stored value, or null when it carries none (a point of an older version). */
+export function snapshotSeq(value) {
+  if (typeof value === "string") {
+    const m = TEXT_HEAD.exec(value.slice(0, 80));
+    if (m) return m[2] === undefined ? null : Number(m[2]);
+  }
+  const s = acceptSnapshot(value);
+  return s && Number.isInteger(s.seq) ? s.seq : null;
 }
 
 /** Units of a snapshot when valid, else undefined. */

@@ -10,6 +10,10 @@ export const STORAGE_KEYS = Object.freeze({
   // time of the last complete local save, "0" after a failed one: the local drawing is then older
   // than the automatic recovery point, which start-up prefers
   savedAt: "ulmacad-drawing-saved-at",
+  // change number of the newest confirmed save and where it went: "12@local" or "12@indexeddb"
+  seq: "ulmacad-drawing-seq",
+  // chunks of a large drawing written on leaving the page, before the drawing store confirmed them
+  journal: "ulmacad-drawing-journal",
 });
 
 /** Writes `value` under `key` and reads it back; false on any failure. */
@@ -28,6 +32,16 @@ export function readStored(storage, key) {
     return storage ? storage.getItem(key) : null;
   } catch {
     return null;
+  }
+}
+
+/** Removes a key; false when storage refused. */
+export function removeStored(storage, key) {
+  try {
+    storage.removeItem(key);
+    return true;
+  } catch {
+    return false;
   }
 }
 

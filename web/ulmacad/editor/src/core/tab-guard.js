@@ -81,6 +81,12 @@ export function guardStore(store, guard) {
       if (!guard.mayWrite()) return Promise.reject(new Error("El dibujo se abrió en otra pestaña"));
       return store.put(key, value);
     },
+    ...(typeof store.writeDrawing === "function" && {
+      writeDrawing(change) {
+        if (!guard.mayWrite()) return Promise.reject(new Error("El dibujo se abrió en otra pestaña"));
+        return store.writeDrawing(change);
+      },
+    }),
   };
 }
 

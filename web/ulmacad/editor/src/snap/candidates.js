@@ -16,6 +16,12 @@ import {
 
 export const MAX_INTERSECTION_ITEMS = 256;
 export const MAX_APPARENT_LINES = 128;
+/**
+ * Extensions come from the lines with an end within this many screen pixels of the pointer: a
+ * line's prolongation is followed from where the user is working, not across the whole drawing
+ * (where, in a large drawing, some prolongation passes under almost every point).
+ */
+export const EXTENSION_REACH_PX = 300;
 
 /** Point kinds gathered entity by entity, in this order, with their preference flags. */
 const POINT_KINDS = [
@@ -113,16 +119,9 @@ export function snapCandidate(p, ctx) {
   const usable = (i) => !isExcluded(ctx.excluded, i) && objects[i] && ctx.isVisible(objects[i]);
   const near = Array.from(ctx.index.near(p.x, p.y, capture0)).filter(usable);
   const entities = near.map((i) => objects[i]);
-  // Exact curves of circles, arcs and ellipses, worked out once per search.
-  const curves = new Map();
-  const curveOf = (e) => {
-    let curve = curves.get(e);
-    if (curve === undefined) {
-      curve = traitsOf(e).curve?.(e) ?? null;
-      curves.set(e, curve);
-    }
-    return curve;
-  };
+  // Exact curves of circles, arcs and ellipses, kept by the index for each entity.
+  const curveAt = new Map(near.map((i) => [objects[i], i]));
+  const curveOf = (e) => ctx.index.curve(curveAt.get(e));
 
   for (const e of entities) {
     const points = traitsOf(e).snapPoints;
@@ -244,25 +243,29 @@ export function tangentPoints(curve, s) {
   ];
 }
 
-/** Projection on the prolongation of a line beyond one of its ends. */
+/**
+ * Projection on the prolongation of a line beyond one of its ends, for the lines with an end
+ * within reach of the pointer (EXTENSION_REACH_PX), in list order.
+ */
 function extensionCandidate(p, ctx, usable, offer) {
-  const { lineIndex, lineCoords } = ctx.index;
   const capture = ctx.prefs.snapRadius / ctx.pixelsPerUnit;
+  const reach = EXTENSION_REACH_PX / ctx.pixelsPerUnit;
   const px = p.x;
   const py = p.y;
-  // Squared-distance tests only: this loop visits every line of the drawing.
-  for (let k = 0, o = 0; k < lineIndex.length; k++, o += 4) {
-    const ax = lineCoords[o];
-    const ay = lineCoords[o + 1];
-    const dx = lineCoords[o + 2] - ax;
-    const dy = lineCoords[o + 3] - ay;
+  for (const i of Array.from(ctx.index.near(px, py, reach))) {
+    const line = traitsOf(ctx.objects[i]).snapLine?.(ctx.objects[i]);
+    if (!line || !usable(i)) continue;
+    const [a, b] = line;
+    if (Math.hypot(a.x - px, a.y - py) > reach && Math.hypot(b.x - px, b.y - py) > reach) continue;
+    const ax = a.x;
+    const ay = a.y;
+    const dx = b.x - ax;
+    const dy = b.y - ay;
     const len2 = dx * dx + dy * dy;
     const cross = (px - ax) * dy - (py - ay) * dx;
     if (cross * cross >= capture * capture * len2 || !(len2 > 1e-18)) continue;
     const t = ((px - ax) * dx + (py - ay) * dy) / len2;
     if (t >= 0 && t <= 1) continue;
-    const i = lineIndex[k];
-    if (!usable(i)) continue;
     offer(pt(ax + t * dx, ay + t * dy), SNAP_TYPE.extension, t < 0 ? pt(ax, ay) : pt(ax + dx, ay + dy));
   }
 }

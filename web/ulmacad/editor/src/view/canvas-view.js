@@ -11,10 +11,25 @@
 // The view measures its stage only when `start()` is called, once the page chrome around the stage
 // is built: measured earlier, it would paint at a size the stage no longer has, until a later
 // resize notice corrected it.
+//
+// A change of the drawing repaints only where it shows: the entity index follows the change and
+// hands back the boxes it covered (with those of entities selected or unselected meanwhile), and
+// that part of the shown canvas is painted again, clipped, in draw order. Anything the index did
+// not follow (a revision it did not see, other layers or colours, a view being moved, a frame in
+// progress) falls back to a full frame.
 import { CANVAS_THEMES, DEFAULT_THEME, isLightBackground } from "../render/colors.js";
 import { createRenderContext, paintEntity } from "../render/paint.js";
 import { extentsOf } from "../render/bounds.js";
-import { createEntityIndex, paintModelEntities, refreshIndex } from "../render/frame.js";
+import {
+  createEntityIndex,
+  dirtyOf,
+  followChange,
+  paintModelEntities,
+  paintOnTop,
+  refreshIndex,
+  refreshRecords,
+} from "../render/frame.js";
+import { mapIndex } from "../core/list-change.js";
 import { entitySpace } from "../core/entity-records.js";
 import { MODEL_SPACE } from "../core/layouts.js";
 import { fitBox, toDrawing, toScreen, viewMatrix, visibleRect } from "../core/view-state.js";
@@ -25,6 +40,12 @@ const SLICE_MS = 12;
 const SETTLE_MS = 110;
 const CULL_MARGIN_PX = 24;
 const MEASURE_CACHE_LIMIT = 50000;
+// a repaint of more than this share of the canvas is done as a full frame
+const DIRTY_AREA_LIMIT = 0.4;
+// what an entity may paint beyond its box, apart from labels: half the widest stroke, point arms
+const DIRTY_REACH_PX = 12;
+// how far a dimension's or a leader's label may reach beyond its geometry
+const LABEL_REACH_PX = 160;
 
 /**
  * Text measure backed by a canvas. Widths are measured at 100 px and scaled (glyph advances
@@ -71,14 +92,29 @@ export function createCanvasView(core, { stage, canvas, overlay, measure, win = 
   let dpr = win.devicePixelRatio || 1;
   let theme = readStored(core.env.storage, STORAGE_KEYS.canvasTheme);
   if (!Object.hasOwn(CANVAS_THEMES, theme)) theme = DEFAULT_THEME;
-  let pending = { full: false, overlay: false };
+  let pending = { full: false, overlay: false, dirty: false };
   let observer = null; // set by start()
   let raf = 0;
   let settleTimer = 0;
   let lastFullMs = 0;
   let painted = null; // view of the drawing canvas's pixels: {zoom, ox, oy}
   let job = null; // full frame being painted on the back canvas
-  const stats = { frames: 0, lastFullMs: 0, lastOverlayMs: 0, lastFrameMs: 0, painted: 0 };
+  const stats = {
+    frames: 0,
+    lastFullMs: 0,
+    lastOverlayMs: 0,
+    lastFrameMs: 0,
+    painted: 0,
+    dirtyFrames: 0,
+    lastDirtyMs: 0,
+    lastDirtyPainted: 0,
+  };
+  // repainting only what changed
+  let dirty = []; // [minX, minY, maxX, maxY, margin px, entity to paint over or −1], drawing units
+  let explained = false; // a change or a new selection asked for the next redraw
+  let covered = new WeakSet(); // records repainted for a change, not again when the copies are compared
+  let paintedSelection = new Set();
+  let paintedSignature = null;
 
   const background = () => CANVAS_THEMES[theme];
   const light = () => isLightBackground(background());
@@ -128,6 +164,9 @@ export function createCanvasView(core, { stage, canvas, overlay, measure, win = 
       if (paint(bctx, frame) === true) frame.mapShown = true;
       bctx.restore();
     }
+    paintedSelection = new Set(core.selectedItems());
+    paintedSignature = signature();
+    dirty = [];
     job = {
       rc: frame.rc,
       view: { zoom: view.zoom, ox: view.offset.x, oy: view.offset.y },
@@ -191,15 +230,154 @@ export function createCanvasView(core, { stage, canvas, overlay, measure, win = 
     canvas.style.transform = `translate(${tx}px, ${ty}px) scale(${k})`;
   }
 
+  /** What else decides the pixels of the drawing canvas; a change of it needs a full frame. */
+  function signature() {
+    return JSON.stringify([
+      theme,
+      [...core.layers.hiddenLayers],
+      core.layers.colors,
+      !!core.doc.hideModelAnnotations,
+      core.doc.units,
+      core.doc.activeLayout,
+    ]);
+  }
+
+  /** True when the shown pixels are those of the current view and drawing, apart from `dirty`. */
+  function canRepaintPart() {
+    return (
+      !job &&
+      !!painted &&
+      canvas.style.transform === "" &&
+      painted.zoom === view.zoom &&
+      painted.ox === view.offset.x &&
+      painted.oy === view.offset.y &&
+      index.revision === core.revision &&
+      index.objects === core.doc.objects &&
+      signature() === paintedSignature
+    );
+  }
+
+  /** Screen rectangle [x0, y0, x1, y1] of a dirty box with its margin, or null when not finite. */
+  function screenRect([minX, minY, maxX, maxY, margin]) {
+    if (!(Number.isFinite(minX) && Number.isFinite(maxX) && Number.isFinite(minY) && Number.isFinite(maxY)))
+      return null;
+    const a = toScreen(view, minX, maxY);
+    const b = toScreen(view, maxX, minY);
+    return [a.x - margin, a.y - margin, b.x + margin, b.y + margin];
+  }
+
+  /**
+   * Paints again, on the shown canvas, the part covered by `dirty` and by entities whose selection
+   * changed; entities that only came on top are painted over it. False when a full frame should be
+   * painted instead.
+   */
+  function paintDirty() {
+    const t0 = performance.now();
+    const objects = core.doc.objects;
+    const selected = new Set(core.selectedItems());
+    const onTopNow = new Set(dirty.map((d) => d[5]));
+    // an entity painted on top is painted as now selected or not; others are painted again
+    const add = (i) => {
+      if (i < objects.length && !onTopNow.has(i)) dirty.push(dirtyOf(index.boxes, i, objects[i]));
+    };
+    for (const i of selected) if (!paintedSelection.has(i)) add(i);
+    for (const i of paintedSelection) if (!selected.has(i)) add(i);
+    // what must be cleared and painted again (an entity that came on top is, where it meets that)
+    const regions = [];
+    const tops = [];
+    for (const d of dirty) {
+      const r = screenRect(d);
+      if (!r) {
+        dirty = [];
+        return false;
+      }
+      (d[5] >= 0 ? tops : regions).push({ r, top: d[5] });
+    }
+    const meets = (p, q) => p[0] <= q[2] && q[0] <= p[2] && p[1] <= q[3] && q[1] <= p[3];
+    for (let k = tops.length - 1; k >= 0; k--) {
+      if (regions.some((g) => meets(g.r, tops[k].r))) regions.push(...tops.splice(k, 1));
+    }
+    dirty = [];
+    paintedSelection = selected;
+    const options = {
+      hiddenLayers: new Set(core.layers.hiddenLayers),
+      selected,
+      hideTexts: !!core.doc.hideModelAnnotations,
+    };
+    let painted = 0;
+    if (regions.length && !paintRegion(regions, options)) return false;
+    if (regions.length) painted = stats.lastDirtyPainted;
+    const onTop = [...new Set(tops.map((t) => t.top))].sort((a, b) => a - b);
+    if (onTop.length) {
+      ctx.save();
+      ctx.setTransform(dpr, 0, 0, dpr, 0, 0);
+      paintOnTop(frameInfo(ctx).rc, objects, index, onTop, options);
+      ctx.restore();
+    }
+    stats.dirtyFrames++;
+    stats.lastDirtyPainted = painted + onTop.length;
+    stats.lastDirtyMs = performance.now() - t0;
+    return true;
+  }
+
+  /** Clears and paints again, clipped, the rectangle around `regions`; false when too large. */
+  function paintRegion(regions, options) {
+    let x0 = Infinity;
+    let y0 = Infinity;
+    let x1 = -Infinity;
+    let y1 = -Infinity;
+    for (const { r } of regions) {
+      x0 = Math.min(x0, r[0]);
+      y0 = Math.min(y0, r[1]);
+      x1 = Math.max(x1, r[2]);
+      y1 = Math.max(y1, r[3]);
+    }
+    x0 = Math.max(0, Math.floor(x0));
+    y0 = Math.max(0, Math.floor(y0));
+    x1 = Math.min(view.width, Math.ceil(x1));
+    y1 = Math.min(view.height, Math.ceil(y1));
+    stats.lastDirtyPainted = 0;
+    if (!(x1 > x0 && y1 > y0)) return true; // nothing of it on screen
+    if ((x1 - x0) * (y1 - y0) > DIRTY_AREA_LIMIT * view.width * view.height) return false;
+    ctx.save();
+    ctx.setTransform(dpr, 0, 0, dpr, 0, 0);
+    ctx.beginPath();
+    ctx.rect(x0, y0, x1 - x0, y1 - y0);
+    ctx.clip();
+    ctx.globalAlpha = 1;
+    ctx.fillStyle = background();
+    ctx.fillRect(x0, y0, x1 - x0, y1 - y0);
+    const frame = frameInfo(ctx);
+    frame.mapShown = false;
+    for (const { paint } of core.underlays) {
+      ctx.save();
+      if (paint(ctx, frame) === true) frame.mapShown = true;
+      ctx.restore();
+    }
+    // entities painted beyond their boxes (wide strokes, labels) may reach into the part
+    const lo = toDrawing(view, x0 - DIRTY_REACH_PX, y1 + DIRTY_REACH_PX);
+    const hi = toDrawing(view, x1 + DIRTY_REACH_PX, y0 - DIRTY_REACH_PX);
+    const result = paintModelEntities(frame.rc, core.doc.objects, index, {
+      ...options,
+      rect: { minX: lo.x, minY: lo.y, maxX: hi.x, maxY: hi.y },
+      labelReach: LABEL_REACH_PX / view.zoom,
+    });
+    ctx.restore();
+    stats.lastDirtyPainted = result.painted;
+    return true;
+  }
+
   function run() {
     const t0 = performance.now();
     raf = 0;
     const p = pending;
-    pending = { full: false, overlay: false };
+    pending = { full: false, overlay: false, dirty: false };
+    if (!p.full && p.dirty && !(canRepaintPart() && paintDirty())) p.full = true;
     if (p.full) startFullJob();
     if (job && !stepJob(t0 + SLICE_MS)) requestFrame();
     paintOverlay();
-    stats.lastFrameMs = performance.now() - t0;
+    stats.lastFrameEnd = performance.now();
+    stats.lastFrameMs = stats.lastFrameEnd - t0;
   }
 
   function requestFrame() {
@@ -215,7 +393,7 @@ export function createCanvasView(core, { stage, canvas, overlay, measure, win = 
   function paintNow() {
     win.cancelAnimationFrame(raf);
     raf = 0;
-    pending = { full: false, overlay: false };
+    pending = { full: false, overlay: false, dirty: false };
     startFullJob();
     stepJob(Infinity);
     paintOverlay();
@@ -258,7 +436,42 @@ export function createCanvasView(core, { stage, canvas, overlay, measure, win = 
     return true;
   }
 
-  core.on("redraw", () => schedule("full"));
+  // A change or a selection explains the redraw that follows it; any other redraw paints all.
+  core.on("change", (change, revision) => {
+    explained = true;
+    const boxes = followChange(index, core.doc.objects, change, revision);
+    if (!boxes) return; // the next frame rebuilds the index and paints everything
+    for (const box of boxes) dirty.push(box);
+    const objects = core.doc.objects;
+    for (let k = 0; k < change.from.length; k++) if (change.from[k] < 0) covered.add(objects[change.start + k]);
+    for (const i of change.touched) covered.add(objects[i]);
+    const kept = new Set();
+    for (const i of paintedSelection) {
+      const j = mapIndex(change, i);
+      if (j >= 0) kept.add(j);
+    }
+    paintedSelection = kept;
+  });
+  core.on("selectionchange", () => {
+    explained = true;
+  });
+  // records found changed in place when their copies were compared after the change
+  core.on("recordschanged", (indices) => {
+    const objects = core.doc.objects;
+    const missed = indices.filter((i) => !covered.has(objects[i]));
+    covered = new WeakSet();
+    if (!missed.length) return;
+    const boxes = refreshRecords(index, objects, missed);
+    if (!boxes) return;
+    for (const box of boxes) dirty.push(box);
+    schedule("dirty");
+  });
+  core.on("redraw", () => {
+    if (explained) {
+      explained = false;
+      schedule("dirty");
+    } else schedule("full");
+  });
   core.on("overlay", () => schedule("overlay"));
   core.on("viewchange", viewChanged);
 
