@@ -62,6 +62,9 @@ const localCopy = (page) =>
     ),
   );
 
+/** Waits until the page's last change is written and confirmed (saves follow the change on screen). */
+const settled = (page) => page.waitForFunction(() => !window.UlmaCadDiagnostics.savePending(), null, SLOW);
+
 /** Hides the page as a switch to another tab does (the page's own visibility handler runs). */
 const hide = (page) =>
   page.evaluate(() => {
@@ -81,6 +84,7 @@ test("una pestaña que otra sobrescribió deja de guardar, lo dice y ofrece reca
   assert.match(await b.locator("#cad-other-tab").textContent(), /^El dibujo se abrió en otra pestaña/);
   assert.equal(await a.locator("#cad-other-tab").count(), 0, "la pestaña que escribió sigue como siempre");
 
+  await settled(a);
   const before = await localCopy(a);
   await typeOnCanvas(b, "C");
   await clickAt(b, P(10, 10));
@@ -100,6 +104,7 @@ test("una pestaña que otra sobrescribió deja de guardar, lo dice y ofrece reca
 
   await clickAt(a, P(0, 2));
   await clickAt(a, P(3, 2));
+  await settled(a);
   assert.equal((await storedDrawing(a)).length, 2, "la pestaña que edita sigue guardando");
 
   const c = await secondTab();
@@ -120,6 +125,7 @@ test("una pestaña que no cambió nada no escribe al ocultarse ni al cerrarse", 
   await typeOnCanvas(a, "L");
   await clickAt(a, P(0, 0));
   await clickAt(a, P(3, 0));
+  await settled(a);
   const b = await secondTab(countWrites);
   const before = await localCopy(a);
   await hide(b);
@@ -128,6 +134,7 @@ test("una pestaña que no cambió nada no escribe al ocultarse ni al cerrarse", 
   assert.equal(await localCopy(a), before);
   await clickAt(a, P(0, 2));
   await clickAt(a, P(3, 2));
+  await settled(a);
   assert.equal((await storedDrawing(a)).length, 2);
   assert.equal(await a.locator("#cad-other-tab").count(), 0, "la pestaña quieta no quitó nada a la que edita");
   await a.close();
