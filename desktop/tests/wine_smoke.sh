@@ -106,11 +106,18 @@ case $mode in
           { echo "estado $code: $(cat "$work/err")"; fail=1; }
       fi
       # The port is free again at once: a new instance can listen on it.
-      wine "$exe" -serve-only -port "$port" >"$work/again" 2>&1 &
-      again=$!
-      for _ in $(seq 1 300); do
-        grep -q . "$work/again" || ! kill -0 "$again" 2>/dev/null && break
-        sleep 0.1
+      # Our executable always prints a line, served or refused; Wine on a loaded machine now and then
+      # ends a fresh process before it runs at all, leaving nothing: only that case is started again.
+      for _try in 1 2 3; do
+        wine "$exe" -serve-only -port "$port" >"$work/again" 2>&1 &
+        again=$!
+        for _ in $(seq 1 300); do
+          grep -q . "$work/again" || ! kill -0 "$again" 2>/dev/null && break
+          sleep 0.1
+        done
+        grep -q . "$work/again" && break
+        wait "$again" 2>/dev/null
+        echo "wine terminó sin salida (intento $_try)" >&2
       done
       grep -q "^KORVADELO 3.9.0-zurozazezove72 en http://127.0.0.1:$port" "$work/again" ||
         { echo "puerto no liberado: $(cat "$work/again")"; fail=1; }

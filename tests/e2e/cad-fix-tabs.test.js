@@ -112,6 +112,8 @@ test("una pestaña que otra sobrescribió deja de guardar, lo dice y ofrece reca
   await clickAt(a, P(0, 4));
   await clickAt(a, P(3, 4));
   await c.waitForSelector("#cad-other-tab");
+  // the notice comes as soon as the other tab changes; its write follows once the change is painted
+  await settled(a);
   await Promise.all([c.waitForEvent("load"), c.click("#cad-other-tab-reload")]);
   await c.waitForFunction(() => window.UlmaCadCivilAPI?.getObjects().length === 3);
   assert.equal(await c.locator("#cad-other-tab").count(), 0);
