@@ -89,10 +89,19 @@ async function redrawAgainstFloor(rounds) {
     for (const b of batches) (batched[b] = batched[b] || []).push(floor(b));
   }
   diag.flush();
+  // the machine is shared: the fastest of the rounds is the figure least disturbed by others
+  const best = Math.min(...batches.map((b) => Math.min(...batched[b])));
+  const bestSize = batches.find((b) => Math.min(...batched[b]) === best);
   const med = (v) => [...v].sort((a, b) => a - b)[v.length >> 1];
-  const best = Math.min(...batches.map((b) => med(batched[b])));
-  const bestSize = batches.find((b) => med(batched[b]) === best);
-  return { ours: med(ours), onePath: med(onePath), batched: best, batchSize: bestSize, painted: diag.stats.painted };
+  return {
+    ours: Math.min(...ours),
+    oursMedian: med(ours),
+    onePath: Math.min(...onePath),
+    batched: best,
+    batchedMedian: med(batched[bestSize]),
+    batchSize: bestSize,
+    painted: diag.stats.painted,
+  };
 }
 
 /**
@@ -106,10 +115,16 @@ async function changesUntilShown(page, repeats) {
     window.addEventListener("keydown", mark, true);
   });
   const box = await page.locator("#cad-overlay").boundingBox();
+  const count = await page.evaluate(() => window.UlmaCadCivilAPI.getObjects().length);
   const at = (dx, dy) => ({ x: box.x + box.width / 2 + dx, y: box.y + box.height / 2 + dy });
-  const out = { draw: [], colour: [], erase: [], undo: [], partial: 0, full: 0, compare: [] };
-  const settle = () => page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 400)));
-  async function measure(list, act) {
+  const out = { draw: [], colour: [], erase: [], undo: [], paint: {}, partial: 0, full: 0, compare: [] };
+  // a pause, and no frame under way (a tool switch may have asked for one)
+  const settle = () =>
+    page.evaluate(async () => {
+      await new Promise((resolve) => setTimeout(resolve, 400));
+      while (window.UlmaCadDiagnostics.stats.painting) await new Promise((resolve) => setTimeout(resolve, 50));
+    });
+  async function measure(name, act) {
     await settle();
     const before = await page.evaluate(() => ({ ...window.UlmaCadDiagnostics.stats, at: performance.now() }));
     await act();
@@ -123,36 +138,41 @@ async function changesUntilShown(page, repeats) {
       await new Promise((resolve) => setTimeout(resolve, 0)); // the comparison of copies runs here
       return {
         shown,
+        paint: stats.dirtyFrames > before.dirtyFrames ? stats.lastDirtyMs : stats.lastFullMs,
         compare: performance.now() - c0,
         partial: stats.dirtyFrames > before.dirtyFrames,
         full: stats.frames > before.frames,
       };
     }, before);
-    list.push(r.shown);
+    out[name].push(r.shown);
+    (out.paint[name] = out.paint[name] || []).push(r.paint);
     out.compare.push(r.compare);
     if (r.partial) out.partial++;
     if (r.full) out.full++;
   }
   await page.locator("#cad-overlay").focus();
-  await page.keyboard.type("L");
-  await page.keyboard.press("Enter");
   for (let k = 0; k < repeats; k++) {
+    await page.keyboard.type("L");
+    await page.keyboard.press("Enter");
     const a = at(-60 + k * 9, -30);
     const b = at(70 + k * 9, 25);
     await page.mouse.move(a.x, a.y);
     await page.mouse.click(a.x, a.y);
     await page.mouse.move(b.x, b.y);
-    await measure(out.draw, () => page.mouse.click(b.x, b.y));
+    await measure("draw", () => page.mouse.click(b.x, b.y));
     await page.keyboard.press("Escape");
+    if ((await page.evaluate(() => window.UlmaCadCivilAPI.getObjects().length)) !== count + k + 1) {
+      throw new Error("la línea no se dibujó");
+    }
     await page.evaluate(() => window.UlmaCadDiagnostics.select([window.UlmaCadCivilAPI.getObjects().length - 1]));
-    await measure(out.colour, async () => {
+    await measure("colour", async () => {
       await page.evaluate(() => {
         window.__inputAt = performance.now();
         window.UlmaCadCivilAPI.updateSelected({ color: "#ff5050" });
       });
     });
-    await measure(out.erase, () => page.keyboard.press("Delete"));
-    await measure(out.undo, () => page.keyboard.press("Control+z"));
+    await measure("erase", () => page.keyboard.press("Delete"));
+    await measure("undo", () => page.keyboard.press("Control+z"));
     await page.evaluate(() => window.UlmaCadDiagnostics.select([]));
   }
   return out;
@@ -171,12 +191,12 @@ async function run(app, n) {
   await page.waitForFunction(() => !window.UlmaCadDiagnostics.savePending(), null, { timeout: 600_000 });
 
   await page.evaluate(() => window.UlmaCadCivilAPI.fit());
-  out.extents = await page.evaluate(redrawAgainstFloor, 5);
+  out.extents = await page.evaluate(redrawAgainstFloor, 7);
   await page.evaluate(() => {
     const v = window.UlmaCadCivilAPI.getView();
     window.UlmaCadCivilAPI.setView(v.center, v.pixelsPerUnit * 8);
   });
-  out.zoom = await page.evaluate(redrawAgainstFloor, 5);
+  out.zoom = await page.evaluate(redrawAgainstFloor, 7);
   await page.evaluate(() => window.UlmaCadCivilAPI.fit());
   await page.evaluate(() => window.UlmaCadDiagnostics.flush());
   out.changes = await changesUntilShown(page, 7);
@@ -218,16 +238,17 @@ try {
       ["zoom ×8", r.zoom],
     ]) {
       console.log(
-        `  redibujado completo, ${name}: nuestro ${fmt(f.ours)} (${f.painted} pintadas) · suelo en trazos de ${f.batchSize} ${fmt(f.batched)} → ${ratio(f.ours, f.batched)} · suelo en un solo trazo ${fmt(f.onePath)} → ${ratio(f.ours, f.onePath)}`,
+        `  redibujado completo, ${name} (mínimo de las rondas; mediana): nuestro ${fmt(f.ours)}; ${fmt(f.oursMedian)} (${f.painted} pintadas) · suelo en trazos de ${f.batchSize} ${fmt(f.batched)}; ${fmt(f.batchedMedian)} → ${ratio(f.ours, f.batched)} (objetivo ≤ 1.5×) · suelo en un solo trazo ${fmt(f.onePath)} → ${ratio(f.ours, f.onePath)}`,
       );
     }
     const c = r.changes;
     const m = (v) => `${fmt(median(v))} (máx ${fmt(Math.max(...v))})`;
     console.log(`  cambio hasta verlo en pantalla (mediana de ${c.draw.length}; objetivo ≤ 30 ms):`);
-    console.log(`    línea dibujada con dos clics   ${m(c.draw)}`);
-    console.log(`    color de la selección          ${m(c.colour)}`);
-    console.log(`    borrar con Supr                ${m(c.erase)}`);
-    console.log(`    deshacer con Ctrl+Z            ${m(c.undo)}`);
+    const p = (k) => `pintar ${fmt(median(c.paint[k]))}`;
+    console.log(`    línea dibujada con dos clics   ${m(c.draw)} · ${p("draw")}`);
+    console.log(`    color de la selección          ${m(c.colour)} · ${p("colour")}`);
+    console.log(`    borrar con Supr                ${m(c.erase)} · ${p("erase")}`);
+    console.log(`    deshacer con Ctrl+Z            ${m(c.undo)} · ${p("undo")}`);
     console.log(
       `    repintados parciales ${c.partial}, completos ${c.full}; comparación de copias tras el cuadro ${m(c.compare)}`,
     );

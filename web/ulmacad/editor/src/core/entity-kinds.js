@@ -14,6 +14,7 @@
 //   snapBounds(e)      [minX, minY, maxX, maxY] of everything the kind can snap to, or null
 //   bounds(e, opts)    bounding points of what is painted (renderer)
 //   paint(rc, e, style) | path(rc, e)   painting (renderer)
+//   shows(rc, e)       false when painting would leave nothing at this scale (renderer; absent: true)
 import { isPoint } from "./entity-records.js";
 import {
   arcCircle,
@@ -54,6 +55,7 @@ const TRAITS = new Set([
   "bounds",
   "paint",
   "path",
+  "shows",
 ]);
 
 const kinds = new Map();

@@ -624,7 +624,7 @@ export function paintModelEntities(rc, objects, index, o, from = 0, deadline = I
     if (!e || (hiddenLayers.size && hiddenLayers.has(entityLayer(e)))) continue;
     if (hideTexts && e.type === "text") continue;
     const kind = kindOf(e.type);
-    if (!kind) continue;
+    if (!kind || (kind.shows && !kind.shows(rc, e))) continue;
     const isSelected = selected.has(i);
     let style;
     let key;

@@ -91,6 +91,21 @@ function coverage(rc) {
   return { center: { x: w / 2, y: h / 2 }, radius: Math.hypot(w, h) + 40 };
 }
 
+/** Segments of the generated pattern lines that cross the shape's screen box, family by family. */
+function generatedFamilies(rc, e, pattern, box) {
+  const spacing = Number.isFinite(e.hatchSpacingWorld) ? Math.abs(e.hatchSpacingWorld) : 0.2;
+  const spacingPx = clamp(spacing * rc.scale, 5, 100);
+  const angle = (Number.isFinite(e.hatchAngle) ? e.hatchAngle : 45) + (rc.rotation * 180) / Math.PI;
+  const o = isPoint(e.hatchOrigin) ? e.hatchOrigin : { x: 0, y: 0 };
+  const origin = { x: sx(rc, o), y: sy(rc, o) };
+  const { center, radius } = coverage(rc);
+  const families = [hatchFamily({ angleDeg: angle, spacingPx, origin, center, radius, box })];
+  if (pattern === "CROSS" || pattern === "GRID") {
+    families.push(hatchFamily({ angleDeg: angle + 90, spacingPx, origin, center, radius, box }));
+  }
+  return families;
+}
+
 function showOutline(e, style) {
   if (e.civilTin || e.civilSlope) return true;
   return !e.importedHatch || style.selected || style.preview;
@@ -111,29 +126,24 @@ defineKind("polygon", {
       ctx.fillStyle = fillStyleFor(rc, e, box, style.color, style.selected);
       ctx.fill("evenodd");
     } else if (!style.preview && pattern && Math.max(box.maxX - box.minX, box.maxY - box.minY) >= MIN_PATTERN_PX) {
-      ctx.save();
-      ctx.clip("evenodd");
-      ctx.globalAlpha = Number.isFinite(e.hatchOpacity) ? clamp(e.hatchOpacity, 0, 1) : 0.65;
-      if (Array.isArray(e.hatchPatternLines) && e.hatchPatternLines.length) {
-        drawPatternDefinitions(rc, e, box, style);
-      } else {
-        const spacing = Number.isFinite(e.hatchSpacingWorld) ? Math.abs(e.hatchSpacingWorld) : 0.2;
-        const spacingPx = clamp(spacing * rc.scale, 5, 100);
-        const angle = (Number.isFinite(e.hatchAngle) ? e.hatchAngle : 45) + (rc.rotation * 180) / Math.PI;
-        const o = isPoint(e.hatchOrigin) ? e.hatchOrigin : { x: 0, y: 0 };
-        const origin = { x: sx(rc, o), y: sy(rc, o) };
-        const { center, radius } = coverage(rc);
-        ctx.lineWidth = 0.9;
-        ctx.setLineDash([]);
-        strokeSegments(ctx, hatchFamily({ angleDeg: angle, spacingPx, origin, center, radius, box }));
-        if (pattern === "CROSS" || pattern === "GRID") {
-          strokeSegments(ctx, hatchFamily({ angleDeg: angle + 90, spacingPx, origin, center, radius, box }));
+      const imported = Array.isArray(e.hatchPatternLines) && e.hatchPatternLines.length;
+      const families = imported ? null : generatedFamilies(rc, e, pattern, box);
+      // a shape smaller than the spacing may cross no line at all: then there is nothing to clip
+      if (imported || families.some((f) => f.length)) {
+        ctx.save();
+        ctx.clip("evenodd");
+        ctx.globalAlpha = Number.isFinite(e.hatchOpacity) ? clamp(e.hatchOpacity, 0, 1) : 0.65;
+        if (imported) drawPatternDefinitions(rc, e, box, style);
+        else {
+          ctx.lineWidth = 0.9;
+          ctx.setLineDash([]);
+          for (const segments of families) if (segments.length) strokeSegments(ctx, segments);
         }
+        ctx.restore();
+        // the clip consumed the path: trace it again for the outline
+        ctx.beginPath();
+        tracePath(rc, loops);
       }
-      ctx.restore();
-      // the clip consumed the path: trace it again for the outline
-      ctx.beginPath();
-      tracePath(rc, loops);
     }
     if (showOutline(e, style)) {
       ctx.globalAlpha = style.opacity;

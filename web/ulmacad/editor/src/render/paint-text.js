@@ -34,6 +34,8 @@ function paintGreeked(rc, e, style, sizePx) {
 }
 
 defineKind("text", {
+  // below HIDDEN_PX a text leaves nothing: the frame neither paints it nor lets it interrupt others
+  shows: (rc, e) => isPoint(e.a) && textSizePx(e, rc.scale) >= HIDDEN_PX,
   paint(rc, e, style) {
     if (!isPoint(e.a)) return;
     const anchor = textAnchor(e);

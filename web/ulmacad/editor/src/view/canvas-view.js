@@ -105,6 +105,7 @@ export function createCanvasView(core, { stage, canvas, overlay, measure, win = 
     lastOverlayMs: 0,
     lastFrameMs: 0,
     painted: 0,
+    painting: false,
     dirtyFrames: 0,
     lastDirtyMs: 0,
     lastDirtyPainted: 0,
@@ -167,6 +168,7 @@ export function createCanvasView(core, { stage, canvas, overlay, measure, win = 
     paintedSelection = new Set(core.selectedItems());
     paintedSignature = signature();
     dirty = [];
+    stats.painting = true; // a full frame is under way, over several animation frames
     job = {
       rc: frame.rc,
       view: { zoom: view.zoom, ox: view.offset.x, oy: view.offset.y },
@@ -189,6 +191,7 @@ export function createCanvasView(core, { stage, canvas, overlay, measure, win = 
     const result = paintModelEntities(job.rc, job.objects, index, job.options, job.next, deadline);
     job.next = result.next;
     job.painted += result.painted;
+    job.strokes = (job.strokes || 0) + result.strokes;
     job.ms += performance.now() - t0;
     if (!result.done) return false;
     ctx.setTransform(1, 0, 0, 1, 0, 0);
@@ -198,6 +201,8 @@ export function createCanvasView(core, { stage, canvas, overlay, measure, win = 
     lastFullMs = job.ms;
     stats.lastFullMs = job.ms;
     stats.painted = job.painted;
+    stats.strokes = job.strokes;
+    stats.painting = false;
     stats.frames++;
     job = null;
     return true;
@@ -406,6 +411,7 @@ export function createCanvasView(core, { stage, canvas, overlay, measure, win = 
       return;
     }
     job = null; // it was painting a view that is gone
+    stats.painting = false;
     interimTransform();
     schedule("overlay");
     win.clearTimeout(settleTimer);
