@@ -86,12 +86,16 @@ function makeViewport(host, canvas, renderer, createRig) {
     needed = false;
     draw();
     if (frames === 1) {
-      // The environment map and the shadows come after the first frame so the view appears sooner.
-      setTimeout(() => {
-        addEnvironment(renderer, parts.scene);
-        enableShadows(renderer, parts.scene);
-        shadowsChanged();
-      }, 0);
+      // The environment map and the shadows come after the first frame is on screen: they hold the
+      // page for several frames' worth of work, which must not stand between the first drawn frame
+      // and the browser presenting it.
+      requestAnimationFrame(() =>
+        setTimeout(() => {
+          addEnvironment(renderer, parts.scene);
+          enableShadows(renderer, parts.scene);
+          shadowsChanged();
+        }, 0),
+      );
     }
   }
 
@@ -121,7 +125,21 @@ function makeViewport(host, canvas, renderer, createRig) {
       if (running) return;
       running = true;
       resize();
-      requestAnimationFrame(loop);
+      // The first frame's shaders are compiled in parallel and without holding the page (where
+      // the browser can); the loop starts once they are ready, or at once if that fails.
+      let started = false;
+      const begin = () => {
+        if (started) return;
+        started = true;
+        requestAnimationFrame(loop);
+      };
+      try {
+        renderer.compileAsync(parts.scene, rig.camera).then(begin, begin);
+        // A browser that never reports the programs ready still gets its frames.
+        setTimeout(begin, 3000);
+      } catch {
+        begin();
+      }
     },
 
     /** Frames the visible model (or the empty origin) and re-aims the sun at it. */
