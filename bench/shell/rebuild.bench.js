@@ -93,6 +93,7 @@ try {
         rebuild: rebuilt.ms,
         built: rebuilt.built,
         merged: rebuilt.merged,
+        patched: rebuilt.patched,
         draw: t2 - t1,
         copy: performance.now() - t2,
         pending,
@@ -159,7 +160,7 @@ try {
     `  copia local escrita después, en tiempo libre (fuera del cambio): ${median(pick("copy")).toFixed(1)} ms de mediana; pendiente tras el cambio en ${pick("pending").filter(Boolean).length} de ${CHANGES}`,
   );
   console.log(
-    `  de ello, reconstrucción de la escena: ${median(pick("rebuild")).toFixed(1)} ms (${median(pick("built"))} raíz construida, ${median(pick("merged"))} trozo fusionado)`,
+    `  de ello, reconstrucción de la escena: ${median(pick("rebuild")).toFixed(1)} ms (${median(pick("built"))} raíz construida, ${median(pick("merged"))} trozo fusionado, ${median(pick("patched"))} objeto reescrito en su trozo)`,
   );
   console.log(`  dibujo del cuadro siguiente: ${median(pick("draw")).toFixed(1)} ms`);
   console.log(

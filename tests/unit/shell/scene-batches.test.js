@@ -108,7 +108,7 @@ test("a mirrored piece keeps its faces pointing outwards once merged", () => {
   assert.equal(outward, total, "winding agrees with the normals");
 });
 
-test("one change merges again only the chunk of the changed object; hidden and live objects leave their batch", () => {
+test("one change touches only the chunk of the changed object; hidden and live objects leave their batch", () => {
   const objects = Array.from({ length: CHUNK_SIZE * 3 }, (_, i) => makeObject("box", {}, { pos: [i * 4, 0, 0] }));
   const { batchRoot, models, draw } = scene(objects);
   const first = draw();
@@ -116,7 +116,11 @@ test("one change merges again only the chunk of the changed object; hidden and l
   const total = drawnTriangles(batchRoot);
 
   const second = draw((doc) => (doc.objects[5].params.w = 2));
-  assert.deepEqual({ built: second.built, merged: second.merged }, { built: 1, merged: 1 });
+  assert.deepEqual(
+    { built: second.built, merged: second.merged, patched: second.patched },
+    { built: 1, merged: 0, patched: 1 },
+    "a box of another size fills the same spans: written in place",
+  );
 
   draw((doc) => (doc.objects[7].visible = false));
   assert.equal(drawnTriangles(batchRoot), total - 12);
@@ -150,7 +154,7 @@ function boxOf(models, id) {
   return [...min, ...max].map((v) => Math.round(v * 1e6) / 1e6);
 }
 
-test("a one-object change builds that root and merges its chunk without visiting any other root; undo restores the scene", () => {
+test("a one-object change builds that root and writes it in its chunk without visiting any other root; undo restores the scene", () => {
   const objects = Array.from({ length: CHUNK_SIZE * 6 }, (_, i) =>
     i % 3 ? makeObject("box", {}, { pos: [i * 4, 0, 0] }) : makeObject("wall", {}, { pos: [i * 4, 2, 0] }),
   );
@@ -167,7 +171,7 @@ test("a one-object change builds that root and merges its chunk without visiting
   const visits = watchRoots(models, outside);
 
   const changed = draw((doc) => (doc.objects[40].pos = [0, 50, 0]));
-  assert.deepEqual(changed, { built: 1, removed: 0, merged: 1 });
+  assert.deepEqual(changed, { built: 1, removed: 0, merged: 0, patched: 1 });
   assert.ok(
     outside.every((id) => visits.get(id) === 0),
     "no root outside the changed chunk is walked or updated",
@@ -176,15 +180,11 @@ test("a one-object change builds that root and merges its chunk without visiting
     ids.every((id) => id === target || models.rootOf(id) === roots.get(id)),
     "every other root is the one built before",
   );
-  assert.equal(
-    batchRoot.children.filter((batch) => !batches.includes(batch)).length,
-    1,
-    "one chunk merged again, the others kept",
-  );
+  assert.deepEqual(batchRoot.children, batches, "every batch kept: the moved object is written over its old vertices");
   assert.notDeepEqual(boxOf(models, target), box);
 
   assert.equal(model.undo(), "Cambio");
-  assert.deepEqual(draw(), { built: 1, removed: 0, merged: 1 });
+  assert.deepEqual(draw(), { built: 1, removed: 0, merged: 0, patched: 1 });
   assert.deepEqual(boxOf(models, target), box, "the object is back where it was");
   assert.equal(drawnTriangles(batchRoot), triangles);
   assert.ok(outside.every((id) => visits.get(id) === 0));
@@ -194,6 +194,7 @@ test("a one-object change builds that root and merges its chunk without visiting
     built: 0,
     removed: 0,
     merged: 0,
+    patched: 0,
   });
 });
 
@@ -212,7 +213,7 @@ test("hiding a layer builds no root and merges again only the chunks holding its
   const chunks = chunkCountFor(objects.length);
   const expected = new Set(onLayer.map((o) => chunkOf(o.id, chunks))).size;
   const stats = draw((doc) => (doc.layers[1].visible = false));
-  assert.deepEqual(stats, { built: 0, removed: 0, merged: expected });
+  assert.deepEqual(stats, { built: 0, removed: 0, merged: expected, patched: 0 });
   assert.equal(drawnTriangles(batchRoot), total - 12 * onLayer.length);
   assert.ok(onLayer.every((o) => models.rootOf(o.id).visible === false));
 });
@@ -260,4 +261,96 @@ test("the direct merge writes what three's own merge of moved copies gives, also
     }
   }
   assert.ok(direct >= 2, `the direct path takes the builders' pieces (${direct} of ${groups.size} kinds)`);
+});
+
+/** What the batches draw, as comparable rows: material, kind and the merged arrays. */
+function batchContents(batchRoot) {
+  const rows = [];
+  batchRoot.traverse((node) => {
+    if (!node.isMesh && !node.isLineSegments) return;
+    const g = node.geometry;
+    rows.push({
+      key: `${node.type}|${node.material.uuid}|${g.attributes.position.count}|${g.attributes.position.array.slice(0, 3).join(",")}`,
+      arrays: Object.fromEntries(Object.entries(g.attributes).map(([name, a]) => [name, [...a.array]])),
+      index: g.index ? [...g.index.array] : null,
+    });
+  });
+  return rows.sort((a, b) => (a.key < b.key ? -1 : a.key > b.key ? 1 : 0));
+}
+
+test("a change written in place draws exactly what merging the chunk from scratch draws", () => {
+  const start = () => [
+    ...Array.from({ length: CHUNK_SIZE * 2 }, (_, i) => makeObject("box", {}, { pos: [i * 4, 0, 0] })),
+    makeObject(
+      "wall",
+      { openings: [{ id: "v1", kind: "window", offset: 1, width: 1, height: 1, sill: 1 }] },
+      { pos: [3, 4, 0] },
+    ),
+    makeObject("box", {}, { pos: [-5, 0, 0], scale: [-1, 1, 1] }),
+    makeObject("stair", {}, { pos: [0, -9, 0] }),
+  ];
+  const last = CHUNK_SIZE * 2;
+  const cases = [
+    { name: "move", change: (doc) => (doc.objects[3].pos = [1, 2, 3]), patched: 1 },
+    { name: "turn and lift", change: (doc) => (doc.objects[last].rot = [0.3, 0, 1.2]), patched: 1 },
+    { name: "mirrored piece moved", change: (doc) => (doc.objects[last + 1].pos = [-7, 1, 0]), patched: 1 },
+    { name: "mirrored by the change", change: (doc) => (doc.objects[4].scale = [1, -1, 1]), patched: 1 },
+    { name: "box of another size", change: (doc) => (doc.objects[9].params.h = 7), patched: 1 },
+    {
+      name: "an opening more: other counts, the chunk is merged again",
+      change: (doc) =>
+        doc.objects[last].params.openings.push({
+          id: "d2",
+          kind: "door",
+          offset: 2.5,
+          width: 0.9,
+          height: 2.1,
+          sill: 0,
+        }),
+      patched: 0,
+    },
+    {
+      name: "two objects at once",
+      change: (doc) => ((doc.objects[1].pos[2] = 2), (doc.objects[2].pos[2] = 3)),
+      patched: 2,
+    },
+  ];
+  for (const { name, change, patched } of cases) {
+    const { batchRoot, model, draw } = scene(start());
+    draw();
+    const sameAsFresh = (label) => {
+      const fresh = scene(structuredClone(model.doc.objects));
+      fresh.draw();
+      const a = batchContents(batchRoot);
+      const b = batchContents(fresh.batchRoot);
+      assert.deepEqual(
+        a.map((row) => row.key),
+        b.map((row) => row.key),
+        label,
+      );
+      for (let i = 0; i < a.length; i++) {
+        assert.deepEqual(a[i].index, b[i].index, `${label}: index`);
+        for (const attribute of Object.keys(b[i].arrays)) {
+          assert.deepEqual(a[i].arrays[attribute], b[i].arrays[attribute], `${label}: ${attribute}`);
+        }
+      }
+    };
+    // The renderer has found every batch's bounds for culling before the change.
+    batchRoot.traverse((node) => node.geometry?.computeBoundingSphere());
+    const stats = draw(change);
+    assert.equal(stats.patched, patched, name);
+    sameAsFresh(name);
+    batchRoot.traverse((node) => {
+      const sphere = node.geometry?.boundingSphere;
+      if (!sphere) return;
+      const p = node.geometry.attributes.position;
+      for (let i = 0; i < p.count; i++) {
+        const d = Math.hypot(p.getX(i) - sphere.center.x, p.getY(i) - sphere.center.y, p.getZ(i) - sphere.center.z);
+        assert.ok(d <= sphere.radius + 1e-4, `${name}: culling bounds hold every vertex`);
+      }
+    });
+    assert.equal(model.undo(), "Cambio", name);
+    draw();
+    sameAsFresh(`${name}: undo`);
+  }
 });

@@ -57,11 +57,15 @@ export function createModelScene(modelRoot, batchRoot) {
     return root;
   }
 
-  function drop(id) {
+  /**
+   * Takes the root of `id` out of the scene. An object that is only being rebuilt (`rebuilt`)
+   * keeps its place in its batch, where the new root may be written over the old one.
+   */
+  function drop(id, { rebuilt = false } = {}) {
     const old = built.get(id);
     if (!old) return;
     built.delete(id);
-    batches.delete(id);
+    if (!rebuilt) batches.delete(id);
     // One removal searches the children; a pass over every object removes its roots together.
     if (leaving) leaving.add(old.root);
     else modelRoot.remove(old.root);
@@ -79,8 +83,8 @@ export function createModelScene(modelRoot, batchRoot) {
   function rootFor(object, version, units, stats) {
     const old = built.get(object.id);
     if (old && old.version === version && old.units === units) return old.root;
-    if (old) drop(object.id);
     const root = buildObjectMesh(object, { units });
+    if (old) drop(object.id, { rebuilt: true });
     prepareRoot(root, edges);
     built.set(object.id, { version, units, root });
     stats.built += 1;
@@ -95,11 +99,12 @@ export function createModelScene(modelRoot, batchRoot) {
    * @param {object} doc
    * @param {import("../model/change-report.js").ChangeReport} report
    * @param {{isVisible: (object: object) => boolean, visibilityChanged?: boolean}} view
-   * @returns {{built: number, removed: number, merged: number}} roots built and dropped, chunks merged again
+   * @returns {{built: number, removed: number, merged: number, patched: number}} roots built and
+   *   dropped, chunks merged again, objects written again in place in their chunk
    */
   function sync(doc, report, view) {
     const units = doc.units || "m";
-    const stats = { built: 0, removed: 0, merged: 0 };
+    const stats = { built: 0, removed: 0, merged: 0, patched: 0 };
     const whole = report.objects === null || report.members === null || report.members.has("units");
     if (whole) {
       leaving = new Set();
@@ -153,7 +158,9 @@ export function createModelScene(modelRoot, batchRoot) {
         }
       }
     }
-    stats.merged = batches.flush();
+    const { merged, patched } = batches.flush();
+    stats.merged = merged;
+    stats.patched = patched;
     return stats;
   }
 

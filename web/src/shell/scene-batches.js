@@ -90,12 +90,10 @@ function batchNodes(node, out) {
 const COPIED_AS_IS = new Set(["uv", "uv1", "uv2", "uv3", "color"]);
 
 /**
- * The nodes' geometries in world space, merged into one, written straight into the merged arrays
- * (no copy per node). Returns null when an attribute is of a kind this path does not write (then
- * `mergeCopies` merges them). Exported, with `mergeCopies`, for the test that holds them equal.
+ * What the direct path needs to know of `nodes` (attribute names, indexed or not, vertex and
+ * index counts), or null when an attribute is of a kind it does not write.
  */
-export function mergeDirect(nodes, isMesh) {
-  const first = nodes[0].geometry;
+function directLayout(nodes, isMesh, first = nodes[0].geometry) {
   const names = Object.keys(first.attributes);
   const indexed = first.index !== null;
   let vertices = 0;
@@ -104,6 +102,7 @@ export function mergeDirect(nodes, isMesh) {
     if (Object.keys(geometry.morphAttributes).length > 0 || (geometry.index !== null) !== indexed) return null;
     if (indexed && !(geometry.index.array instanceof Uint16Array || geometry.index.array instanceof Uint32Array))
       return null;
+    if (Object.keys(geometry.attributes).length !== names.length) return null;
     for (const name of names) {
       const a = geometry.attributes[name];
       const b = first.attributes[name];
@@ -117,12 +116,16 @@ export function mergeDirect(nodes, isMesh) {
     if (indexed) indices += geometry.index.count;
     else if (isMesh && geometry.attributes.position.count % 3 !== 0) return null;
   }
-  const out = {};
-  for (const name of names) out[name] = new Float32Array(vertices * first.attributes[name].itemSize);
-  const index = indexed ? new (vertices > 65535 ? Uint32Array : Uint16Array)(indices) : null;
+  return { names, indexed, vertices, indices };
+}
+
+/**
+ * Writes the nodes' geometries in world space into the arrays `out` (by attribute name) and
+ * `index`, from vertex `base` and index slot `at` on.
+ */
+function writeNodes(nodes, isMesh, names, out, index, base, at) {
   const normalMatrix = new THREE.Matrix3();
-  let base = 0;
-  let at = 0;
+  const indexed = index !== null;
   for (const node of nodes) {
     const { geometry, matrixWorld } = node;
     const count = geometry.attributes.position.count;
@@ -166,7 +169,7 @@ export function mergeDirect(nodes, isMesh) {
     }
     for (const name of names) {
       if (!COPIED_AS_IS.has(name)) continue;
-      const size = first.attributes[name].itemSize;
+      const size = geometry.attributes[name].itemSize;
       const source = geometry.attributes[name].array;
       if (!flip || indexed) out[name].set(source.subarray(0, count * size), base * size);
       else {
@@ -188,6 +191,22 @@ export function mergeDirect(nodes, isMesh) {
     }
     base += count;
   }
+}
+
+/**
+ * The nodes' geometries in world space, merged into one, written straight into the merged arrays
+ * (no copy per node). Returns null when an attribute is of a kind this path does not write (then
+ * `mergeCopies` merges them). Exported, with `mergeCopies`, for the test that holds them equal.
+ */
+export function mergeDirect(nodes, isMesh) {
+  const layout = directLayout(nodes, isMesh);
+  if (!layout) return null;
+  const { names, indexed, vertices, indices } = layout;
+  const first = nodes[0].geometry;
+  const out = {};
+  for (const name of names) out[name] = new Float32Array(vertices * first.attributes[name].itemSize);
+  const index = indexed ? new (vertices > 65535 ? Uint32Array : Uint16Array)(indices) : null;
+  writeNodes(nodes, isMesh, names, out, index, 0, 0);
   const merged = new THREE.BufferGeometry();
   for (const name of names) {
     const a = first.attributes[name];
@@ -213,28 +232,51 @@ export function mergeCopies(nodes, isMesh) {
   return merged;
 }
 
-/** Merges the batchable nodes of `roots` into one group of batch meshes and line sets. */
-function mergeChunk(roots, edges) {
+/** A root's batchable nodes by batch key, in the order the merge writes them. */
+function nodesByKey(root) {
+  root.updateWorldMatrix(true, true);
+  const nodes = [];
+  batchNodes(root, nodes);
+  const byKey = new Map();
+  for (const node of nodes) {
+    const key = batchKey(node);
+    let list = byKey.get(key);
+    if (!list) byKey.set(key, (list = []));
+    list.push(node);
+  }
+  return byKey;
+}
+
+const vertexCount = (nodes) => nodes.reduce((n, node) => n + node.geometry.attributes.position.count, 0);
+const indexCount = (nodes) => nodes.reduce((n, node) => n + (node.geometry.index?.count ?? 0), 0);
+
+/**
+ * Merges the batchable nodes of the chunk's objects (`members`: id → root) into one group of
+ * batch meshes and line sets. The group remembers where each object's vertices went
+ * (`userData.spans`: id → key → span), so that an object whose rebuilt root has the same
+ * vertex and index counts is written again in place (`patchChunk`).
+ */
+function mergeChunk(members, edges) {
   const groups = new Map();
-  for (const root of roots) {
-    root.updateWorldMatrix(true, true);
-    const nodes = [];
-    batchNodes(root, nodes);
-    for (const node of nodes) {
-      const key = batchKey(node);
+  for (const [id, root] of members) {
+    for (const [key, nodes] of nodesByKey(root)) {
       let group = groups.get(key);
       if (!group) {
-        group = { node, nodes: [] };
+        group = { node: nodes[0], nodes: [], owners: [] };
         groups.set(key, group);
       }
-      group.nodes.push(node);
+      group.owners.push({ id, from: group.nodes.length, count: nodes.length });
+      group.nodes.push(...nodes);
     }
   }
   const batch = new THREE.Group();
   batch.name = "lote";
-  for (const { node, nodes } of groups.values()) {
+  /** @type {Map<string, Map<string, {drawn: THREE.Object3D, vertex: number, vertices: number, index: number, indices: number}>>} */
+  const spans = new Map();
+  for (const [key, { node, nodes, owners }] of groups) {
     const isMesh = Boolean(node.isMesh);
-    const merged = mergeDirect(nodes, isMesh) ?? mergeCopies(nodes, isMesh);
+    const direct = mergeDirect(nodes, isMesh);
+    const merged = direct ?? mergeCopies(nodes, isMesh);
     if (!merged) continue;
     const drawn = isMesh ? new THREE.Mesh(merged, node.material) : new THREE.LineSegments(merged, node.material);
     drawn.castShadow = node.castShadow;
@@ -247,8 +289,62 @@ function mergeChunk(roots, edges) {
     drawn.raycast = () => {};
     drawn.matrixAutoUpdate = false;
     batch.add(drawn);
+    if (!direct) continue;
+    let vertex = 0;
+    let index = 0;
+    for (const { id, from, count } of owners) {
+      const own = nodes.slice(from, from + count);
+      const span = { drawn, vertex, vertices: vertexCount(own), index, indices: indexCount(own) };
+      vertex += span.vertices;
+      index += span.indices;
+      let byKey = spans.get(id);
+      if (!byKey) spans.set(id, (byKey = new Map()));
+      byKey.set(key, span);
+    }
   }
+  batch.userData.spans = spans;
   return batch;
+}
+
+/**
+ * Writes the rebuilt root of object `id` over its old vertices in the chunk's batch, when the new
+ * root fills exactly the same spans (same batch keys, vertex and index counts): a move or a
+ * change of size costs that object only. Returns false when the chunk must be merged again.
+ */
+function patchChunk(batch, id, root) {
+  const spans = batch.userData.spans?.get(id);
+  if (!spans) return false;
+  const byKey = nodesByKey(root);
+  if (byKey.size !== spans.size) return false;
+  for (const [key, nodes] of byKey) {
+    const span = spans.get(key);
+    if (!span || vertexCount(nodes) !== span.vertices || indexCount(nodes) !== span.indices) return false;
+    const geometry = span.drawn.geometry;
+    const layout = directLayout(nodes, Boolean(span.drawn.isMesh), geometry);
+    if (!layout || layout.indexed !== (geometry.index !== null)) return false;
+  }
+  for (const [key, nodes] of byKey) {
+    const span = spans.get(key);
+    const geometry = span.drawn.geometry;
+    const names = Object.keys(geometry.attributes);
+    const out = {};
+    for (const name of names) out[name] = geometry.attributes[name].array;
+    const index = geometry.index ? geometry.index.array : null;
+    writeNodes(nodes, Boolean(span.drawn.isMesh), names, out, index, span.vertex, span.index);
+    for (const name of names) {
+      const attribute = geometry.attributes[name];
+      attribute.addUpdateRange(span.vertex * attribute.itemSize, span.vertices * attribute.itemSize);
+      attribute.needsUpdate = true;
+    }
+    if (geometry.index && span.indices > 0) {
+      geometry.index.addUpdateRange(span.index, span.indices);
+      geometry.index.needsUpdate = true;
+    }
+    // The bounds that culling and shadows use are found again from the written vertices.
+    geometry.boundingBox = null;
+    geometry.boundingSphere = null;
+  }
+  return true;
 }
 
 function disposeBatch(batch) {
@@ -266,6 +362,8 @@ export function createBatches(batchRoot) {
   /** @type {Map<number, THREE.Group>} */
   const batches = new Map();
   const dirty = new Set();
+  /** Objects rebuilt in their chunk since the last flush, to be written over their old spans. */
+  const patches = new Set();
   const live = new Set();
   let chunkCount = 1;
   let edges = true;
@@ -285,6 +383,13 @@ export function createBatches(batchRoot) {
     const old = entries.get(id);
     if (old && old.root === root && old.visible === visible && old.direct === direct) return;
     if (!old || old.root !== root || old.direct !== direct) setLayers(root, direct);
+    if (old && old.visible && !old.direct && visible && !direct && old.chunk === chunkOf(id, chunkCount)) {
+      // The same object, drawn through the same chunk by a new root: tried in place first.
+      membersOf(old.chunk).set(id, root);
+      patches.add(id);
+      entries.set(id, { root, visible, direct, chunk: old.chunk });
+      return;
+    }
     if (old && old.visible && !old.direct) {
       members.get(old.chunk)?.delete(id);
       dirty.add(old.chunk);
@@ -324,6 +429,15 @@ export function createBatches(batchRoot) {
       }
       for (const chunk of members.keys()) dirty.add(chunk);
     }
+    let patched = 0;
+    for (const id of patches) {
+      const entry = entries.get(id);
+      if (!entry || !entry.visible || entry.direct || dirty.has(entry.chunk)) continue;
+      const batch = batches.get(entry.chunk);
+      if (batch && patchChunk(batch, id, entry.root)) patched += 1;
+      else dirty.add(entry.chunk);
+    }
+    patches.clear();
     let merged = 0;
     for (const chunk of dirty) {
       const old = batches.get(chunk);
@@ -337,13 +451,13 @@ export function createBatches(batchRoot) {
         members.delete(chunk);
         continue;
       }
-      const batch = mergeChunk(list.values(), edges);
+      const batch = mergeChunk(list, edges);
       batches.set(chunk, batch);
       batchRoot.add(batch);
       merged += 1;
     }
     dirty.clear();
-    return merged;
+    return { merged, patched };
   }
 
   return {
@@ -377,6 +491,7 @@ export function createBatches(batchRoot) {
       entries.clear();
       members = new Map();
       dirty.clear();
+      patches.clear();
       batchRoot.clear();
     },
   };
