@@ -1,7 +1,8 @@
 // The tools of the editor's command session, in the order they join it: the resting tools and
 // the drawing tools. Features with tools of their own (selection, modify, hatch, furniture) add
 // their definitions here.
-import { panTool, selectTool } from "./basic-tools.js";
+import { panTool } from "./basic-tools.js";
+import { selectTool } from "./select-tool.js";
 import { arcTool, textTool } from "./arc-text.js";
 import { polylineTool } from "./polyline.js";
 import {
