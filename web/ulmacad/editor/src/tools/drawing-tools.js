@@ -3,6 +3,7 @@
 // their definitions here.
 import { panTool } from "./basic-tools.js";
 import { selectTool } from "./select-tool.js";
+import { TRANSFORM_TOOLS } from "./modify-transform.js";
 import { arcTool, textTool } from "./arc-text.js";
 import { polylineTool } from "./polyline.js";
 import {
@@ -30,4 +31,5 @@ export const EDITOR_TOOLS = Object.freeze([
   textTool,
   leaderTool,
   ...dimensionTools,
+  ...TRANSFORM_TOOLS,
 ]);
