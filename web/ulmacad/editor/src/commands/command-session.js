@@ -82,6 +82,7 @@ export class CommandSession {
   addTool(tool) {
     this.tools.add(tool);
     if (tool.words.length) this.commands.register(tool.words, (s) => s.setTool(tool.id));
+    for (const [words, handler, options] of tool.commands?.() || []) this.commands.register(words, handler, options);
     return tool;
   }
 

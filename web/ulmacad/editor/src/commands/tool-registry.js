@@ -35,6 +35,9 @@
 //                                  (drawing x, y and screen sx, sy): drags of a tool of its own
 //   pointerUp(s, st, ev)           the left button released
 //   doubleClick(s, st, ev)         a double click (block editing, text editor)
+//   commands()                     command rows of the tool's feature, [[words, handler(s, args,
+//                                  text), options]], registered when the tool joins a session
+//                                  (typed forms beyond selecting the tool: O 2.5, X, BEDIT)
 //   overlay(s, st, ctx, frame)     paints the tool's own marks above the drawing (window, grips,
 //                                  previews of several entities)
 //   claimEarly(s, st, text, words) typed text before the module commands (true = consumed)
@@ -89,6 +92,7 @@ const HANDLERS = new Set([
   "pointerUp",
   "doubleClick",
   "overlay",
+  "commands",
   "claimEarly",
   "claimText",
   "enterEarly",

@@ -4,6 +4,7 @@
 import { panTool } from "./basic-tools.js";
 import { selectTool } from "./select-tool.js";
 import { TRANSFORM_TOOLS } from "./modify-transform.js";
+import { EDIT_TOOLS } from "./modify-edit.js";
 import { arcTool, textTool } from "./arc-text.js";
 import { polylineTool } from "./polyline.js";
 import {
@@ -32,4 +33,5 @@ export const EDITOR_TOOLS = Object.freeze([
   leaderTool,
   ...dimensionTools,
   ...TRANSFORM_TOOLS,
+  ...EDIT_TOOLS,
 ]);
