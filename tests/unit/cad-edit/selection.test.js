@@ -201,3 +201,27 @@ test("Escape during a grip drag restores the entity and records nothing", () => 
   assert.deepEqual(d.objects[0].b, { x: 10, y: 0 });
   assert.equal(d.core.history.undo.length, steps);
 });
+
+test("block editing: a double click on a member edits its group; picks then take single members", () => {
+  const g = { groupId: "bloque-b" };
+  const d = start([line(0, 0, 10, 0, g), line(0, 5, 10, 5, g)]);
+  d.session.doubleClick({ x: 5, y: 0 });
+  assert.equal(d.core.status, "Edición de bloque: selecciona sus elementos individualmente · pulsa Finalizar bloque");
+  assert.equal(d.core.selection.editingBlockId, "bloque-b");
+  d.tap(5, 0);
+  assert.deepEqual(d.selected(), [0]);
+  d.type("BCLOSE");
+  assert.equal(d.core.status, "Edición del bloque finalizada");
+  d.tap(5, 0);
+  assert.deepEqual(d.selected(), [0, 1]);
+
+  const locked = start([line(0, 0, 10, 0, g), line(0, 5, 10, 5, { ...g, layer: "Muros" })]);
+  locked.core.layers.lockedLayers.add("Muros");
+  locked.tap(5, 0);
+  locked.type("BEDIT");
+  assert.equal(locked.core.status, "Desbloquea las capas del bloque antes de editarlo");
+  assert.equal(locked.core.selection.editingBlockId, null);
+  const none = start([line(0, 0, 10, 0)]);
+  none.type("BEDIT");
+  assert.equal(none.core.status, "Selecciona un bloque y escribe BEDIT, o haz doble clic sobre él");
+});

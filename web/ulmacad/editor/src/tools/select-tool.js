@@ -4,6 +4,7 @@
 // the button is released, then one transaction; Escape or an unmoved grip changes nothing.
 import { defineTool } from "../commands/tool-registry.js";
 import { MODEL_SPACE } from "../core/layouts.js";
+import { entityLayer } from "../core/layer-state.js";
 import { toDrawing, toScreen } from "../core/view-state.js";
 import { entityGrips, moveEntityGrip } from "../core/entity-transforms.js";
 import { boxOf, pickAt, selectByWindow } from "../select/pick.js";
@@ -111,6 +112,28 @@ function finishGrip(s, st) {
   core.statusAfterSave("Grip actualizado · geometría modificada");
 }
 
+const groupOf = (e) => (e && typeof e.groupId === "string" && e.groupId !== "" ? e.groupId : null);
+
+/** Enters block editing of a group: its members are then picked one by one. */
+export function editBlock(s, group) {
+  const core = s.core;
+  if (core.doc.objects.some((e) => e.groupId === group && core.layers.lockedLayers.has(entityLayer(e))))
+    throw new Error("Desbloquea las capas del bloque antes de editarlo");
+  core.selection.editingBlockId = group;
+  if (s.state.tool !== "select") s.setTool("select");
+  core.clearSelection();
+  core.emit("blockedit", group);
+  s.setStatus("Edición de bloque: selecciona sus elementos individualmente · pulsa Finalizar bloque");
+}
+
+/** Ends block editing ("✓ Finalizar bloque", BCLOSE). */
+export function closeBlock(s) {
+  const core = s.core;
+  core.selection.editingBlockId = null;
+  core.emit("blockedit", null);
+  s.setStatus("Edición del bloque finalizada");
+}
+
 export const selectTool = defineTool({
   id: "select",
   words: ["V", "SELECT"],
@@ -179,6 +202,36 @@ export const selectTool = defineTool({
     st.current = null;
     s.setStatus("Selección por ventana cancelada");
     return true;
+  },
+
+  commands: () => [
+    [
+      ["BEDIT", "EDITBLOCK", "EDITARBLOQUE"],
+      (s) => {
+        const objects = s.core.doc.objects;
+        const first = s.core.selectedItems().find((i) => groupOf(objects[i]));
+        if (first === undefined) throw new Error("Selecciona un bloque y escribe BEDIT, o haz doble clic sobre él");
+        editBlock(s, groupOf(objects[first]));
+      },
+    ],
+    [["BCLOSE"], (s) => closeBlock(s)],
+  ],
+
+  doubleClick(s, st, ev) {
+    const hit = entityAt(s, ev);
+    if (hit < 0) return;
+    const e = s.core.doc.objects[hit];
+    if (e.type === "text") {
+      s.core.emit("textedit", hit);
+      return;
+    }
+    const group = groupOf(e);
+    if (!group || group === s.core.selection.editingBlockId) return;
+    try {
+      editBlock(s, group);
+    } catch (err) {
+      s.setStatus(err.message);
+    }
   },
 
   prompt: (s, st) => (st.anchor ? "Primer punto · marca esquina opuesta o Enter/Espacio para salir" : SELECT_PROMPT),
