@@ -76,6 +76,14 @@ export class CommandSession {
       this.changed();
     });
     core.on("unitschange", () => this.changed());
+    // paper space takes only the select tool: a drawing tool active when a sheet is shown is left
+    core.on("layoutchange", () => this.restInPaperSpace());
+    this.restInPaperSpace();
+  }
+
+  /** In paper space a tool that does not work there gives way to the select tool. */
+  restInPaperSpace() {
+    if (this.paperSpace() && !this.tool().worksInPaperSpace) this.setTool(RESTING_TOOL);
   }
 
   /** Registers a tool and its command words. */
