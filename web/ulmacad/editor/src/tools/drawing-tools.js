@@ -5,6 +5,7 @@ import { panTool } from "./basic-tools.js";
 import { selectTool } from "./select-tool.js";
 import { TRANSFORM_TOOLS } from "./modify-transform.js";
 import { EDIT_TOOLS } from "./modify-edit.js";
+import { hatchTool } from "./hatch-tool.js";
 import { arcTool, textTool } from "./arc-text.js";
 import { polylineTool } from "./polyline.js";
 import {
@@ -34,4 +35,5 @@ export const EDITOR_TOOLS = Object.freeze([
   ...dimensionTools,
   ...TRANSFORM_TOOLS,
   ...EDIT_TOOLS,
+  hatchTool,
 ]);
