@@ -23,6 +23,7 @@ import { modalOpen } from "../commands/modal.js";
 import { EDITOR_TOOLS } from "../tools/drawing-tools.js";
 import { installToolButtons } from "../tools/ribbon-buttons.js";
 import { installModifyButtons } from "../tools/modify-buttons.js";
+import { installHatchControls } from "../tools/hatch-editor.js";
 import { createEditorContext } from "./editor-context.js";
 import { installModuleBridge } from "./module-bridge.js";
 
@@ -68,6 +69,7 @@ export function startPage(win = window) {
   });
   installToolButtons(session, ribbon, focusCanvas);
   installModifyButtons(session, ribbon, { stage: $("cad-stage"), focusCanvas });
+  installHatchControls(session, ribbon, { stage: $("cad-stage"), focusCanvas });
   core.on("toolchange", (name) => ribbon.markTool(name));
   ribbon.showTab("dibujo");
   if (ribbon.active !== "dibujo" || $("cad-ribbon").querySelector('[data-tab="dibujo"]').hidden)
