@@ -24,6 +24,7 @@ import { EDITOR_TOOLS } from "../tools/drawing-tools.js";
 import { installToolButtons } from "../tools/ribbon-buttons.js";
 import { installModifyButtons } from "../tools/modify-buttons.js";
 import { installHatchControls } from "../tools/hatch-editor.js";
+import { installPropertiesPanel } from "../ui/properties-panel.js";
 import { createEditorContext } from "./editor-context.js";
 import { installModuleBridge } from "./module-bridge.js";
 
@@ -68,7 +69,18 @@ export function startPage(win = window) {
     focusCanvas,
   });
   installToolButtons(session, ribbon, focusCanvas);
-  installModifyButtons(session, ribbon, { stage: $("cad-stage"), focusCanvas });
+  const properties = installPropertiesPanel(core, {
+    aside: $("cad-properties"),
+    layers: () => core.layers.list,
+    editText: () => core.emit("textedit", -1),
+  });
+  core.on("propertiestoggle", () => properties.toggle());
+  core.keys.bind("Ctrl+1", () => core.emit("propertiestoggle"));
+  installModifyButtons(session, ribbon, {
+    stage: $("cad-stage"),
+    focusCanvas,
+    openProperties: () => core.emit("propertiestoggle"),
+  });
   installHatchControls(session, ribbon, { stage: $("cad-stage"), focusCanvas });
   core.on("toolchange", (name) => ribbon.markTool(name));
   ribbon.showTab("dibujo");
