@@ -25,6 +25,7 @@ import { installToolButtons } from "../tools/ribbon-buttons.js";
 import { installModifyButtons } from "../tools/modify-buttons.js";
 import { installHatchControls } from "../tools/hatch-editor.js";
 import { installPropertiesPanel } from "../ui/properties-panel.js";
+import { installUtilityControls } from "../tools/utility-dialogs.js";
 import { createEditorContext } from "./editor-context.js";
 import { installModuleBridge } from "./module-bridge.js";
 
@@ -82,6 +83,7 @@ export function startPage(win = window) {
     openProperties: () => core.emit("propertiestoggle"),
   });
   installHatchControls(session, ribbon, { stage: $("cad-stage"), focusCanvas });
+  installUtilityControls(session, ribbon, { focusCanvas });
   core.on("toolchange", (name) => ribbon.markTool(name));
   ribbon.showTab("dibujo");
   if (ribbon.active !== "dibujo" || $("cad-ribbon").querySelector('[data-tab="dibujo"]').hidden)

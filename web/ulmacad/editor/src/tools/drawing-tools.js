@@ -6,6 +6,7 @@ import { selectTool } from "./select-tool.js";
 import { TRANSFORM_TOOLS } from "./modify-transform.js";
 import { EDIT_TOOLS } from "./modify-edit.js";
 import { hatchTool } from "./hatch-tool.js";
+import { UTILITY_TOOLS } from "./utility-tools.js";
 import { arcTool, textTool } from "./arc-text.js";
 import { polylineTool } from "./polyline.js";
 import {
@@ -36,4 +37,5 @@ export const EDITOR_TOOLS = Object.freeze([
   ...TRANSFORM_TOOLS,
   ...EDIT_TOOLS,
   hatchTool,
+  ...UTILITY_TOOLS,
 ]);
