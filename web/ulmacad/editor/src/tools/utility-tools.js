@@ -14,6 +14,8 @@ import {
   purgeScan,
   reorder,
 } from "../modify/utilities.js";
+import { applyTextForm, checkTextForm } from "../modify/text-edit.js";
+import { FONT_CATALOG } from "../render/fonts.js";
 import { entityAt } from "./select-tool.js";
 
 /** The selected entities that may be changed: visible and on unlocked layers. */
@@ -124,6 +126,29 @@ export function runCenterLine(s) {
   core.statusAfterSave("Eje creado entre líneas paralelas");
 }
 
+/** Indices of the selected texts the editor works on (visible, unlocked). */
+export function selectedTexts(s) {
+  return usableSelection(s).filter((i) => s.core.doc.objects[i].type === "text");
+}
+
+/** "Aplicar cambios" of the text editor: one step for every selected text; throws its messages. */
+export function runTextEdit(s, form) {
+  const core = s.core;
+  const items = selectedTexts(s);
+  if (!items.length) throw new Error("Selecciona un texto o haz doble clic sobre él");
+  const single = items.length === 1;
+  checkTextForm(form, single);
+  const records = items.map((i) => applyTextForm(core.doc.objects[i], form, single));
+  core.transaction("Editar texto", (list) => {
+    items.forEach((i, k) => {
+      list[i] = records[k];
+    });
+  });
+  const font = (FONT_CATALOG.find((e) => e.id === form.font) || FONT_CATALOG[0]).label;
+  const head = single ? "Texto actualizado" : `Formato aplicado a ${items.length} textos`;
+  core.statusAfterSave(`${head} · ${font} · altura ${form.height} ${s.units()}`);
+}
+
 /** Entities the purge examines: visible, unlocked, model space. */
 export function purgeFindings(s) {
   const core = s.core;
@@ -231,7 +256,14 @@ export const utilityCommandsTool = defineTool({
     [["DIMDIAMETER"], (s) => runCircleAnnotations(s, "diameter")],
     [["CENTERLINE"], (s) => runCenterLine(s)],
     [["PURG", "PURGE", "PURGAR", "LIMPIAR"], (s) => s.core.emit("dialog", "purge")],
+    [["ED", "TEXTEDIT", "DDEDIT", "EDITTEXT", "STYLE", "TEXTSTYLE"], (s) => openTextEditor(s)],
   ],
 });
+
+/** Opens the text editor on the selected texts, or says how to choose one. */
+export function openTextEditor(s) {
+  if (!selectedTexts(s).length) return void s.setStatus("Selecciona un texto o haz doble clic sobre él");
+  s.core.emit("dialog", "text");
+}
 
 export const UTILITY_TOOLS = Object.freeze([matchPropTool, utilityCommandsTool]);
