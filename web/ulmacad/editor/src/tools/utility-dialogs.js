@@ -1,8 +1,15 @@
-// Buttons of the utility commands and their dialogs: "Matriz rectangular" and "✦ Limpieza
-// inteligente". The dialogs check their fields and show errors inside themselves.
+// Buttons of the utility commands and their dialogs: "Matriz rectangular", "✦ Limpieza
+// inteligente" and "Editor de texto CAD". The dialogs check their fields and show errors inside
+// themselves.
 import { openModal } from "../commands/modal.js";
 import { el } from "../ui/ribbon.js";
+import { entityLayer, layerColor } from "../core/layer-state.js";
+import { textForm } from "../modify/text-edit.js";
+import { FONT_CATALOG, cssFontFamily } from "../render/fonts.js";
 import {
+  openTextEditor,
+  runTextEdit,
+  selectedTexts,
   purgeFindings,
   runArea,
   runArray,
