@@ -131,27 +131,45 @@ function nearJoin([a, b], [c, d], tol) {
   );
 }
 
+// Edge and directed-edge keys: two vertex numbers in one safe integer.
+const PAIR = 2 ** 26;
+const pairKey = (u, v) => u * PAIR + v;
+
 /** The planar graph: merged vertices and undirected edges stored once. */
 function buildGraph(segs, params, tolerance) {
   const vertices = [];
-  const grid = new Map();
+  const exact = new Map(); // "x,y" → vertex: most piece ends coincide exactly
+  const grid = new Map(); // column → (row → vertices): merging within the tolerance
   const cell = tolerance;
-  const key = (ix, iy) => `${ix},${iy}`;
-  function vertexAt(p) {
-    const ix = Math.floor(p.x / cell);
-    const iy = Math.floor(p.y / cell);
+  function near(p, ix, iy) {
     for (let dx = -1; dx <= 1; dx++) {
+      const column = grid.get(ix + dx);
+      if (!column) continue;
       for (let dy = -1; dy <= 1; dy++) {
-        const list = grid.get(key(ix + dx, iy + dy));
+        const list = column.get(iy + dy);
         if (!list) continue;
         for (const v of list) if (Math.hypot(vertices[v].x - p.x, vertices[v].y - p.y) <= tolerance) return v;
       }
     }
-    const v = vertices.length;
-    vertices.push({ x: p.x, y: p.y });
-    const k = key(ix, iy);
-    if (!grid.has(k)) grid.set(k, []);
-    grid.get(k).push(v);
+    return -1;
+  }
+  function vertexAt(p) {
+    const key = `${p.x},${p.y}`;
+    const known = exact.get(key);
+    if (known !== undefined) return known;
+    const ix = Math.floor(p.x / cell);
+    const iy = Math.floor(p.y / cell);
+    let v = near(p, ix, iy);
+    if (v < 0) {
+      v = vertices.length;
+      vertices.push({ x: p.x, y: p.y });
+      let column = grid.get(ix);
+      if (!column) grid.set(ix, (column = new Map()));
+      const list = column.get(iy);
+      if (list) list.push(v);
+      else column.set(iy, [v]);
+    }
+    exact.set(key, v);
     return v;
   }
   const edges = new Set();
@@ -162,13 +180,13 @@ function buildGraph(segs, params, tolerance) {
   };
   segs.forEach(([a, b], i) => {
     const ts = params[i];
-    let prev = null;
+    let prev = -1;
     let prevT = null;
     for (const t of ts) {
       if (prevT !== null && t - prevT < 1e-10) continue;
-      const v = vertexAt({ x: a.x + (b.x - a.x) * t, y: a.y + (b.y - a.y) * t });
-      if (prev !== null && prev !== v) {
-        const k = prev < v ? `${prev}:${v}` : `${v}:${prev}`;
+      const v = vertexAt(t === 0 ? a : t === 1 ? b : { x: a.x + (b.x - a.x) * t, y: a.y + (b.y - a.y) * t });
+      if (prev >= 0 && prev !== v) {
+        const k = prev < v ? pairKey(prev, v) : pairKey(v, prev);
         if (!edges.has(k)) {
           edges.add(k);
           link(prev, v);
@@ -211,13 +229,13 @@ function dropBridges(adjacency) {
         stack.pop();
         if (parent >= 0) {
           low[parent] = Math.min(low[parent], low[v]);
-          if (low[v] > disc[parent]) bridges.add(parent < v ? `${parent}:${v}` : `${v}:${parent}`);
+          if (low[v] > disc[parent]) bridges.add(parent < v ? pairKey(parent, v) : pairKey(v, parent));
         }
       }
     }
   }
   if (!bridges.size) return adjacency;
-  return adjacency.map((list, v) => list.filter((w) => !bridges.has(v < w ? `${v}:${w}` : `${w}:${v}`)));
+  return adjacency.map((list, v) => list.filter((w) => !bridges.has(v < w ? pairKey(v, w) : pairKey(w, v))));
 }
 
 function signedArea(ring) {
@@ -228,14 +246,14 @@ function signedArea(ring) {
 
 /** Bounded faces of the graph, counter-clockwise, as rings of points. */
 function traceFaces(vertices, adjacency, tolerance) {
+  // each vertex's neighbours in counter-clockwise order of direction
   const order = adjacency.map((list, v) => {
     const p = vertices[v];
-    return [...list].sort(
-      (a, b) =>
-        Math.atan2(vertices[a].y - p.y, vertices[a].x - p.x) - Math.atan2(vertices[b].y - p.y, vertices[b].x - p.x),
-    );
+    return list
+      .map((w) => ({ w, angle: Math.atan2(vertices[w].y - p.y, vertices[w].x - p.x) }))
+      .sort((a, b) => a.angle - b.angle)
+      .map((n) => n.w);
   });
-  const position = order.map((list) => new Map(list.map((w, k) => [w, k])));
   const used = new Set();
   let edgeTotal = 0;
   for (const list of order) edgeTotal += list.length;
@@ -243,7 +261,7 @@ function traceFaces(vertices, adjacency, tolerance) {
   const faces = [];
   for (let u0 = 0; u0 < order.length; u0++) {
     for (const v0 of order[u0]) {
-      const start = `${u0}>${v0}`;
+      const start = pairKey(u0, v0);
       if (used.has(start)) continue;
       const ring = [u0];
       used.add(start);
@@ -253,13 +271,13 @@ function traceFaces(vertices, adjacency, tolerance) {
       for (let step = 0; step < limit; step++) {
         const list = order[v];
         if (!list.length) break;
-        const k = position[v].get(u);
+        const k = list.indexOf(u);
         const w = list[(k - 1 + list.length) % list.length];
         if (v === u0 && w === v0) {
           closed = true;
           break;
         }
-        const key = `${v}>${w}`;
+        const key = pairKey(v, w);
         if (used.has(key)) break;
         used.add(key);
         ring.push(v);
@@ -332,10 +350,11 @@ export function detectHatchRegion(entities, point, { pixelsPerUnit, diagonalPx }
   let r = 32 / pixelsPerUnit;
   let found = null;
   try {
+    let square = null;
     for (let attempt = 0; attempt < 18 && r <= 2 * maximum; attempt++, r *= 2) {
-      const box = { x0: point.x - r, y0: point.y - r, x1: point.x + r, y1: point.y + r };
+      square = { x0: point.x - r, y0: point.y - r, x1: point.x + r, y1: point.y + r };
       try {
-        found = findHatchFaces(boundarySegments(entities, tol, box), point, tol);
+        found = findHatchFaces(boundarySegments(entities, tol, square), point, tol);
         break;
       } catch (err) {
         if (err.message !== NO_REGION) throw err;
@@ -350,6 +369,8 @@ export function detectHatchRegion(entities, point, { pixelsPerUnit, diagonalPx }
         box.x1 = Math.max(box.x1, p.x + tol);
         box.y1 = Math.max(box.y1, p.y + tol);
       }
+      // a square that held the whole face already saw every edge inside it: the result stands
+      if (box.x0 >= square.x0 && box.y0 >= square.y0 && box.x1 <= square.x1 && box.y1 <= square.y1) return found;
       return findHatchFaces(boundarySegments(entities, tol, box), point, tol);
     }
     return findHatchFaces(boundarySegments(entities, tol, null), point, tol);

@@ -141,7 +141,8 @@ export function pickDistance(e, p, ctx) {
  * wins only when strictly nearer than the best so far, so on equal distance the topmost stays.
  * @param {object[]} objects
  * @param {{x:number,y:number}} p
- * @param {{zoom:number, usable:(e:object,i:number)=>boolean, measure?:Function}} ctx
+ * @param {{zoom:number, usable:(e:object,i:number)=>boolean, measure?:Function, revision?:number}} ctx
+ *        `revision`: the drawing's revision, when boxes may be kept between calls
  */
 export function pickAt(objects, p, ctx) {
   const tolerance = PICK_PIXELS / ctx.zoom;
@@ -154,7 +155,7 @@ export function pickAt(objects, p, ctx) {
     const e = objects[i];
     // a box test first: most entities of a large drawing are far from the pointer
     if (e.type !== "text") {
-      const box = entitySnapBounds(e);
+      const box = cachedBox(e, ctx.revision);
       if (box && (p.x < box[0] - best || p.x > box[2] + best || p.y < box[1] - best || p.y > box[3] + best)) continue;
     }
     const d = pickDistance(e, p, c);
@@ -243,6 +244,24 @@ function crosses(e, r, ctx) {
   return false;
 }
 
+// Snap boxes of the records, kept while the drawing's revision stays: a window over a large
+// drawing then costs one look-up per entity. Records changed in place are found by the revision,
+// which every change and every repaint of a module's live edit moves on.
+let boxCache = { revision: null, boxes: new WeakMap() };
+const NO_BOX = [];
+
+/** Snap box of a record, kept while the revision stays (null revision: computed afresh). */
+export function cachedBox(e, revision) {
+  if (revision == null) return entitySnapBounds(e);
+  if (boxCache.revision !== revision) boxCache = { revision, boxes: new WeakMap() };
+  let box = boxCache.boxes.get(e);
+  if (box === undefined) {
+    box = entitySnapBounds(e) || NO_BOX;
+    boxCache.boxes.set(e, box);
+  }
+  return box === NO_BOX ? null : box;
+}
+
 /** Normalised rectangle {x0, y0, x1, y1} of two corners. */
 export function boxOf(p, q) {
   return { x0: Math.min(p.x, q.x), y0: Math.min(p.y, q.y), x1: Math.max(p.x, q.x), y1: Math.max(p.y, q.y) };
@@ -259,7 +278,7 @@ export function selectByWindow(objects, r, mode, ctx) {
     const e = objects[i];
     if (!e || !ctx.usable(e, i)) continue;
     if (e.type !== "text") {
-      const box = entitySnapBounds(e);
+      const box = cachedBox(e, ctx.revision);
       if (!box) continue;
       const t = WINDOW_TOLERANCE;
       if (box[2] < r.x0 - t || box[0] > r.x1 + t || box[3] < r.y0 - t || box[1] > r.y1 + t) continue;

@@ -3,7 +3,8 @@
 // pick is about the entity under the pointer, not a point on it), each change is one
 // transaction, and a refusal is a status message that leaves the drawing as it was.
 import { defineTool, RESTING_TOOL } from "../commands/tool-registry.js";
-import { entitySegments, entitySnapBounds } from "../core/entity-kinds.js";
+import { entitySegments } from "../core/entity-kinds.js";
+import { cachedBox } from "../select/pick.js";
 import { entityLayer } from "../core/layer-state.js";
 import { extendLine, trimLine } from "../modify/trim-extend.js";
 import { chamferLines, filletLines, readChamferDistances } from "../modify/fillet-chamfer.js";
@@ -41,7 +42,7 @@ function segmentsNear(s, box, keep) {
     const e = objects[i];
     if (!keep(e, i) || !s.isVisible(e)) continue;
     if (box) {
-      const b = entitySnapBounds(e);
+      const b = cachedBox(e, s.core.revision);
       if (!b || b[2] < box[0] || b[0] > box[2] || b[3] < box[1] || b[1] > box[3]) continue;
     }
     for (const seg of entitySegments(e)) out.push(seg);

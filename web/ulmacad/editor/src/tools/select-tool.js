@@ -31,6 +31,7 @@ export function pickContext(s) {
   const core = s.core;
   return {
     zoom: core.view.zoom,
+    revision: core.revision,
     usable: (e) => s.isVisible(e) && core.isEditable(e),
   };
 }
