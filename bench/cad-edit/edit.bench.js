@@ -1,7 +1,9 @@
 // Editing tools on large drawings: window and crossing selection over 100,000 entities, a quick
 // trim in a drawing of 10,000 lines (the editor's own tool, through the transaction), and hatch
 // region detection with 5,000 segments near the point. Prints the median and the slowest of
-// several runs in milliseconds; the goal for each is under 50 ms, so the tools feel instant.
+// several runs in milliseconds, of wall time and of this process's processor time (on a machine
+// busy with other work the second is the one to compare); the goal for each is under 50 ms, so
+// the tools feel instant.
 // Run: node bench/cad-edit/edit.bench.js
 import { performance } from "node:perf_hooks";
 import { selectByWindow } from "../../web/ulmacad/editor/src/select/pick.js";
@@ -20,8 +22,21 @@ function rng(seed) {
 }
 
 function stats(times) {
-  const s = [...times].sort((a, b) => a - b);
-  return `mediana ${s[Math.floor(s.length / 2)].toFixed(2)} ms · peor ${s[s.length - 1].toFixed(2)} ms`;
+  const summary = (values) => {
+    const s = [...values].sort((a, b) => a - b);
+    return `mediana ${s[Math.floor(s.length / 2)].toFixed(2)} ms · peor ${s[s.length - 1].toFixed(2)} ms`;
+  };
+  return `reloj ${summary(times.map((t) => t.wall))} | CPU ${summary(times.map((t) => t.cpu))}`;
+}
+
+/** Wall and processor time of fn in milliseconds. */
+function timed(fn) {
+  const c = process.cpuUsage();
+  const t = performance.now();
+  fn();
+  const wall = performance.now() - t;
+  const used = process.cpuUsage(c);
+  return { wall, cpu: (used.user + used.system) / 1000 };
 }
 
 // ---- window selection ------------------------------------------------------------------------
@@ -54,9 +69,9 @@ function stats(times) {
     for (let r = 0; r < 15; r++) {
       const x0 = rnd() * 800;
       const y0 = rnd() * 800;
-      const t = performance.now();
-      found += selectByWindow(objects, { x0, y0, x1: x0 + 150, y1: y0 + 100 }, mode, ctx).length;
-      times.push(performance.now() - t);
+      times.push(
+        timed(() => (found += selectByWindow(objects, { x0, y0, x1: x0 + 150, y1: y0 + 100 }, mode, ctx).length)),
+      );
     }
     console.log(
       `Selección ${mode === "window" ? "VENTANA" : "CRUCE"} en 100000 entidades: ${stats(times)} · ${Math.round(found / 15)} halladas por consulta`,
@@ -82,9 +97,7 @@ function stats(times) {
     const e = d.objects[2 * Math.floor(rnd() * 2000)];
     const t0 = 0.3 + rnd() * 0.4;
     const p = { x: e.a.x + (e.b.x - e.a.x) * t0, y: e.a.y + (e.b.y - e.a.y) * t0, button: 0 };
-    const t = performance.now();
-    d.session.pointerDown(p);
-    times.push(performance.now() - t);
+    times.push(timed(() => d.session.pointerDown(p)));
   }
   console.log(`Recorte rápido en un dibujo de 10000 líneas: ${stats(times)} · ${d.status}`);
 }
@@ -107,9 +120,7 @@ function stats(times) {
   const times = [];
   for (let r = 0; r < 15; r++) {
     const p = { x: 4 * Math.floor(rnd() * 40) + 2, y: 4 * Math.floor(rnd() * 40) + 2 };
-    const t = performance.now();
-    detectHatchRegion(entities, p, { pixelsPerUnit: 0.5, diagonalPx: 1500 });
-    times.push(performance.now() - t);
+    times.push(timed(() => detectHatchRegion(entities, p, { pixelsPerUnit: 0.5, diagonalPx: 1500 })));
   }
   console.log(`Región de hatch con ${entities.length} segmentos cerca del punto: ${stats(times)}`);
 }

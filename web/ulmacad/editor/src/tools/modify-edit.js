@@ -90,6 +90,8 @@ export const trimTool = defineTool({
   takesPoints: false,
   worksOnLockedLayer: true,
   initialState: () => ({ phase: "quick", edges: new Set() }),
+  // chosen cutting edges are pending input (coordination waits for them)
+  hasPending: (st) => st.phase !== "quick",
   onEnter: (s) => s.setStatus("TRIM rápido: todos los bordes visibles"),
   pointerDown(s, st, ev) {
     if (s.paperSpace()) return true;
