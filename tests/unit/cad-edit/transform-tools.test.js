@@ -155,3 +155,19 @@ test("Escape in the middle of a move drops the base point and changes nothing", 
   d.run(["M", [3, 3]]);
   assert.equal(d.core.status, "Selecciona uno o varios objetos", "the selection went with Escape");
 });
+
+test("targets are followed by identity: an undo between the picks moves the right entity or refuses", () => {
+  const d = createEditDriver({ objects: [line(0, 0, 10, 0), line(0, 5, 10, 5)] });
+  d.core.selectExactly([1]);
+  d.run(["M", [0, 5]]);
+  // a deletion of the first line (an outside change) moves the target to index 0
+  d.core.transaction("fuera", (list) => list.splice(0, 1));
+  d.run([[0, 6]]);
+  near(d.objects[0].a, P(0, 6), "the picked line moved, wherever it now stands");
+  d.core.selectExactly([0]);
+  d.run([[0, 0]]);
+  d.core.undo();
+  d.core.undo();
+  d.run([[1, 1]]);
+  assert.equal(d.core.status, "El dibujo cambió; vuelve a seleccionar los objetos");
+});

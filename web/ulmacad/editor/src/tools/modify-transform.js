@@ -42,6 +42,22 @@ function pickTargets(s, p) {
   return s.core.applySelection([hit]);
 }
 
+/**
+ * The targets' indices now: an undo or a module's change between the picks may have moved the
+ * records, which are followed by identity; a record that is gone refuses the operation.
+ */
+function currentTargets(s, st) {
+  const objects = s.core.doc.objects;
+  const out = st.records.map((r, k) => (objects[st.targets[k]] === r ? st.targets[k] : objects.indexOf(r)));
+  if (out.some((i) => i < 0)) {
+    st.targets = null;
+    st.base = null;
+    throw new Error("El dibujo cambió; vuelve a seleccionar los objetos");
+  }
+  st.targets = out;
+  return out;
+}
+
 function scaleReference(s, st) {
   const pts = [];
   for (const i of st.targets) pts.push(...boundsPoints(s.core.doc.objects[i], { zoom: s.core.view.zoom }));
@@ -71,7 +87,7 @@ function mapFor(id, st, q, value) {
 
 function apply(s, st, id, q, value) {
   const core = s.core;
-  const targets = st.targets;
+  const targets = currentTargets(s, st);
   requireEditable(s, targets);
   const t = mapFor(id, st, q, value);
   const objects = core.doc.objects;
@@ -129,7 +145,16 @@ function makeTransformTool(id, words, { worksOnLockedLayer }) {
     words,
     worksOnLockedLayer,
     directDistance: id === "move" || id === "copy",
-    initialState: () => ({ id, targets: null, base: null, reference: 1, ref: "off", refAngle: null, refFirst: null }),
+    initialState: () => ({
+      id,
+      targets: null,
+      records: null,
+      base: null,
+      reference: 1,
+      ref: "off",
+      refAngle: null,
+      refFirst: null,
+    }),
     hasPending: (st) => st.base != null,
     startPoint: (st) => st.base,
     excluded: (s, st) => (st.targets && st.base ? new Set(st.targets) : null),
@@ -139,8 +164,10 @@ function makeTransformTool(id, words, { worksOnLockedLayer }) {
         const selected = selectedTargets(s);
         if (selected.length) {
           st.targets = selected;
+          st.records = selected.map((i) => s.core.doc.objects[i]);
         } else {
           st.targets = pickTargets(s, p);
+          st.records = st.targets.map((i) => s.core.doc.objects[i]);
           if (id === "move" || id === "copy") {
             st.base = p;
             s.setStatus(`${name} · punto base fijado en la selección · indica el punto destino`);

@@ -23,6 +23,18 @@ export function screenOf(s, ev) {
   return toScreen(s.core.view, ev.x, ev.y);
 }
 
+/** Keeps the pointer's events with the canvas until release, so a drag may end outside it. */
+function capture(ev) {
+  const o = ev.original;
+  if (o && o.target && typeof o.target.setPointerCapture === "function") {
+    try {
+      o.target.setPointerCapture(o.pointerId);
+    } catch {
+      /* a pointer already gone cannot be captured: its release never comes */
+    }
+  }
+}
+
 const additiveOf = (s, ev) => !!(s.state.multiSelectOn || ev.shiftKey || ev.ctrlKey || ev.metaKey);
 const coarse = (ev) => ev.pointerType === "touch" || ev.pointerType === "pen";
 
@@ -159,10 +171,12 @@ export const selectTool = defineTool({
       const live = s.core.doc.objects[grip.index];
       st.grip = { ...grip, live, before: live, p: { x: ev.x, y: ev.y }, moved: false };
       s.setStatus("Grip activo · arrastra el punto y suelta para confirmar");
+      capture(ev);
       return true;
     }
     st.press = { screen: at, x: ev.x, y: ev.y, additive: additiveOf(s, ev) };
     st.current = at;
+    capture(ev);
     return true;
   },
 
