@@ -135,69 +135,64 @@ function nearJoin([a, b], [c, d], tol) {
 const PAIR = 2 ** 26;
 const pairKey = (u, v) => u * PAIR + v;
 
-/** The planar graph: merged vertices and undirected edges stored once. */
+/**
+ * The planar graph: piece ends merged into vertices when within the tolerance (a sweep over the
+ * ends sorted by x), and undirected edges stored once.
+ */
 function buildGraph(segs, params, tolerance) {
-  const vertices = [];
-  const exact = new Map(); // "x,y" → vertex: most piece ends coincide exactly
-  const grid = new Map(); // column → (row → vertices): merging within the tolerance
-  const cell = tolerance;
-  function near(p, ix, iy) {
-    for (let dx = -1; dx <= 1; dx++) {
-      const column = grid.get(ix + dx);
-      if (!column) continue;
-      for (let dy = -1; dy <= 1; dy++) {
-        const list = column.get(iy + dy);
-        if (!list) continue;
-        for (const v of list) if (Math.hypot(vertices[v].x - p.x, vertices[v].y - p.y) <= tolerance) return v;
-      }
-    }
-    return -1;
-  }
-  function vertexAt(p) {
-    const key = `${p.x},${p.y}`;
-    const known = exact.get(key);
-    if (known !== undefined) return known;
-    const ix = Math.floor(p.x / cell);
-    const iy = Math.floor(p.y / cell);
-    let v = near(p, ix, iy);
-    if (v < 0) {
-      v = vertices.length;
-      vertices.push({ x: p.x, y: p.y });
-      let column = grid.get(ix);
-      if (!column) grid.set(ix, (column = new Map()));
-      const list = column.get(iy);
-      if (list) list.push(v);
-      else column.set(iy, [v]);
-    }
-    exact.set(key, v);
-    return v;
-  }
-  const edges = new Set();
-  const adjacency = [];
-  const link = (u, v) => {
-    (adjacency[u] ||= []).push(v);
-    (adjacency[v] ||= []).push(u);
-  };
+  // the ends of every piece, in the order of the segments and their parameters
+  const xs = [];
+  const ys = [];
+  const runs = []; // per segment: [first end, count]
   segs.forEach(([a, b], i) => {
-    const ts = params[i];
-    let prev = -1;
+    const first = xs.length;
     let prevT = null;
-    for (const t of ts) {
+    for (const t of params[i]) {
       if (prevT !== null && t - prevT < 1e-10) continue;
-      const v = vertexAt(t === 0 ? a : t === 1 ? b : { x: a.x + (b.x - a.x) * t, y: a.y + (b.y - a.y) * t });
-      if (prev >= 0 && prev !== v) {
-        const k = prev < v ? pairKey(prev, v) : pairKey(v, prev);
-        if (!edges.has(k)) {
-          edges.add(k);
-          link(prev, v);
-        }
-      }
-      prev = v;
+      xs.push(t === 0 ? a.x : t === 1 ? b.x : a.x + (b.x - a.x) * t);
+      ys.push(t === 0 ? a.y : t === 1 ? b.y : a.y + (b.y - a.y) * t);
       prevT = t;
     }
+    runs.push(first, xs.length - first);
   });
-  for (let v = 0; v < vertices.length; v++) adjacency[v] ||= [];
-  return { vertices, adjacency, edgeCount: edges.size };
+  const n = xs.length;
+  const order = new Int32Array(n);
+  for (let k = 0; k < n; k++) order[k] = k;
+  order.sort((p, q) => xs[p] - xs[q]);
+  const vertexOf = new Int32Array(n).fill(-1);
+  const vertices = [];
+  for (let k = 0; k < n; k++) {
+    const p = order[k];
+    // the first earlier end within the tolerance gives its vertex
+    for (let j = k - 1; j >= 0; j--) {
+      const q = order[j];
+      if (xs[p] - xs[q] > tolerance) break;
+      if (Math.abs(ys[p] - ys[q]) <= tolerance && Math.hypot(xs[p] - xs[q], ys[p] - ys[q]) <= tolerance) {
+        vertexOf[p] = vertexOf[q];
+        break;
+      }
+    }
+    if (vertexOf[p] < 0) {
+      vertexOf[p] = vertices.length;
+      vertices.push({ x: xs[p], y: ys[p] });
+    }
+  }
+  const adjacency = vertices.map(() => []);
+  let edgeCount = 0;
+  for (let r = 0; r < runs.length; r += 2) {
+    const first = runs[r];
+    const count = runs[r + 1];
+    for (let k = first + 1; k < first + count; k++) {
+      const u = vertexOf[k - 1];
+      const v = vertexOf[k];
+      // pieces whose ends merge are dropped; an edge seen before is not stored again
+      if (u === v || adjacency[u].includes(v)) continue;
+      adjacency[u].push(v);
+      adjacency[v].push(u);
+      edgeCount++;
+    }
+  }
+  return { vertices, adjacency, edgeCount };
 }
 
 /** Removes the bridges (dangling lines included): they bound no face on either side. */
