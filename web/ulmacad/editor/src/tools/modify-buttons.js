@@ -64,14 +64,7 @@ export function installModifyButtons(session, ribbon, { stage, focusCanvas, open
       focusCanvas();
     },
   });
-  ribbon.button(group, {
-    label: "Eliminar",
-    id: "cad-delete",
-    onClick: () => {
-      core.deleteSelection();
-      focusCanvas();
-    },
-  });
+  // "Eliminar" stands in the EDITAR group of the same tab (page panels)
   if (openProperties)
     ribbon.button(group, { label: "Propiedades", id: "cad-properties-toggle", onClick: openProperties });
 
