@@ -319,3 +319,22 @@ test("explode: groups lose their id, polylines become lines in place, locked gro
   assert.equal(locked.core.status, "EXPLODE: selecciona bloques, polilíneas, polígonos o rectángulos desbloqueados");
   assert.equal(locked.objects[0].groupId, "bloque-1");
 });
+
+test("offset waits for its distance in the panel: typed value, Enter, then object and side", () => {
+  const d = createEditDriver({ objects: [line(0, 0, 10, 0)] });
+  d.type("O");
+  assert.equal(d.core.status, "OFFSET: escribe distancia y pulsa Enter");
+  assert.equal(d.session.dynamic().mode, "offset");
+  d.state.dyn.values[0] = "1.5";
+  d.state.dyn.typed[0] = true;
+  d.enter();
+  assert.equal(d.core.status, "OFFSET 1.5 m · selecciona el objeto");
+  d.run([
+    [5, 0],
+    [5, 4],
+  ]);
+  near(d.objects[1].a, P(0, 1.5), "at the typed distance");
+  d.type("O");
+  d.enter();
+  assert.equal(d.core.status, "OFFSET 1.5 m · selecciona el objeto", "Enter keeps the current distance");
+});

@@ -3,6 +3,7 @@
 // pick is about the entity under the pointer, not a point on it), each change is one
 // transaction, and a refusal is a status message that leaves the drawing as it was.
 import { defineTool, RESTING_TOOL } from "../commands/tool-registry.js";
+import { acceptDynamic } from "../commands/dynamic-input.js";
 import { entitySegments } from "../core/entity-kinds.js";
 import { cachedBox } from "../select/pick.js";
 import { entityLayer } from "../core/layer-state.js";
@@ -289,7 +290,14 @@ export const offsetTool = defineTool({
   },
   enterEarly(s, st) {
     if (!st.waiting) return false;
-    setOffsetDistance(s, st, String(st.distance));
+    // the distance typed into the panel, else the current one
+    if (!acceptDynamic(s)) setOffsetDistance(s, st, String(st.distance));
+    return true;
+  },
+  dynamicMode: (s, st) => (st.waiting ? "offset" : null),
+  dynamicValues: (s, st) => [String(st.distance), ""],
+  acceptDynamic(s, st, [text]) {
+    setOffsetDistance(s, st, text ?? String(st.distance));
     return true;
   },
   pointerDown(s, st, ev) {
