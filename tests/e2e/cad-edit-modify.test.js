@@ -146,3 +146,21 @@ test("empalme de dos líneas con radio 1: el arco exacto; deshacer", async () =>
   await page.waitForFunction(() => window.UlmaCadCivilAPI.getObjects().length === 2);
   await page.close();
 });
+
+test("arrastrar el grip de un extremo con el ratón: vista previa y un paso al soltar; deshacer", async () => {
+  const page = await openCad(app);
+  await showEntities(page, [line(-3, 0, 3, 0)], { zoom: 40 });
+  await typeOnCanvas(page, "V");
+  await clickAt(page, P(0, 0));
+  await page.waitForFunction(() => window.UlmaCadCivilAPI.getSelectedObjects().length === 1);
+  const steps = await page.evaluate(() => window.UlmaCadDiagnostics.revision());
+  await dragBetween(page, P(3, 0), P(3, 2.5));
+  assert.equal(await statusText(page), "Grip actualizado · geometría modificada");
+  const [e] = await objects(page);
+  assert.ok(close(e.b, P(3, 2.5)), JSON.stringify(e.b));
+  assert.ok(close(e.a, P(-3, 0)));
+  assert.ok((await page.evaluate(() => window.UlmaCadDiagnostics.revision())) > steps);
+  await undo(page);
+  await page.waitForFunction(() => window.UlmaCadCivilAPI.getObjects()[0].b.y === 0);
+  await page.close();
+});
