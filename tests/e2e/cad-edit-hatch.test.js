@@ -3,7 +3,7 @@ import path from "node:path";
 import { after, before, test } from "node:test";
 import { startApp } from "./harness.js";
 import { inkAt } from "./cad-page.js";
-import { clickAt, objects, openCad, showEntities, statusText, typeOnCanvas } from "./cad-tools-page.js";
+import { clickAt, moveTo, objects, openCad, showEntities, statusText, typeOnCanvas } from "./cad-tools-page.js";
 
 let app;
 before(async () => {
@@ -32,6 +32,19 @@ test("hatch sólido dentro de una habitación con el puntero; se ve el relleno; 
   await page.selectOption("#cad-hatch-pattern", "SOLID");
   await page.click("#cad-tool-hatch");
   await page.locator("#cad-hatch-editor").waitFor({ state: "visible" });
+  // resting the pointer in the room previews the fill over the drawing (off the cursor's cross)
+  await moveTo(page, P(0, 0));
+  await page.waitForFunction(
+    (p) => {
+      const overlay = document.getElementById("cad-overlay");
+      const { center, pixelsPerUnit: z } = window.UlmaCadCivilAPI.getView();
+      const dpr = overlay.width / overlay.getBoundingClientRect().width;
+      const x = Math.round((overlay.width / dpr / 2 + (p.x - center.x) * z) * dpr);
+      const y = Math.round((overlay.height / dpr / 2 - (p.y - center.y) * z) * dpr);
+      return overlay.getContext("2d").getImageData(x, y, 1, 1).data[3] > 0;
+    },
+    P(-3, 1.5),
+  );
   await clickAt(page, P(0, 0));
   assert.equal(await statusText(page), "HATCH creado y seleccionado · Supr para eliminar · Ctrl+Z para deshacer");
   const list = await objects(page);
