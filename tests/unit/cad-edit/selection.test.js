@@ -225,3 +225,16 @@ test("block editing: a double click on a member edits its group; picks then take
   none.type("BEDIT");
   assert.equal(none.core.status, "Selecciona un bloque y escribe BEDIT, o haz doble clic sobre él");
 });
+
+test("a cancelled pointer during a grip drag leaves the entity and records nothing", () => {
+  const d = start([line(0, 0, 10, 0)]);
+  d.tap(5, 0);
+  const p = d.screen(10, 0);
+  const q = d.screen(12, 3);
+  d.session.pointerDown({ x: 10, y: 0, sx: p.x, sy: p.y, button: 0 });
+  d.session.pointerMove({ x: 12, y: 3, sx: q.x, sy: q.y });
+  d.session.pointerUp({ x: 12, y: 3, sx: q.x, sy: q.y, button: -1, cancelled: true });
+  assert.deepEqual(d.objects[0].b, { x: 10, y: 0 });
+  assert.equal(d.core.history.undo.length, 0);
+  assert.equal(d.tool.grip, null);
+});

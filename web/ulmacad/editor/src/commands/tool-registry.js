@@ -33,7 +33,8 @@
 //   pointerDown(s, st, ev)         a left press; true when the tool took it (not a click then)
 //   hover(s, st, ev)               every pointer move, before snapping, with the raw event
 //                                  (drawing x, y and screen sx, sy): drags of a tool of its own
-//   pointerUp(s, st, ev)           the left button released
+//   pointerUp(s, st, ev)           the left button released (ev.cancelled: the pointer was
+//                                  cancelled, what its drag began is dropped)
 //   doubleClick(s, st, ev)         a double click (block editing, text editor)
 //   commands()                     command rows of the tool's feature, [[words, handler(s, args,
 //                                  text), options]], registered when the tool joins a session

@@ -196,6 +196,13 @@ export const selectTool = defineTool({
   },
 
   pointerUp(s, st, ev) {
+    if (ev.cancelled) {
+      if (st.grip) s.setStatus("Grip cancelado · el objeto queda como estaba");
+      st.grip = null;
+      st.press = null;
+      st.current = null;
+      return;
+    }
     if (st.grip) return finishGrip(s, st);
     const press = st.press;
     st.press = null;
