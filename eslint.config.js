@@ -21,9 +21,9 @@ const cadLayer = (folders, above) => ({
   },
 });
 const cadLayers = [
-  cadLayer(["core"], ["render", "view", "snap", "ui", "commands", "tools", "app"]),
-  cadLayer(["render"], ["view", "snap", "ui", "commands", "tools", "app"]),
-  cadLayer(["view", "snap", "ui"], ["commands", "tools", "app"]),
+  cadLayer(["core"], ["render", "view", "snap", "ui", "select", "modify", "hatch", "commands", "tools", "app"]),
+  cadLayer(["render"], ["view", "snap", "ui", "select", "modify", "hatch", "commands", "tools", "app"]),
+  cadLayer(["view", "snap", "ui", "select", "modify", "hatch"], ["commands", "tools", "app"]),
   cadLayer(["commands"], ["tools", "app"]),
   cadLayer(["tools"], ["app"]),
 ];

@@ -139,7 +139,7 @@ test("the page loads with its layout, globals and no console error", async () =>
   assert.equal(await page.locator(".cad-cmd-label").textContent(), "CMD");
   assert.equal(
     await page.locator("#cad-command").getAttribute("placeholder"),
-    "Escribe un comando (LINE, PLINE, RECTANG, CIRCLE...) y pulsa Enter",
+    "Escribe un comando (LINE, PLINE, OFFSET, MOVE...) y pulsa Enter",
   );
   assert.equal(await page.locator("#cad-run").textContent(), "↵ RUN");
   assert.equal(await page.locator("#cad-progress").textContent(), "Autoguardado activo");

@@ -202,7 +202,7 @@ test("la hoja de atajos y el texto del campo de comandos nombran solo comandos q
   await page.keyboard.press("F1");
   const help = page.locator("#cad-help");
   const sheet = await help.textContent();
-  for (const absent of ["Civil 3D", "C3DTIN", "Offset", "recortar", "mover", "guardar DWG", "sombreado"]) {
+  for (const absent of ["Civil 3D", "C3DTIN", "guardar DWG"]) {
     assert.equal(sheet.includes(absent), false, absent);
   }
   await help.getByRole("button", { name: "Cerrar" }).click();

@@ -60,7 +60,7 @@ test("clic derecho por defecto: menú sin comando, Enter durante un comando", as
     ["Rehacer", false],
     ["Eliminar selección", true],
     ["Seleccionar todo", true],
-    ["Propiedades", false],
+    ["Propiedades", true],
     ["Encuadrar dibujo", true],
     ["Activar encuadre", true],
   ]);

@@ -16,7 +16,7 @@ test("la hoja de atajos nombra solo comandos que el editor reconoce", () => {
     }
   }
   const listed = new Set(words.flatMap((row) => row.split(" / ")));
-  for (const missing of ["M", "CO", "O", "TR", "EX", "RO", "MI", "SC", "F", "CHA", "X", "H", "C3DTIN"]) {
+  for (const missing of ["C3DTIN"]) {
     assert.equal(listed.has(missing), false, `${missing} todavía no existe`);
   }
 });

@@ -22,6 +22,10 @@ import { installCommandLine } from "../commands/command-line.js";
 import { modalOpen } from "../commands/modal.js";
 import { EDITOR_TOOLS } from "../tools/drawing-tools.js";
 import { installToolButtons } from "../tools/ribbon-buttons.js";
+import { installModifyButtons } from "../tools/modify-buttons.js";
+import { installHatchControls } from "../tools/hatch-editor.js";
+import { installPropertiesPanel } from "../ui/properties-panel.js";
+import { installUtilityControls } from "../tools/utility-dialogs.js";
 import { createEditorContext } from "./editor-context.js";
 import { installModuleBridge } from "./module-bridge.js";
 
@@ -66,6 +70,20 @@ export function startPage(win = window) {
     focusCanvas,
   });
   installToolButtons(session, ribbon, focusCanvas);
+  const properties = installPropertiesPanel(core, {
+    aside: $("cad-properties"),
+    layers: () => core.layers.list,
+    editText: () => core.emit("textedit", -1),
+  });
+  core.on("propertiestoggle", () => properties.toggle());
+  core.keys.bind("Ctrl+1", () => core.emit("propertiestoggle"));
+  installModifyButtons(session, ribbon, {
+    stage: $("cad-stage"),
+    focusCanvas,
+    openProperties: () => core.emit("propertiestoggle"),
+  });
+  installHatchControls(session, ribbon, { stage: $("cad-stage"), focusCanvas });
+  installUtilityControls(session, ribbon, { focusCanvas });
   core.on("toolchange", (name) => ribbon.markTool(name));
   ribbon.showTab("dibujo");
   if (ribbon.active !== "dibujo" || $("cad-ribbon").querySelector('[data-tab="dibujo"]').hidden)

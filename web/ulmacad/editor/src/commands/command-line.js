@@ -79,6 +79,9 @@ export function installCommandLine(core, session, { stage, overlay, commandField
     core.requestOverlay();
   });
   core.on("pointerdown", (ev) => ev.button === 0 && session.pointerDown(ev), -10);
+  core.on("pointerup", (ev) => ev.button === 0 && session.pointerUp(ev), -10);
+  core.on("pointercancel", (ev) => session.pointerUp({ ...ev, cancelled: true }), -10);
+  core.on("dblclick", (ev) => session.doubleClick(ev), -10);
   core.on("contextmenu", (ev) => {
     const action = rightClickAction(ev, session.commandActive(), session.state);
     if (action === "settings") session.ui.openSettings();

@@ -56,6 +56,15 @@ export function installOverlays(core, session, pointer) {
     }
   }, OVERLAY_ORDER.rubberBand);
 
+  // the active tool's own marks: the selection window, grips, previews of several entities
+  core.addOverlay((ctx, frame) => {
+    const tool = session.tool();
+    if (!tool.overlay || session.paperSpace()) return;
+    ctx.save();
+    tool.overlay(session, session.toolState(), ctx, frame);
+    ctx.restore();
+  }, OVERLAY_ORDER.modifyPreview);
+
   core.addOverlay((ctx, frame) => {
     const start = session.startPoint();
     if (!start || session.paperSpace()) return;

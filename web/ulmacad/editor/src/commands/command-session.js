@@ -18,7 +18,7 @@ import { isExcluded, snapCandidate } from "../snap/candidates.js";
 import { constrain, gridSnap, parallelReference } from "../snap/constrain.js";
 import { MODEL_SPACE } from "../core/layouts.js";
 import { pt } from "../core/plane-geometry.js";
-import { createToolRegistry } from "./tool-registry.js";
+import { RESTING_TOOL, createToolRegistry } from "./tool-registry.js";
 import { clearDynamic, clearPointerState, createCommandState } from "./command-state.js";
 import { createCommandTable, registerEditorCommands } from "./command-table.js";
 import { describeDynamic, dynamicMode } from "./dynamic-input.js";
@@ -76,12 +76,21 @@ export class CommandSession {
       this.changed();
     });
     core.on("unitschange", () => this.changed());
+    // paper space takes only the select tool: a drawing tool active when a sheet is shown is left
+    core.on("layoutchange", () => this.restInPaperSpace());
+    this.restInPaperSpace();
+  }
+
+  /** In paper space a tool that does not work there gives way to the select tool. */
+  restInPaperSpace() {
+    if (this.paperSpace() && !this.tool().worksInPaperSpace) this.setTool(RESTING_TOOL);
   }
 
   /** Registers a tool and its command words. */
   addTool(tool) {
     this.tools.add(tool);
     if (tool.words.length) this.commands.register(tool.words, (s) => s.setTool(tool.id));
+    for (const [words, handler, options] of tool.commands?.() || []) this.commands.register(words, handler, options);
     return tool;
   }
 
@@ -324,6 +333,7 @@ export class CommandSession {
   pointerMove(raw) {
     this.rawCursor = raw;
     const st = this.state;
+    this.tool().hover?.(this, this.toolState(), raw);
     if (this.paperSpace() || !this.takesPoints()) {
       st.activeSnap = null;
       st.cursor = raw;
@@ -383,6 +393,24 @@ export class CommandSession {
   pointerDown(ev) {
     if (this.tool().pointerDown?.(this, this.toolState(), ev)) return true;
     return this.click(ev);
+  }
+
+  /** The left button released at drawing point `ev`. */
+  pointerUp(ev) {
+    const tool = this.tool();
+    if (!tool.pointerUp) return false;
+    tool.pointerUp(this, this.toolState(), ev);
+    this.changed();
+    return true;
+  }
+
+  /** A double click at drawing point `ev`: the active tool's, else the select tool's handling. */
+  doubleClick(ev) {
+    const tool = this.tool().doubleClick ? this.tool() : this.tools.get(RESTING_TOOL);
+    if (!tool.doubleClick) return false;
+    tool.doubleClick(this, this.toolState(tool.id), ev);
+    this.changed();
+    return true;
   }
 
   /** A left click (or tap) at drawing point `raw`; false when the tool does not take points. */

@@ -60,6 +60,7 @@ export function registerEditorCommands(table) {
     s.setStatus("CAPAS · administra color, grosor y visibilidad");
   });
   register(["C3D"], (s) => s.page.showTab("civil3d"));
+  register(["PR", "PROPERTIES"], (s) => s.core.emit("propertiestoggle"));
 
   register(
     ["BG", "BACKGROUND", "CANVASCOLOR"],

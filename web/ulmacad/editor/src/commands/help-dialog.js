@@ -36,6 +36,26 @@ export const HELP_GROUPS = [
     ],
   ],
   [
+    "Modificar",
+    [
+      ["M", "mover"],
+      ["CO / CP", "copiar"],
+      ["O", "desfase (O 2.5 con la distancia)"],
+      ["TR", "recortar; Mayús+clic alarga"],
+      ["EX", "alargar"],
+      ["RO", "rotar; R: por referencia"],
+      ["MI", "simetría"],
+      ["SC", "escalar; un número es el factor"],
+      ["F", "empalme"],
+      ["CHA", "chaflán"],
+      ["X", "explotar"],
+      ["H", "hatch"],
+      ["MA", "igualar propiedades"],
+      ["PR", "propiedades"],
+      ["ED", "editar texto"],
+    ],
+  ],
+  [
     "Vista y precisión",
     [
       ["RE / REGEN", "regenerar la vista"],

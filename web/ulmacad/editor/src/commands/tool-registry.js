@@ -31,6 +31,16 @@
 //                                  ("typed") or the dynamic panel ("dynamic"); throw to refuse it
 //   pointerMove(s, st, raw, p)     the pointer moved: raw and processed drawing points
 //   pointerDown(s, st, ev)         a left press; true when the tool took it (not a click then)
+//   hover(s, st, ev)               every pointer move, before snapping, with the raw event
+//                                  (drawing x, y and screen sx, sy): drags of a tool of its own
+//   pointerUp(s, st, ev)           the left button released (ev.cancelled: the pointer was
+//                                  cancelled, what its drag began is dropped)
+//   doubleClick(s, st, ev)         a double click (block editing, text editor)
+//   commands()                     command rows of the tool's feature, [[words, handler(s, args,
+//                                  text), options]], registered when the tool joins a session
+//                                  (typed forms beyond selecting the tool: O 2.5, X, BEDIT)
+//   overlay(s, st, ctx, frame)     paints the tool's own marks above the drawing (window, grips,
+//                                  previews of several entities)
 //   claimEarly(s, st, text, words) typed text before the module commands (true = consumed)
 //   claimText(s, st, text, words)  typed text before coordinates and the command table
 //   enterEarly(s, st)              first steps of the Enter action (true = handled)
@@ -79,6 +89,11 @@ const HANDLERS = new Set([
   "point",
   "pointerMove",
   "pointerDown",
+  "hover",
+  "pointerUp",
+  "doubleClick",
+  "overlay",
+  "commands",
   "claimEarly",
   "claimText",
   "enterEarly",

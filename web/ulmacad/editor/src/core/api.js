@@ -43,7 +43,19 @@ export function createCivilApi(core, tools, focusCanvas = () => {}) {
     getSelectedObjects: () => core.selectedItems().map((i) => objects()[i]),
     getUnits: () => core.doc.units,
     getView: () => ({ center: core.viewCenter(), pixelsPerUnit: core.view.zoom }),
-    setView: (center, pixelsPerUnit) => core.setView(center, pixelsPerUnit),
+    setView(center, pixelsPerUnit) {
+      const finite = (v) => typeof v === "number" && Number.isFinite(v);
+      if (!center || !finite(center.x) || !finite(center.y)) return false;
+      if (pixelsPerUnit !== undefined && !(finite(pixelsPerUnit) && pixelsPerUnit > 0)) return false;
+      // a module centres the view on drawing points: they are shown in model space
+      if ((core.doc.activeLayout || MODEL_SPACE) !== MODEL_SPACE) {
+        core.doc.activeLayout = MODEL_SPACE;
+        core.saveLayoutState();
+        core.emit("layoutchange", MODEL_SPACE);
+        core.requestRedraw();
+      }
+      return core.setView(center, pixelsPerUnit);
+    },
     fit: () => core.zoomExtents(),
     repaint: () => {
       core.markChanged();

@@ -15,6 +15,11 @@
 //   bounds(e, opts)    bounding points of what is painted (renderer)
 //   paint(rc, e, style) | path(rc, e)   painting (renderer)
 //   shows(rc, e)       false when painting would leave nothing at this scale (renderer; absent: true)
+//   transform(e, t)    copy of the record mapped by the affine map t (entity-transforms.js);
+//                      throws the Spanish refusal when the kind cannot take t
+//   grips(e)           [{key, p}] of the grips shown on a selected entity (entity-transforms.js)
+//   moveGrip(e, key, p)  copy of the record with the grip `key` dragged to p
+//   pickDistance(e, p, ctx)  distance of p from what is drawn, for picking (select/pick.js)
 import { isPoint } from "./entity-records.js";
 import {
   arcCircle,
@@ -56,6 +61,10 @@ const TRAITS = new Set([
   "paint",
   "path",
   "shows",
+  "transform",
+  "grips",
+  "moveGrip",
+  "pickDistance",
 ]);
 
 const kinds = new Map();

@@ -1,16 +1,6 @@
-// The two resting tools: `select`, which selection features extend, and `pan`, whose left-button
-// drag the stage navigation turns into panning. Being in either counts as no command.
+// The resting tool `pan`, whose left-button drag the stage navigation turns into panning. Being
+// in it counts as no command (the other resting tool, `select`, is in select-tool.js).
 import { defineTool } from "../commands/tool-registry.js";
-
-export const selectTool = defineTool({
-  id: "select",
-  words: ["V", "SELECT"],
-  takesPoints: false,
-  worksOnLockedLayer: true,
-  isCommand: false,
-  worksInPaperSpace: true,
-  prompt: () => "SELECCIÓN · dos clics o arrastra · izquierda→derecha: VENTANA · derecha→izquierda: CRUCE",
-});
 
 export const panTool = defineTool({
   id: "pan",

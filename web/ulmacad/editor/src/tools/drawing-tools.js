@@ -1,7 +1,12 @@
 // The tools of the editor's command session, in the order they join it: the resting tools and
 // the drawing tools. Features with tools of their own (selection, modify, hatch, furniture) add
 // their definitions here.
-import { panTool, selectTool } from "./basic-tools.js";
+import { panTool } from "./basic-tools.js";
+import { selectTool } from "./select-tool.js";
+import { TRANSFORM_TOOLS } from "./modify-transform.js";
+import { EDIT_TOOLS } from "./modify-edit.js";
+import { hatchTool } from "./hatch-tool.js";
+import { UTILITY_TOOLS } from "./utility-tools.js";
 import { arcTool, textTool } from "./arc-text.js";
 import { polylineTool } from "./polyline.js";
 import {
@@ -29,4 +34,8 @@ export const EDITOR_TOOLS = Object.freeze([
   textTool,
   leaderTool,
   ...dimensionTools,
+  ...TRANSFORM_TOOLS,
+  ...EDIT_TOOLS,
+  hatchTool,
+  ...UTILITY_TOOLS,
 ]);

@@ -128,8 +128,10 @@ export function installNavigation(core, { target, readout }) {
       core.emit("viewchange");
       return;
     }
-    if (event.type === "pointercancel" || !inModel()) return;
-    core.emit("pointerup", cadEvent(event));
+    if (!inModel()) return;
+    // a cancelled pointer ends a drag without its release: the tool drops what the drag began
+    if (event.type === "pointercancel") core.emit("pointercancel", cadEvent(event));
+    else core.emit("pointerup", cadEvent(event));
   };
   target.addEventListener("pointerup", end);
   target.addEventListener("pointercancel", end);
