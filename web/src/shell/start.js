@@ -17,6 +17,7 @@ import {
 import { createCameraRig } from "../tools/camera-rig.js";
 import { installGizmo } from "../tools/gizmo.js";
 import { installNavigationTools } from "../tools/navigation-tools.js";
+import { installPaintTool } from "../tools/paint/paint-tool.js";
 import { installViewCommands } from "../tools/view-commands.js";
 import { installViewPanel } from "../tools/view-panel.js";
 import { createChrome } from "./chrome.js";
@@ -64,6 +65,7 @@ const FEATURES = [
   installPropertiesPanel,
   installLayersPanel,
   installMaterialsPanel,
+  installPaintTool,
   installViewPanel,
   installHelpPanel,
   installHostBridge,
