@@ -2,7 +2,7 @@
 // counted texture caches.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { ProjectModel, newDocument, makeObject } from "../../../web/src/model/index.js";
+import { ProjectModel, newDocument, makeObject, validate } from "../../../web/src/model/index.js";
 import { paintFace, paintPiece } from "../../../web/src/geometry/materials/paint.js";
 import { createTextureCache } from "../../../web/src/geometry/materials/textures.js";
 
@@ -127,4 +127,17 @@ test("la caché de texturas cuenta usuarios y suelta las menos usadas recienteme
   // a (1 user), c and d unused: the least recently used unused one (c) goes.
   assert.deepEqual(disposed, ["b", "c"]);
   assert.deepEqual(cache.keys().sort(), ["a", "d"]);
+});
+
+test("un documento con caras pintadas pasa la validación al volver a abrirse", () => {
+  const box = makeObject("box");
+  const mesh = makeObject("mesh", { positions: [0, 0, 0, 1, 0, 0, 0, 1, 0], indices: [] });
+  const model = modelWith(box, mesh);
+  model.mutate("a", (doc) => paintFace(doc, box.id, { key: "body:+z", part: "body" }, "pbr-oak"));
+  model.mutate("b", (doc) => paintFace(doc, mesh.id, { key: "body:mesh-face-0", part: "body", faces: [0] }, "glass-2"));
+  const reopened = validate(JSON.parse(JSON.stringify(model.doc)));
+  assert.deepEqual(reopened.objects.find((o) => o.id === box.id).faceMaterials, {
+    "body:+z": { material: "pbr-oak", color: null, part: "body" },
+  });
+  assert.deepEqual(reopened.objects.find((o) => o.id === mesh.id).faceMaterials["body:mesh-face-0"].faces, [0]);
 });

@@ -42,6 +42,7 @@ import { installPropertiesPanel } from "./panels/properties.js";
 import { createPointer } from "./pointer.js";
 import { createReplaceGuard, installProjectCommands } from "./project-commands.js";
 import { createRibbon } from "./ribbon.js";
+import { installQuantitiesDialog } from "./quantities-dialog.js";
 import { createRoutes } from "./routes.js";
 import { createSceneSync } from "./scene-sync.js";
 import { scaleFigurePieces } from "./scale-figure.js";
@@ -66,6 +67,7 @@ const FEATURES = [
   installLayersPanel,
   installMaterialsPanel,
   installPaintTool,
+  installQuantitiesDialog,
   installViewPanel,
   installHelpPanel,
   installHostBridge,
