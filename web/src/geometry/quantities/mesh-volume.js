@@ -28,29 +28,61 @@ export function closedMeshVolume(params) {
   const diagonal = Math.hypot(max[0] - min[0], max[1] - min[1], max[2] - min[2]);
   if (!Number.isFinite(diagonal) || diagonal < 1e-9) return null;
   const c = Math.max(1e-8 * diagonal, 1e-9);
-  const point = (v) => [positions[v * 3] - min[0], positions[v * 3 + 1] - min[1], positions[v * 3 + 2] - min[2]];
-  const keyOf = (p) => p.map((x) => Math.round(x / c)).join(",");
+  // Welded vertex ids: one key per distinct position on the weld grid, counted once per vertex.
+  const ids = new Int32Array(vertices);
+  const byKey = new Map();
+  for (let v = 0; v < vertices; v++) {
+    const key =
+      Math.round((positions[v * 3] - min[0]) / c) +
+      "," +
+      Math.round((positions[v * 3 + 1] - min[1]) / c) +
+      "," +
+      Math.round((positions[v * 3 + 2] - min[2]) / c);
+    let id = byKey.get(key);
+    if (id === undefined) byKey.set(key, (id = byKey.size));
+    ids[v] = id;
+  }
+  const welded = byKey.size;
 
   const triangles = corners / 3;
-  const keys = new Array(triangles);
   const signed = new Float64Array(triangles);
-  // Directed edges: each must appear once, and its reverse once.
+  // Directed edges (from × welded + to): each must appear once, and its reverse once.
   const directed = new Map();
+  const c2 = c * c;
   for (let t = 0; t < triangles; t++) {
-    const p = [0, 1, 2].map((k) => point(vertexOf(t * 3 + k)));
-    const k = p.map(keyOf);
-    if (k[0] === k[1] || k[1] === k[2] || k[0] === k[2]) return null;
-    const u = [p[1][0] - p[0][0], p[1][1] - p[0][1], p[1][2] - p[0][2]];
-    const w = [p[2][0] - p[0][0], p[2][1] - p[0][1], p[2][2] - p[0][2]];
-    const cross = [u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]];
-    if (Math.hypot(...cross) < c * c) return null;
-    const [a, b, d] = p;
-    signed[t] =
-      (a[0] * (b[1] * d[2] - b[2] * d[1]) - a[1] * (b[0] * d[2] - b[2] * d[0]) + a[2] * (b[0] * d[1] - b[1] * d[0])) /
-      6;
-    keys[t] = k;
-    for (let e = 0; e < 3; e++) {
-      const edge = k[e] + "|" + k[(e + 1) % 3];
+    const i0 = vertexOf(t * 3);
+    const i1 = vertexOf(t * 3 + 1);
+    const i2 = vertexOf(t * 3 + 2);
+    const k0 = ids[i0];
+    const k1 = ids[i1];
+    const k2 = ids[i2];
+    if (k0 === k1 || k1 === k2 || k0 === k2) return null;
+    const ax = positions[i0 * 3] - min[0];
+    const ay = positions[i0 * 3 + 1] - min[1];
+    const az = positions[i0 * 3 + 2] - min[2];
+    const bx = positions[i1 * 3] - min[0];
+    const by = positions[i1 * 3 + 1] - min[1];
+    const bz = positions[i1 * 3 + 2] - min[2];
+    const dx = positions[i2 * 3] - min[0];
+    const dy = positions[i2 * 3 + 1] - min[1];
+    const dz = positions[i2 * 3 + 2] - min[2];
+    const ux = bx - ax;
+    const uy = by - ay;
+    const uz = bz - az;
+    const wx = dx - ax;
+    const wy = dy - ay;
+    const wz = dz - az;
+    const cx = uy * wz - uz * wy;
+    const cy = uz * wx - ux * wz;
+    const cz = ux * wy - uy * wx;
+    if (Math.sqrt(cx * cx + cy * cy + cz * cz) < c2) return null;
+    signed[t] = (ax * (by * dz - bz * dy) - ay * (bx * dz - bz * dx) + az * (bx * dy - by * dx)) / 6;
+    for (const [from, to] of [
+      [k0, k1],
+      [k1, k2],
+      [k2, k0],
+    ]) {
+      const edge = from * welded + to;
       if (directed.has(edge)) return null; // two triangles run the same way along it
       directed.set(edge, t);
     }
@@ -62,8 +94,9 @@ export function closedMeshVolume(params) {
     return i;
   };
   for (const [edge, t] of directed) {
-    const [from, to] = edge.split("|");
-    const other = directed.get(to + "|" + from);
+    const from = Math.floor(edge / welded);
+    const to = edge - from * welded;
+    const other = directed.get(to * welded + from);
     if (other === undefined) return null; // an open edge
     parent[root(t)] = root(other);
   }

@@ -82,27 +82,38 @@ export function parametricVolume(object) {
 
 const euler = new THREE.Euler();
 const quaternion = new THREE.Quaternion();
+const position = new THREE.Vector3();
+const scale = new THREE.Vector3();
+/** The transform of an object record in its parent's frame. */
 function localMatrix(object) {
   const [x, y, z] = object.pos || [0, 0, 0];
   const [rx, ry, rz] = object.rot || [0, 0, 0];
   const [sx, sy, sz] = object.scale || [1, 1, 1];
   quaternion.setFromEuler(euler.set(rx, ry, rz, "XYZ"));
-  return new THREE.Matrix4().compose(new THREE.Vector3(x, y, z), quaternion, new THREE.Vector3(sx, sy, sz));
+  return new THREE.Matrix4().compose(position.set(x, y, z), quaternion, scale.set(sx, sy, sz));
+}
+
+/** `parent` × the object's own transform (the parent is not changed). */
+function fullMatrix(parent, object) {
+  const local = localMatrix(object);
+  return parent ? local.premultiply(parent) : local;
 }
 
 /** Scale factors of a full transform: volume, lengths along local axes, areas of local planes. */
 function factors(matrix) {
-  const ax = new THREE.Vector3();
-  const ay = new THREE.Vector3();
-  const az = new THREE.Vector3();
-  matrix.extractBasis(ax, ay, az);
-  const area = (a, b) => new THREE.Vector3().crossVectors(a, b).length();
+  const e = matrix.elements; // column-major: local X is (e0, e1, e2), Y (e4, e5, e6), Z (e8, e9, e10)
+  const crossLength = (a, b) => {
+    const x = e[a + 1] * e[b + 2] - e[a + 2] * e[b + 1];
+    const y = e[a + 2] * e[b] - e[a] * e[b + 2];
+    const z = e[a] * e[b + 1] - e[a + 1] * e[b];
+    return Math.sqrt(x * x + y * y + z * z);
+  };
   return {
     volume: Math.abs(matrix.determinant()),
-    x: ax.length(),
-    z: az.length(),
-    xy: area(ax, ay),
-    xz: area(ax, az),
+    x: Math.sqrt(e[0] * e[0] + e[1] * e[1] + e[2] * e[2]),
+    z: Math.sqrt(e[8] * e[8] + e[9] * e[9] + e[10] * e[10]),
+    xy: crossLength(0, 4),
+    xz: crossLength(0, 8),
   };
 }
 
@@ -162,7 +173,7 @@ export function takeoff(doc, options = {}) {
     const visit = (object, parent) => {
       for (const child of object.params.children || []) {
         if (!shown(child) || child.type === "line" || child.type === "dimension") continue;
-        const m = parent.clone().multiply(localMatrix(child));
+        const m = fullMatrix(parent, child);
         if (child.type === "group") {
           if (!visit(child, m)) return false;
           continue;
@@ -191,7 +202,7 @@ export function takeoff(doc, options = {}) {
   }
 
   function walk(object, parentMatrix, inheritedLevel, path) {
-    const matrix = parentMatrix.clone().multiply(localMatrix(object));
+    const matrix = fullMatrix(parentMatrix, object);
     const names = [...path, object.name || object.type];
     const pathName = names.join(" / ");
     const category = text(impliedCategory(object));
@@ -298,11 +309,10 @@ export function takeoff(doc, options = {}) {
   }
 
   const selection = new Set(options.selection || []);
-  const identity = new THREE.Matrix4();
   for (const object of doc.objects || []) {
     if (scope === "selection" && !selection.has(object.id)) continue;
     if (!shown(object)) continue;
-    walk(object, identity, "", []);
+    walk(object, null, "", []);
   }
 
   const groups = new Map();
