@@ -3,7 +3,12 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { makeObject, newDocument } from "../../../web/src/model/index.js";
 import { assemblyPreset } from "../../../web/src/geometry/index.js";
-import { takeoff, closedMeshVolume, parametricVolume } from "../../../web/src/geometry/quantities/index.js";
+import {
+  takeoff,
+  closedMeshVolume,
+  parametricVolume,
+  projectStats,
+} from "../../../web/src/geometry/quantities/index.js";
 
 const close = (actual, expected, message, eps = 1e-9) =>
   assert.ok(Math.abs(actual - expected) <= eps, `${message}: ${actual} ≉ ${expected}`);
@@ -255,4 +260,30 @@ test("generadores: la zona da área sin filas de material; la rampa, volumen y u
     result.materials.map((m) => [m.material, m.name]),
     [["concrete", "Hormigón"]],
   );
+});
+
+test("estadísticas del proyecto: triángulos, volumen encerrado por las mallas y área de perfiles y losas", () => {
+  const box = makeObject("box", { w: 2, d: 3, h: 4 }, { scale: [2, 1, 1], rot: [0, 0, 0.7] });
+  const slab = makeObject("slab", { w: 5, d: 4, h: 0.2 }, { scale: [1, -2, 1] });
+  const flat = makeObject("profile", {
+    points: [
+      [0, 0],
+      [3, 0],
+      [3, 3],
+      [0, 3],
+    ],
+    h: 0,
+  });
+  const line = makeObject("line", {
+    points: [
+      [0, 0, 0],
+      [1, 0, 0],
+    ],
+  });
+  const hidden = makeObject("box", {}, { layer: "oculta" });
+  const stats = projectStats([box, slab, flat, line, hidden], [{ id: "oculta", visible: false }]);
+  assert.equal(stats.objects, 3);
+  assert.equal(stats.triangles, 12 + 12 + 2);
+  close(stats.volume, 48 + 8, "volumen", 1e-4);
+  close(stats.area, 40 + 9, "área", 1e-9);
 });

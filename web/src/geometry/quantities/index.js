@@ -3,3 +3,4 @@ export { takeoff, parametricVolume, profileNetArea, materialDisplayName, NO_LEVE
 export { closedMeshVolume } from "./mesh-volume.js";
 export { takeoffCsv, takeoffFileName, TAKEOFF_NOTE } from "./csv.js";
 export { bimReview, projectLevelNames, DEFAULT_LEVELS } from "./review.js";
+export { projectStats } from "./stats.js";
