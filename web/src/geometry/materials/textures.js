@@ -146,6 +146,8 @@ function loadImage(url, texture) {
       },
       undefined,
       () => {
+        // The finish keeps its colour; the console says which picture is missing from the archive.
+        console.warn(`No se pudo cargar la textura ${url}`);
         failedLoads.add(url);
         resolve();
         onLoaded();
