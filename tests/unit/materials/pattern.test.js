@@ -85,3 +85,19 @@ test("la vista previa tiñe el color de la entrada con el patrón", () => {
   const f = 0.65 + 0.35 * pattern("plaster", 1, 0, 0);
   assert.deepEqual([...preview.slice(0, 4)], [Math.round(192 * f), Math.round(128 * f), Math.round(64 * f), 255]);
 });
+
+test("el campo de alturas por ondas separables coincide con el patrón punto a punto", () => {
+  const R = 48;
+  for (const [, kind] of PROCEDURAL_FAMILIES) {
+    for (const seed of [1, 7, 40]) {
+      const H = heightField(kind, seed, R);
+      let worst = 0;
+      for (let y = 0; y < R; y++) {
+        for (let x = 0; x < R; x++) {
+          worst = Math.max(worst, Math.abs(H[y * R + x] - Math.fround(pattern(kind, seed, x / R, y / R))));
+        }
+      }
+      assert.ok(worst < 1e-5, `${kind} ${seed}: diferencia ${worst}`);
+    }
+  }
+});

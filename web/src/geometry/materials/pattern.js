@@ -68,10 +68,115 @@ export function pattern(kind, s, x, y) {
   return Math.min(1, Math.max(0, h + 0.03 * n));
 }
 
-/** The height field of R × R pixels, row by row. */
-export function heightField(kind, seed, R) {
+/**
+ * Waves sin(2π(k·x + m·y) + φ(y)) over an R × R grid, split by the angle-sum rule into a part per
+ * column and a part per row: four tables of R values instead of a sine per pixel.
+ */
+function wave(R, k, m, phase = () => 0) {
+  const sx = new Float64Array(R);
+  const cx = new Float64Array(R);
+  const sy = new Float64Array(R);
+  const cy = new Float64Array(R);
+  for (let i = 0; i < R; i++) {
+    const a = TAU * k * (i / R);
+    sx[i] = Math.sin(a);
+    cx[i] = Math.cos(a);
+    const b = TAU * m * (i / R) + phase(i / R);
+    sy[i] = Math.sin(b);
+    cy[i] = Math.cos(b);
+  }
+  return (x, y) => sx[x] * cy[y] + cx[x] * sy[y];
+}
+
+/**
+ * The height field of R × R pixels, row by row: `pattern` at (x/R, y/R) for every pixel, computed
+ * with separable waves where the formula allows it (the values agree to rounding error).
+ */
+export function heightField(kind, s, R) {
   const H = new Float32Array(R * R);
-  for (let y = 0; y < R; y++) for (let x = 0; x < R; x++) H[y * R + x] = pattern(kind, seed, x / R, y / R);
+  const a = wave(R, 17, 29, () => s);
+  const b = wave(R, 31, 13, () => 2 * s);
+  const c = wave(R, 67, 43, () => 0.3 * s);
+  const D = 4 + (s % 5);
+  const C = 2 + (s % 5);
+  const one = (k, m, phase) => wave(R, k, m, phase);
+  let height;
+  switch (kind) {
+    case "wood": {
+      const rings = one(2 + (s % 4), 0, (y) => 0.5 * Math.sin(TAU * 3 * y));
+      const fibres = one(38 + (s % 11), 0, (y) => 2 * Math.sin(TAU * 2 * y));
+      height = (x, y, n) => 0.5 + 0.16 * rings(x, y) + 0.07 * fibres(x, y) + 0.15 * n;
+      break;
+    }
+    case "brick":
+    case "tile":
+    case "roof":
+    case "ceiling": {
+      const ridge = one(C, 0);
+      height = (x, y, n) => {
+        const v = y / R;
+        const row = Math.floor(v * D);
+        const across = kind === "brick" ? (x / R) * C + (row % 2) * 0.5 : (x / R) * C;
+        let h = near(v * D, 0.025) || near(across, 0.02) ? 0.12 : 0.65 + 0.3 * n;
+        if (kind === "roof") h += 0.12 * ridge(x, y);
+        return h;
+      };
+      break;
+    }
+    case "stone":
+      height = (x, y, n) => {
+        const u = x / R;
+        const v = y / R;
+        return 0.5 + 0.16 * Math.sin(TAU * (2 * u + 3 * v) + 0.5 * Math.sin(TAU * (3 * u + v) + s)) + n;
+      };
+      break;
+    case "concrete":
+      height = (x, y, n) => 0.55 + 0.6 * n;
+      break;
+    case "plaster":
+      height = (x, y, n) => 0.55 + 0.3 * n;
+      break;
+    case "fabric":
+    case "carpet": {
+      const q = 48 + (s % 16);
+      const warp = one(q, 0);
+      const weft = one(0, q);
+      const grain = kind === "carpet" ? 0.6 : 0.1;
+      height = (x, y, n) => 0.45 + 0.14 * warp(x, y) * weft(x, y) + n * grain;
+      break;
+    }
+    case "metal": {
+      const brushed = one(0, 150 + (s % 40));
+      height = (x, y, n) => 0.5 + 0.1 * brushed(x, y) + 0.03 * n;
+      break;
+    }
+    case "wallpaper": {
+      const across = one(3 + (s % 7), 0);
+      const down = one(0, 3 + (s % 5));
+      height = (x, y) => 0.5 + 0.17 * across(x, y) * down(x, y);
+      break;
+    }
+    case "ground": {
+      const swell = one(7, 11, () => s);
+      height = (x, y, n) => 0.5 + 0.12 * swell(x, y) + 1.5 * n;
+      break;
+    }
+    case "water": {
+      const w1 = one(3, 4, () => s);
+      const w2 = one(7, -3, () => s);
+      height = (x, y) => 0.5 + 0.12 * w1(x, y) + 0.07 * w2(x, y);
+      break;
+    }
+    default:
+      height = (x, y, n) => 0.5 + 0.35 * n;
+  }
+  for (let y = 0; y < R; y++) {
+    for (let x = 0; x < R; x++) {
+      const n = (a(x, y) * b(x, y) + c(x, y)) * 0.1;
+      const h = height(x, y, n) + 0.03 * n;
+      H[y * R + x] = h < 0 ? 0 : h > 1 ? 1 : h;
+    }
+  }
   return H;
 }
 
