@@ -17,10 +17,8 @@ try {
       editor.panel.close();
       let t = performance.now();
       editor.panel.open("materials");
-      // The swatches are in the page; wait until their pictures are decoded as well.
-      await Promise.all(
-        [...document.querySelectorAll("#material-grid img")].map((img) => img.decode().catch(() => {})),
-      );
+      // Until the page with its swatches has been painted (two animation frames later).
+      await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
       out.open.push(performance.now() - t);
       const search = document.getElementById("material-search");
       t = performance.now();

@@ -197,8 +197,14 @@ test("el panel busca, filtra por categoría y muestra 48 acabados más cada vez"
   await page.waitForFunction(() => document.getElementById("material-count").textContent === "41 de 41 acabados");
   const first = await page.getAttribute("#material-grid .material-swatch >> nth=1", "title");
   assert.equal(first, "Ladrillo 01 · mate · Procedural original");
-  // A procedural swatch shows its generated picture.
-  const src = await page.getAttribute("#material-grid .material-swatch >> nth=1 >> img", "src");
-  assert.match(src, /^data:image\/png;base64,/);
+  // A procedural swatch shows its generated picture: the pattern, not one flat colour.
+  const tones = await page.evaluate(() => {
+    const canvas = document.querySelectorAll("#material-grid .material-swatch")[1].querySelector("canvas");
+    const { data } = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height);
+    const seen = new Set();
+    for (let i = 0; i < data.length; i += 4) seen.add(data[i]);
+    return seen.size;
+  });
+  assert.ok(tones > 5, `tonos en la vista previa: ${tones}`);
   await page.close();
 });

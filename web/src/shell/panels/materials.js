@@ -12,35 +12,46 @@ export const PAGE_SIZE = 48;
 const previews = new Map();
 
 /**
- * The preview picture of a finish for the panel (a URL), or null when the swatch shows its colour:
- * photographic sets and their variants show the set's preview image, procedural ones an image of
- * their pattern made once per finish.
+ * The preview picture of a finish for the panel, or null when the swatch shows its colour:
+ * photographic sets and their variants show the set's preview image (a URL), procedural ones an
+ * 80 × 60 image of their pattern (ImageData, made once per finish).
+ * @returns {string|ImageData|null}
  */
 export function materialPreview(id) {
   const entry = catalogEntry(id);
   if (entry.asset) return `${ASSET_ROOT}${entry.asset}/preview.jpg`;
   if (!entry.procedural) return null;
-  let url = previews.get(entry.id);
-  if (!url) {
-    const canvas = document.createElement("canvas");
-    canvas.width = 80;
-    canvas.height = 60;
-    const context = canvas.getContext("2d");
-    context.putImageData(new ImageData(previewImage(entry), 80, 60), 0, 0);
-    url = canvas.toDataURL("image/png");
-    previews.set(entry.id, url);
+  let image = previews.get(entry.id);
+  if (!image) {
+    image = new ImageData(previewImage(entry), 80, 60);
+    previews.set(entry.id, image);
   }
-  return url;
+  return image;
+}
+
+function picture(entry) {
+  const preview = materialPreview(entry.id);
+  if (typeof preview === "string") {
+    return h("img", {
+      className: "swatch-picture",
+      src: preview,
+      alt: "",
+      attrs: { loading: "lazy", draggable: "false" },
+    });
+  }
+  if (preview) {
+    // Drawn straight from its pixels: no image file to encode or decode.
+    const canvas = h("canvas", { className: "swatch-picture", width: preview.width, height: preview.height });
+    canvas.getContext("2d").putImageData(preview, 0, 0);
+    return canvas;
+  }
+  return h("span", { className: "swatch-picture", style: `background:${entry.color}` });
 }
 
 function swatch(entry, current) {
-  const url = materialPreview(entry.id);
-  const picture = url
-    ? h("img", { className: "swatch-picture", src: url, alt: "", attrs: { loading: "lazy", draggable: "false" } })
-    : h("span", { className: "swatch-picture", style: `background:${entry.color}` });
   // Variants tint their photograph: the tint shows over the picture as in the view.
   const tint =
-    url && entry.asset && entry.color !== "#ffffff"
+    entry.asset && entry.color !== "#ffffff"
       ? h("span", { className: "swatch-tint", style: `background:${entry.color}` })
       : null;
   return h(
@@ -52,7 +63,7 @@ function swatch(entry, current) {
       dataset: { material: entry.id },
       attrs: { "aria-pressed": String(current === entry.id) },
     },
-    h("span", { className: "swatch-frame" }, picture, tint),
+    h("span", { className: "swatch-frame" }, picture(entry), tint),
     h("span", { className: "swatch-name" }, entry.name),
   );
 }
