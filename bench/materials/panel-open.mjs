@@ -12,11 +12,12 @@ try {
   await page.click("#welcome [data-action=dismiss-welcome]");
   const times = await page.evaluate(async (n) => {
     const editor = window.korvadelo;
-    const out = { open: [], search: [] };
+    const out = { built: [], open: [], search: [] };
     for (let i = 0; i < n; i++) {
       editor.panel.close();
       let t = performance.now();
       editor.panel.open("materials");
+      out.built.push(performance.now() - t);
       // Until the page with its swatches has been painted (two animation frames later).
       await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
       out.open.push(performance.now() - t);
@@ -31,7 +32,8 @@ try {
     return out;
   }, repeats);
   const fmt = (list) => list.map((t) => t.toFixed(0)).join(", ");
-  console.log(`abrir «Materiales» con 48 acabados (ms, la primera genera las vistas previas): ${fmt(times.open)}`);
+  console.log(`página «Materiales» con 48 acabados construida (ms): ${fmt(times.built)}`);
+  console.log(`… y pintada en pantalla, con el cuadro 3D de por medio (ms): ${fmt(times.open)}`);
   console.log(`buscar «madera» (ms): ${fmt(times.search)}`);
   await page.close();
 } finally {
