@@ -70,16 +70,23 @@ for (let i = 0; i < count; i++) {
   doc.objects.push(object);
 }
 
+// CPU time beside wall-clock time: on a shared machine CPU time is the steadier figure.
 const times = [];
+const cpus = [];
 let result;
 for (let r = 0; r < runs; r++) {
+  const cpu = process.cpuUsage();
   const t = performance.now();
   result = takeoff(doc, { waste: 5 });
   times.push(performance.now() - t);
+  const used = process.cpuUsage(cpu);
+  cpus.push((used.user + used.system) / 1000);
 }
 times.sort((a, b) => a - b);
+cpus.sort((a, b) => a - b);
 console.log(
-  `takeoff de ${count} objetos: mediana ${times[times.length >> 1].toFixed(0)} ms, mejor ${times[0].toFixed(0)} ms ` +
+  `takeoff de ${count} objetos: mediana ${times[times.length >> 1].toFixed(0)} ms, mejor ${times[0].toFixed(0)} ms, ` +
+    `CPU mediana ${cpus[cpus.length >> 1].toFixed(0)} ms ` +
     `(${result.elements.length} elementos, ${result.materials.length} filas de material, ${result.skipped.length} omitidos)`,
 );
 let t = performance.now();
