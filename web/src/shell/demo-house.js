@@ -8,11 +8,11 @@ const EXT = 0.2; // exterior wall thickness, m
 const INT = 0.12; // interior partition thickness, m
 const LEVEL = "Planta baja";
 
-function opening(kind, offset, width, height, sill = 0) {
-  return { id: newObjectId(), kind, offset, width, height, sill };
+function opening(kind, offset, width, height, sill = 0, material) {
+  return { id: newObjectId(), kind, offset, width, height, sill, ...(material ? { material } : {}) };
 }
 
-const door = (offset, width = 0.9, height = 2.1) => opening("door", offset, width, height, 0);
+const door = (offset, width = 0.9, height = 2.1) => opening("door", offset, width, height, 0, "pbr-walnut");
 const pane = (offset, width, height = 1.2, sill = 0.9) => opening("window", offset, width, height, sill);
 
 /** A wall from (x, y) along the angle `deg`, with its openings. */
