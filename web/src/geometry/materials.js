@@ -112,7 +112,8 @@ export function retainMaterials(root) {
 /** The root no longer uses its materials; a textured material nobody uses is disposed. */
 export function releaseMaterials(root) {
   for (const m of texturedMaterialsOf(root)) {
-    const left = (users.get(m) || 0) - 1;
+    if (!users.has(m)) continue; // a root never counted (a preview) takes nothing away
+    const left = users.get(m) - 1;
     if (left > 0) {
       users.set(m, left);
       continue;
