@@ -92,8 +92,9 @@ export function applyFaceMaterials(object, root) {
   applyFaces(object, root, renderMaterial, isTexturedMaterial);
 }
 
-// Roots using each textured material.
+// Roots using each textured material, and the roots counted.
 const users = new Map();
+const counted = new WeakSet();
 
 function texturedMaterialsOf(root) {
   const found = new Set();
@@ -106,14 +107,17 @@ function texturedMaterialsOf(root) {
 
 /** Counts a root as a user of its textured materials (call once per root put in the scene). */
 export function retainMaterials(root) {
+  if (counted.has(root)) return;
+  counted.add(root);
   for (const m of texturedMaterialsOf(root)) users.set(m, (users.get(m) || 0) + 1);
 }
 
 /** The root no longer uses its materials; a textured material nobody uses is disposed. */
 export function releaseMaterials(root) {
+  if (!counted.has(root)) return; // a root never counted (a preview) takes nothing away
+  counted.delete(root);
   for (const m of texturedMaterialsOf(root)) {
-    if (!users.has(m)) continue; // a root never counted (a preview) takes nothing away
-    const left = users.get(m) - 1;
+    const left = (users.get(m) || 0) - 1;
     if (left > 0) {
       users.set(m, left);
       continue;
