@@ -59,7 +59,7 @@ global.gc?.();
 const after = process.memoryUsage();
 console.log(
   `con la caché: ${cycle.ms.toFixed(0)} ms (CPU ${cycle.cpu.toFixed(0)} ms); juegos retenidos ${proceduralCache.size()} (límite ${CACHE_LIMIT}); ` +
-    `memoria externa +${mib(after.external + after.arrayBuffers - before.external - before.arrayBuffers)} MiB` +
+    `memoria de imágenes +${mib(after.arrayBuffers - before.arrayBuffers)} MiB` +
     (global.gc ? "" : " (sin --expose-gc: la cifra incluye basura aún no recogida)"),
 );
 

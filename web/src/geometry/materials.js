@@ -42,7 +42,11 @@ function attachTextures(material, entry) {
   const give = entry.procedural
     ? () => proceduralCache.release(set.key)
     : () => set.keys.forEach((key) => photoCache.release(key));
-  material.addEventListener("dispose", give);
+  material.addEventListener("dispose", () => {
+    give();
+    // However it was disposed, a disposed material is never handed out again.
+    if (renderCache.get(material.userData.cacheKey) === material) renderCache.delete(material.userData.cacheKey);
+  });
   material.userData.textured = true;
 }
 
