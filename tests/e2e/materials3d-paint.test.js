@@ -6,7 +6,7 @@ import path from "node:path";
 import { after, before, test } from "node:test";
 import { makeObject } from "../../web/src/model/index.js";
 import { startApp } from "./harness.js";
-import { openEditor, waitForFrame, SLOW } from "./shell-helpers.js";
+import { expectToast, openEditor, waitForFrame, SLOW } from "./shell-helpers.js";
 
 const ASSETS = [
   "oak_wood_planks",
@@ -170,6 +170,22 @@ test("pintar una cara de muro con «Roble natural» muestra vetas solo en esa ca
   await waitForFrame(page);
   const undone = await spread(page, target);
   assert.ok(undone.sd < 3, `deshacer devuelve la cara lisa (${undone.sd.toFixed(1)})`);
+
+  // The whole piece, on a locked wall: refused with its message, nothing changes.
+  await page.evaluate((id) => {
+    window.korvadelo.mutate("Bloquear", (doc) => {
+      doc.objects.find((o) => o.id === id).locked = true;
+    });
+  }, other.id);
+  await page.check("input[name=paint-scope][value=piece]");
+  const revision = await page.evaluate(() => window.korvadelo.model.revision);
+  await page.mouse.click(beside.x, beside.y);
+  await expectToast(page, "Desbloquea esta pieza para pintarla.");
+  const after = await page.evaluate((id) => {
+    const wall = window.korvadelo.model.get(id);
+    return { material: wall.material, faces: wall.faceMaterials ?? null, version: window.korvadelo.model.revision };
+  }, other.id);
+  assert.deepEqual(after, { material: "white", faces: null, version: revision });
   await page.close();
 });
 
