@@ -74,5 +74,16 @@ test("Cantidades BIM de la casa de ejemplo: el CSV descargado da los mismos tota
     () => document.getElementById("dialog-status").textContent === "Usa una merma entre 0 y 100 %.",
   );
   await page.click("#dialog-buttons [data-action=dialog-close]");
+
+  // The BIM review of the same house: every element is classified and on a level, none has a code.
+  await page.click("[data-tool=bim-audit59]");
+  await page.waitForSelector("#bim-review-summary");
+  assert.equal(await page.textContent("#dialog-title"), "BIM · Revisión de información");
+  assert.equal(await page.textContent("#bim-review-summary"), "10 elementos revisados · 10 incidencias");
+  assert.equal(
+    await page.locator("#dialog-body td", { hasText: "No se ha indicado un código o referencia." }).count(),
+    10,
+  );
+  await page.click("#dialog-buttons [data-action=dialog-close]");
   await page.close();
 });
