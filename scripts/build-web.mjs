@@ -11,6 +11,8 @@
 // - every other file under web/ is copied as is, except sources: web/src/, web/common/, any folder
 //   named "src" and files whose name ends in ".test.js".
 // - licence texts of the bundled packages are copied to LICENCIAS/.
+// - the photographic texture sets of the materials library are drawn by
+//   scripts/materials-textures.mjs into assets/materials/ (with their licence note in LICENCIAS/).
 // - the zip holds files only (no directory entries), deflated, every entry stamped with the time
 //   of this build, so a rebuilt page never matches an older copy held by the browser cache.
 import { build } from "esbuild";
@@ -18,6 +20,7 @@ import { zipSync } from "fflate";
 import fs from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
+import { photographicTextureFiles } from "./materials-textures.mjs";
 
 process.env.TZ = "UTC"; // zip times are local DOS times; the launcher reads them as UTC
 
@@ -101,6 +104,8 @@ async function main() {
       files.set(rel, fs.readFileSync(full));
     }
   }
+  // The photographic sets of the materials library, drawn by our own script (kept in a cache).
+  for (const [rel, data] of photographicTextureFiles(path.join(buildDir, "cache"))) files.set(rel, data);
   for (const pkg of LICENSED_PACKAGES) {
     const dir = path.join(root, "node_modules", pkg);
     const licence = fs.existsSync(dir) && fs.readdirSync(dir).find((f) => /^licen[cs]e/i.test(f));

@@ -4,7 +4,7 @@
 // one), `userData.objectType`, and the flags `creator09` and `billboard14`. Every piece directly
 // under it has `userData.surfacePart`; layer pieces add `cutColor`; outlines are marked `outline`.
 import * as THREE from "three";
-import { renderMaterial } from "./materials.js";
+import { renderMaterial, applyFaceMaterials } from "./materials.js";
 import { buildWall } from "./wall.js";
 import { buildBox, buildSlab, buildProfile, buildCylinder, buildRoof, buildStair } from "./solids.js";
 import { buildFurniture } from "./furniture.js";
@@ -59,6 +59,7 @@ export function buildObjectMesh(object, options = {}) {
   if (object.type === "mesh" && object.params.entourage14) root.userData.entourage14 = object.params.entourage14;
 
   build(root, object, renderMaterial(object), opts);
+  applyFaceMaterials(object, root);
 
   if (object.pos) root.position.fromArray(object.pos);
   if (object.rot) root.rotation.set(object.rot[0], object.rot[1], object.rot[2], "XYZ");

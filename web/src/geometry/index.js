@@ -3,7 +3,23 @@
 export { buildObjectMesh, OBJECT_TYPES } from "./build.js";
 // Faces and profile outlines share the document's contour rule.
 export { normaliseProfile as normaliseContour } from "../model/index.js";
-export { BASIC_MATERIALS, catalogEntry, renderMaterial, isHexColour } from "./materials.js";
+export {
+  CATALOG,
+  BASIC_MATERIALS,
+  PANEL_CATEGORIES,
+  catalogEntry,
+  isCatalogId,
+  panelCategory,
+  entryOrigin,
+  searchCatalog,
+  isTextured,
+  renderMaterial,
+  isHexColour,
+  isTexturedMaterial,
+  applyFaceMaterials,
+  retainMaterials,
+  releaseMaterials,
+} from "./materials.js";
 export { plantParts, entourageMeshes, PLANT_KINDS } from "./plants.js";
 export { furnitureBoxes } from "./furniture.js";
 export { roofSection, stairStepSpans } from "./solids.js";

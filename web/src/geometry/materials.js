@@ -1,28 +1,28 @@
-// Render materials of the object mesh builder. Knows the ten basic finishes; any other id
-// renders as `white`, so a document naming a finish this build lacks still shows. The materials
-// library replaces this lookup with the full catalog behind the same two functions.
+// Render materials of the object mesh builder, made from the catalog of finishes (catalog.js):
+// any id the catalog lacks renders as `white`, so a document naming a finish this build lacks
+// still shows. Textured finishes carry their colour, normal and roughness maps (textures.js).
 //
 // Materials are shared between meshes (one per finish, colour and vertex-colour flag): never
-// change one in place; clone it first (previews, highlights).
+// change one in place; clone it first (previews, highlights). The scene counts the roots that use
+// each textured material (`retainMaterials`, `releaseMaterials`); one that no root uses any more
+// is disposed, which gives its texture sets back to their caches.
 import * as THREE from "three";
+import { catalogEntry, isTextured } from "./materials/catalog.js";
+import { proceduralCache, photoCache, proceduralTextures, photographicTextures } from "./materials/textures.js";
+import { applyFaceMaterials as applyFaces } from "./materials/faces.js";
 
-/** The ten basic catalog entries, in catalog order. */
-export const BASIC_MATERIALS = Object.freeze(
-  [
-    { id: "white", name: "Enlucido", color: "#e9e4d9", roughness: 0.86 },
-    { id: "concrete", name: "Hormigón", color: "#9ba4a5", roughness: 0.95 },
-    { id: "wood", name: "Madera", color: "#b98650", roughness: 0.72 },
-    { id: "brick", name: "Terracota", color: "#b86143", roughness: 0.91 },
-    { id: "steel", name: "Acero", color: "#526579", metalness: 0.8, roughness: 0.25 },
-    { id: "glass", name: "Vidrio", color: "#a6d6e0", opacity: 0.32, roughness: 0.08, clearcoat: 1 },
-    { id: "grass", name: "Césped", color: "#8a9e65", roughness: 1 },
-    { id: "blue", name: "Azul KORVADELO", color: "#185be8", roughness: 0.5 },
-    { id: "yellow", name: "Amarillo KORVADELO", color: "#ffcf23", roughness: 0.6 },
-    { id: "dark", name: "Carbón", color: "#313d4d", roughness: 0.64 },
-  ].map((entry) => Object.freeze(entry)),
-);
+export {
+  CATALOG,
+  BASIC_MATERIALS,
+  PANEL_CATEGORIES,
+  catalogEntry,
+  isCatalogId,
+  panelCategory,
+  entryOrigin,
+  searchCatalog,
+  isTextured,
+} from "./materials/catalog.js";
 
-const BY_ID = new Map(BASIC_MATERIALS.map((entry) => [entry.id, entry]));
 const HEX_COLOUR = /^#[0-9a-f]{6}$/i;
 
 /** True for "#" followed by six hexadecimal digits. */
@@ -30,12 +30,25 @@ export function isHexColour(value) {
   return typeof value === "string" && HEX_COLOUR.test(value);
 }
 
-/** The catalog entry of an id; unknown ids give `white`. */
-export function catalogEntry(id) {
-  return BY_ID.get(id) || BY_ID.get("white");
-}
-
 const renderCache = new Map();
+
+function attachTextures(material, entry) {
+  const set = entry.procedural ? proceduralTextures(entry) : photographicTextures(entry);
+  material.map = set.color;
+  material.normalMap = set.normal;
+  material.roughnessMap = set.roughness;
+  const relief = entry.relief ?? 0.5;
+  material.normalScale = new THREE.Vector2(relief, relief);
+  const give = entry.procedural
+    ? () => proceduralCache.release(set.key)
+    : () => set.keys.forEach((key) => photoCache.release(key));
+  material.addEventListener("dispose", () => {
+    give();
+    // However it was disposed, a disposed material is never handed out again.
+    if (renderCache.get(material.userData.cacheKey) === material) renderCache.delete(material.userData.cacheKey);
+  });
+  material.userData.textured = true;
+}
 
 /**
  * The render material of an object, a layer or a face finish.
@@ -66,10 +79,57 @@ export function renderMaterial(source, { vertexColors = false } = {}) {
       vertexColors,
     });
     material.name = entry.name;
-    material.userData = { materialId: entry.id, shared: true };
+    material.userData = { materialId: entry.id, shared: true, cacheKey: key };
+    if (isTextured(entry)) attachTextures(material, entry);
     renderCache.set(key, material);
   }
   return material;
+}
+
+/** True when a render material shows a texture of the catalog. */
+export function isTexturedMaterial(material) {
+  return Boolean(material?.userData?.textured);
+}
+
+/** Gives the pieces of a built object the finishes of its painted faces and metre texture coordinates. */
+export function applyFaceMaterials(object, root) {
+  applyFaces(object, root, renderMaterial, isTexturedMaterial);
+}
+
+// Roots using each textured material, and the roots counted.
+const users = new Map();
+const counted = new WeakSet();
+
+function texturedMaterialsOf(root) {
+  const found = new Set();
+  root.traverse((node) => {
+    const list = Array.isArray(node.material) ? node.material : node.material ? [node.material] : [];
+    for (const m of list) if (isTexturedMaterial(m)) found.add(m);
+  });
+  return found;
+}
+
+/** Counts a root as a user of its textured materials (call once per root put in the scene). */
+export function retainMaterials(root) {
+  if (counted.has(root)) return;
+  counted.add(root);
+  for (const m of texturedMaterialsOf(root)) users.set(m, (users.get(m) || 0) + 1);
+}
+
+/** The root no longer uses its materials; a textured material nobody uses is disposed. */
+export function releaseMaterials(root) {
+  if (!counted.has(root)) return; // a root never counted (a preview) takes nothing away
+  counted.delete(root);
+  for (const m of texturedMaterialsOf(root)) {
+    const left = (users.get(m) || 0) - 1;
+    if (left > 0) {
+      users.set(m, left);
+      continue;
+    }
+    users.delete(m);
+    if (renderCache.get(m.userData.cacheKey) === m) renderCache.delete(m.userData.cacheKey);
+    m.dispose();
+  }
 }
 
 let frame;

@@ -160,7 +160,7 @@ function checkFaceMaterials(object) {
       key.length <= 250 &&
       isRecord(entry) &&
       isText(entry.material, 80) &&
-      (entry.color === undefined || isColour(entry.color)) &&
+      (entry.color === undefined || entry.color === null || isColour(entry.color)) &&
       (entry.faces === undefined ||
         (Array.isArray(entry.faces) && entry.faces.every((n) => isIntegerIn(n, 0, 1500000)))) &&
       (entry.part === undefined || typeof entry.part === "string");

@@ -8,15 +8,15 @@ const EXT = 0.2; // exterior wall thickness, m
 const INT = 0.12; // interior partition thickness, m
 const LEVEL = "Planta baja";
 
-function opening(kind, offset, width, height, sill = 0) {
-  return { id: newObjectId(), kind, offset, width, height, sill };
+function opening(kind, offset, width, height, sill = 0, material) {
+  return { id: newObjectId(), kind, offset, width, height, sill, ...(material ? { material } : {}) };
 }
 
-const door = (offset, width = 0.9, height = 2.1) => opening("door", offset, width, height, 0);
+const door = (offset, width = 0.9, height = 2.1) => opening("door", offset, width, height, 0, "pbr-walnut");
 const pane = (offset, width, height = 1.2, sill = 0.9) => opening("window", offset, width, height, sill);
 
 /** A wall from (x, y) along the angle `deg`, with its openings. */
-function wall(name, x, y, deg, length, openings, thickness = EXT, material = "white") {
+function wall(name, x, y, deg, length, openings, thickness = EXT, material = "pbr-plaster") {
   return makeObject(
     "wall",
     { length, thickness, h: WALL_H, openings },
@@ -29,6 +29,12 @@ function wall(name, x, y, deg, length, openings, thickness = EXT, material = "wh
       bim: { category: "Muro", level: LEVEL },
     },
   );
+}
+
+/** Exposed brick on the outer face of a facade (local -y: every facade runs with the house on its left). */
+function brickFace(object) {
+  object.faceMaterials = { "body:-y": { material: "pbr-brick", color: null, part: "body" } };
+  return object;
 }
 
 function furniture(kind, name, x, y, deg = 0, extra = {}) {
@@ -66,14 +72,20 @@ export function casaMiravel() {
     makeObject(
       "slab",
       { w: 10.6, d: 8.6, h: 0.2 },
-      { name: "Losa de piso", pos: [-0.3, -0.3, -0.2], material: "concrete", bim: { category: "Losa", level: LEVEL } },
+      {
+        name: "Losa de piso",
+        pos: [-0.3, -0.3, -0.2],
+        material: "pbr-concrete",
+        faceMaterials: { "body:+z": { material: "pbr-tile", color: null, part: "body" } },
+        bim: { category: "Losa", level: LEVEL },
+      },
     ),
     makeObject(
       "slab",
       { w: 4.2, d: 2.4, h: 0.12 },
-      { name: "Terraza", pos: [5.6, -2.7, -0.12], material: "wood", bim: { category: "Losa", level: LEVEL } },
+      { name: "Terraza", pos: [5.6, -2.7, -0.12], material: "pbr-oak", bim: { category: "Losa", level: LEVEL } },
     ),
-    wall("Fachada sur", -EXT / 2, 0, 0, L, [pane(1.2, 1.8), door(4.6, 1.0, 2.2), pane(6.9, 2.4, 1.6, 0.5)]),
+    brickFace(wall("Fachada sur", -EXT / 2, 0, 0, L, [pane(1.2, 1.8), door(4.6, 1.0, 2.2), pane(6.9, 2.4, 1.6, 0.5)])),
     wall("Fachada este", 10, EXT / 2, 90, D, [pane(2.6, 2.0)]),
     wall("Fachada norte", 10 + EXT / 2, 8, 180, L, [pane(1.6, 1.4), door(4.4, 0.9), pane(7.2, 1.2, 0.8, 1.4)]),
     wall("Fachada oeste", 0, 8 - EXT / 2, 270, D, [pane(2.9, 1.6)]),
@@ -86,7 +98,8 @@ export function casaMiravel() {
       {
         name: "Cubierta plana",
         pos: [-0.5, -0.5, WALL_H],
-        material: "dark",
+        material: "pbr-concrete",
+        color: "#8d9296",
         layer: "cubierta",
         bim: { category: "Cubierta", level: LEVEL },
       },

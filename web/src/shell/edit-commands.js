@@ -2,16 +2,9 @@
 // ribbon and dialog commands.
 import { newObjectId, parseMeasure, requireMeasure, DOCUMENT_UNITS, restoreCreatorFigure } from "../model/index.js";
 import { h } from "./dom.js";
-import {
-  addLayer,
-  assignLayer,
-  colourObjects,
-  duplicateObjects,
-  mirrorObjects,
-  paintObjects,
-  removeObjects,
-} from "./doc-edits.js";
+import { addLayer, assignLayer, colourObjects, duplicateObjects, mirrorObjects, removeObjects } from "./doc-edits.js";
 import { scaleFigurePieces } from "./scale-figure.js";
+import { paintPiece } from "../geometry/materials/paint.js";
 
 function requireSelection(editor, message = "Selecciona un objeto.") {
   const ids = editor.state.selection.filter((id) => editor.model.get(id));
@@ -49,7 +42,7 @@ export function installEditCommands(editor) {
     },
     "paint-selection": () => {
       const ids = requireSelection(editor, "Selecciona una pieza.");
-      editor.mutate("Pintar selección", (doc) => paintObjects(doc, ids, state.paintMaterial));
+      editor.mutate("Pintar selección", (doc) => paintPiece(doc, ids, state.paintMaterial));
     },
     "custom-color": () => {
       const ids = requireSelection(editor, "Selecciona un objeto para aplicar el color.");

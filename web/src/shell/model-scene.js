@@ -4,12 +4,14 @@
 // the model's version of its record (and the document's unit, which labels depend on), so a
 // report that names every object (a load, a redraw) still builds only what differs.
 import * as THREE from "three";
-import { buildObjectMesh } from "../geometry/index.js";
+import { buildObjectMesh, retainMaterials, releaseMaterials } from "../geometry/index.js";
 import { createBatches } from "./scene-batches.js";
 
 function disposeTree(root) {
   // Materials come from the builder's shared cache and stay, except those that a node owns
-  // (dimension labels); geometry is owned by the root.
+  // (dimension labels); geometry is owned by the root. Textured materials are counted per root
+  // so their texture sets can be released once no root shows them.
+  releaseMaterials(root);
   root.traverse((node) => {
     node.geometry?.dispose?.();
     if (node.material?.userData?.ownedByNode) {
@@ -84,6 +86,8 @@ export function createModelScene(modelRoot, batchRoot) {
     const old = built.get(object.id);
     if (old && old.version === version && old.units === units) return old.root;
     const root = buildObjectMesh(object, { units });
+    // Counted before the old root lets go, so a texture both use is never released in between.
+    retainMaterials(root);
     if (old) drop(object.id, { rebuilt: true });
     prepareRoot(root, edges);
     built.set(object.id, { version, units, root });

@@ -17,6 +17,7 @@ import {
 import { createCameraRig } from "../tools/camera-rig.js";
 import { installGizmo } from "../tools/gizmo.js";
 import { installNavigationTools } from "../tools/navigation-tools.js";
+import { installPaintTool } from "../tools/paint/paint-tool.js";
 import { installViewCommands } from "../tools/view-commands.js";
 import { installViewPanel } from "../tools/view-panel.js";
 import { createChrome } from "./chrome.js";
@@ -41,6 +42,7 @@ import { installPropertiesPanel } from "./panels/properties.js";
 import { createPointer } from "./pointer.js";
 import { createReplaceGuard, installProjectCommands } from "./project-commands.js";
 import { createRibbon } from "./ribbon.js";
+import { installQuantitiesDialog } from "./quantities-dialog.js";
 import { createRoutes } from "./routes.js";
 import { createSceneSync } from "./scene-sync.js";
 import { scaleFigurePieces } from "./scale-figure.js";
@@ -64,6 +66,8 @@ const FEATURES = [
   installPropertiesPanel,
   installLayersPanel,
   installMaterialsPanel,
+  installPaintTool,
+  installQuantitiesDialog,
   installViewPanel,
   installHelpPanel,
   installHostBridge,
