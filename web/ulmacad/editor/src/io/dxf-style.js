@@ -1,0 +1,45 @@
+// Style of a converted DXF entity: layer, colour, opacity, lineweight and line type, resolved
+// against the file's layer table, as every converter and every block expansion needs them.
+import { DEFAULT_LAYERS } from "../core/layer-state.js";
+import { aciColor, opacityFrom440, trueColorHex } from "./dxf-colors.js";
+import { int, num } from "./dxf-tokens.js";
+
+const EDITOR_LAYER_COLORS = new Map(DEFAULT_LAYERS);
+const GENERAL_COLOR = DEFAULT_LAYERS[0][1];
+
+/** A layer table record from the pairs of a LAYER entry (f: code → first value). */
+export function layerRecord(f) {
+  const index = Math.abs(int(f[62], 7));
+  const color = f[420] !== undefined ? trueColorHex(f[420]) : aciColor(index);
+  const lw = int(f[370], 25);
+  return {
+    name: f[2] !== undefined ? f[2] : "0",
+    color,
+    linetype: f[6] || "CONTINUOUS",
+    lineweight: lw >= 0 ? lw : 25,
+    opacity: f[440] !== undefined ? opacityFrom440(f[440]) : 1,
+  };
+}
+
+/** Style fields of an entity; `layers` maps layer names to layer records. */
+export function entityStyle(f, layers) {
+  const layer = f[8] !== undefined && f[8] !== "" ? f[8] : "0";
+  const lr = layers.get(layer) || layers.get(layer.toUpperCase()) || null;
+  const out = { layer };
+  const index = f[62] !== undefined ? int(f[62], 256) : 256;
+  let color = null;
+  if (f[420] !== undefined) color = trueColorHex(f[420]);
+  else if (index >= 1 && index <= 255) color = aciColor(index);
+  if (!color) color = (lr && lr.color) || EDITOR_LAYER_COLORS.get(layer) || GENERAL_COLOR;
+  out.color = color;
+  if (index === 0) out.cadByBlock = true;
+  const opacity = f[440] !== undefined ? opacityFrom440(f[440]) : lr ? lr.opacity : 1;
+  if (opacity < 1) out.cadOpacity = opacity;
+  const lw = f[370] !== undefined ? int(f[370], -1) : -1;
+  out.lineweight = (lw >= 0 ? lw : lr ? lr.lineweight : 25) / 100;
+  const lt = f[6] && f[6].toUpperCase() !== "BYLAYER" ? f[6] : lr ? lr.linetype : "CONTINUOUS";
+  out.linetype = lt && lt.toUpperCase() === "BYBLOCK" ? "CONTINUOUS" : lt || "CONTINUOUS";
+  return out;
+}
+
+export { num };

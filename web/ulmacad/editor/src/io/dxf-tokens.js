@@ -1,0 +1,160 @@
+// First layer of the DXF reader: text → (group code, value, line) triples in flat arrays, so a
+// 50 MB file costs one string per value and no record per pair. Every refusal names its line.
+
+export const TOKEN_MESSAGES = Object.freeze({
+  empty: "El archivo DXF está vacío.",
+  binary: "El archivo es un DXF binario; guárdalo como DXF ASCII (texto) e inténtalo de nuevo.",
+  badCode: (line, text) => `DXF no válido: la línea ${line} debería tener un código de grupo y tiene «${text}».`,
+  truncated: (line) => `El archivo DXF está incompleto: termina en la línea ${line} antes de cerrar sus secciones.`,
+});
+
+/** Error of the DXF reader carrying the line of the file where it was found. */
+export class DxfError extends Error {
+  constructor(message, line = 0) {
+    super(message);
+    this.name = "DxfError";
+    this.line = line;
+  }
+}
+
+const UNICODE_ESCAPE = /\\U\+([0-9A-Fa-f]{4})/g;
+const MAX_GROUP_CODE = 1071;
+
+function decodeEscapes(value) {
+  return value.indexOf("\\U+") < 0 && value.indexOf("\\u+") < 0
+    ? value
+    : value.replace(UNICODE_ESCAPE, (_, hex) => String.fromCharCode(parseInt(hex, 16)));
+}
+
+/** True when the text holds a control character other than tab, line feed and carriage return. */
+function hasControlCharacters(text) {
+  for (let i = 0; i < text.length; i++) {
+    const c = text.charCodeAt(i);
+    if (c < 32 && c !== 9 && c !== 10 && c !== 13) return true;
+  }
+  return false;
+}
+
+function parseCode(text) {
+  const t = text.trim();
+  if (!/^[+-]?\d+$/.test(t)) return NaN;
+  return Number(t);
+}
+
+/**
+ * Splits DXF text into tokens. Reading stops at the `EOF` record (trash after it is ignored);
+ * a file that ends inside an open section is refused as truncated.
+ * Returns { codes, values, lines, count } where lines are 1-based line numbers of the codes.
+ */
+export function tokenizeDxf(text) {
+  if (typeof text !== "string" || text.trim() === "") throw new DxfError(TOKEN_MESSAGES.empty, 1);
+  if (text.startsWith("AutoCAD Binary DXF")) throw new DxfError(TOKEN_MESSAGES.binary, 1);
+  let capacity = Math.max(1024, text.length >> 4);
+  let codes = new Int32Array(capacity);
+  let lines = new Int32Array(capacity);
+  const values = [];
+  let count = 0;
+  let pos = 0;
+  let line = 0;
+  const len = text.length;
+  let sectionOpen = false;
+  let sawEof = false;
+  const nextLine = () => {
+    if (pos >= len) return null;
+    let end = text.indexOf("\n", pos);
+    if (end < 0) end = len;
+    let stop = end;
+    if (stop > pos && text.charCodeAt(stop - 1) === 13) stop--;
+    const s = text.slice(pos, stop);
+    pos = end + 1;
+    line++;
+    return s;
+  };
+  for (;;) {
+    const codeText = nextLine();
+    if (codeText === null) break;
+    if (codeText.trim() === "" && pos >= len) break; // final blank line
+    const codeLine = line;
+    const code = parseCode(codeText);
+    if (!Number.isInteger(code) || code < -5 || code > MAX_GROUP_CODE) {
+      if (count === 0 && hasControlCharacters(codeText)) throw new DxfError(TOKEN_MESSAGES.binary, codeLine);
+      throw new DxfError(TOKEN_MESSAGES.badCode(codeLine, codeText.trim().slice(0, 40)), codeLine);
+    }
+    const raw = nextLine();
+    if (raw === null) throw new DxfError(TOKEN_MESSAGES.truncated(codeLine), codeLine);
+    const value = decodeEscapes(raw.trim());
+    if (count === capacity) {
+      capacity *= 2;
+      const c = new Int32Array(capacity);
+      c.set(codes);
+      codes = c;
+      const l = new Int32Array(capacity);
+      l.set(lines);
+      lines = l;
+    }
+    codes[count] = code;
+    lines[count] = codeLine;
+    values.push(value);
+    count++;
+    if (code === 0) {
+      if (value === "SECTION") sectionOpen = true;
+      else if (value === "ENDSEC") sectionOpen = false;
+      else if (value === "EOF") {
+        sawEof = true;
+        break;
+      }
+    }
+  }
+  if (count === 0) throw new DxfError(TOKEN_MESSAGES.empty, 1);
+  if (!sawEof && sectionOpen) throw new DxfError(TOKEN_MESSAGES.truncated(line), line);
+  return { codes, values, lines, count };
+}
+
+/**
+ * Second layer: tokens → records, each a code-0 record with its type (upper case), its token
+ * range [start, end) after the type pair, and its line. Sections are found by the caller.
+ */
+export function splitRecords(tokens) {
+  const { codes, values, lines, count } = tokens;
+  const records = [];
+  let i = 0;
+  while (i < count && codes[i] !== 0) i++;
+  while (i < count) {
+    const type = values[i].toUpperCase();
+    const line = lines[i];
+    const start = i + 1;
+    i = start;
+    while (i < count && codes[i] !== 0) i++;
+    records.push({ type, start, end: i, line });
+  }
+  return records;
+}
+
+/** Typed access to one record's pairs. */
+export function recordReader(tokens) {
+  const { codes, values } = tokens;
+  return {
+    /** First value of `code` in the record, or undefined. */
+    str(rec, code) {
+      for (let i = rec.start; i < rec.end; i++) if (codes[i] === code) return values[i];
+      return undefined;
+    },
+    has(rec, code) {
+      for (let i = rec.start; i < rec.end; i++) if (codes[i] === code) return true;
+      return false;
+    },
+  };
+}
+
+/** A number from a DXF value; unreadable values give `fallback`. */
+export function num(value, fallback = 0) {
+  if (value === undefined) return fallback;
+  const n = Number(value);
+  return Number.isFinite(n) && value !== "" ? n : fallback;
+}
+
+/** An integer group value, like num. */
+export function int(value, fallback = 0) {
+  const n = num(value, NaN);
+  return Number.isFinite(n) ? Math.trunc(n) : fallback;
+}
