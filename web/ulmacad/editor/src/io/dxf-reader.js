@@ -3,6 +3,7 @@
 // (dxf-entities), block placement (dxf-transform). What cannot be converted is omitted and
 // counted; what is converted approximately is counted as a visual adjustment.
 import { CAD_UNITS } from "../../../../common/cad-units.js";
+import { COMMON as C, UNITS_BY_INSUNITS } from "./dxf-codes.js";
 import { convertPlain, polyFromVertices } from "./dxf-entities.js";
 import { fieldsOf, readBlocks, readHeader, readLayoutObjects, readTables, splitSections } from "./dxf-sections.js";
 import { entityStyle } from "./dxf-style.js";
@@ -29,7 +30,6 @@ export const READER_MESSAGES = Object.freeze({
   unitsWarning: "unidades DXF no admitidas; valores sin convertir",
 });
 
-const UNITS_BY_CODE = { 4: "mm", 5: "cm", 6: "m" };
 const PAPER_BLOCK = /^\*PAPER_SPACE(\d*)$/i;
 const RECOVERED_PAPER = "Papel recuperado";
 
@@ -115,12 +115,13 @@ function makeContext(shared, depth, stack) {
 
 function spaceOf(ctx, f) {
   if (ctx.forcedSpace !== undefined) return ctx.forcedSpace;
-  if (f[410] !== undefined && f[410] !== "") return f[410].toUpperCase() === "MODEL" ? null : f[410];
-  if (f[330] !== undefined) {
-    const owner = f[330].toUpperCase();
+  const layout = f[C.layout];
+  if (layout !== undefined && layout !== "") return layout.toUpperCase() === "MODEL" ? null : layout;
+  if (f[C.owner] !== undefined) {
+    const owner = f[C.owner].toUpperCase();
     if (ctx.spaceByHandle.has(owner)) return ctx.spaceByHandle.get(owner);
   }
-  if (int(f[67]) === 1) return ctx.activePaper;
+  if (int(f[C.paperSpace]) === 1) return ctx.activePaper;
   return null;
 }
 
@@ -404,7 +405,7 @@ export function parseDxfEntities(text, depth = 0) {
   const warningsTop = [];
   const insunits = s.header.get("$INSUNITS");
   const unitCode = insunits ? int(insunits.value) : 0;
-  const drawingUnits = UNITS_BY_CODE[unitCode];
+  const drawingUnits = UNITS_BY_INSUNITS[unitCode];
   if (unitCode && !drawingUnits) warningsTop.push(READER_MESSAGES.unitsWarning);
   const ctab = s.header.get("$CTAB");
   const activeCadLayout = ctab && ctab.value ? ctab.value : "Model";

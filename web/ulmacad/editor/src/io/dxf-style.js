@@ -2,6 +2,7 @@
 // against the file's layer table, as every converter and every block expansion needs them.
 import { DEFAULT_LAYERS } from "../core/layer-state.js";
 import { aciColor, opacityFrom440, trueColorHex } from "./dxf-colors.js";
+import { COMMON as C } from "./dxf-codes.js";
 import { int, num } from "./dxf-tokens.js";
 
 const EDITOR_LAYER_COLORS = new Map(DEFAULT_LAYERS);
@@ -23,21 +24,22 @@ export function layerRecord(f) {
 
 /** Style fields of an entity; `layers` maps layer names to layer records. */
 export function entityStyle(f, layers) {
-  const layer = f[8] !== undefined && f[8] !== "" ? f[8] : "0";
+  const layer = f[C.layer] !== undefined && f[C.layer] !== "" ? f[C.layer] : "0";
   const lr = layers.get(layer) || layers.get(layer.toUpperCase()) || null;
   const out = { layer };
-  const index = f[62] !== undefined ? int(f[62], 256) : 256;
+  const index = f[C.colorIndex] !== undefined ? int(f[C.colorIndex], 256) : 256;
   let color = null;
-  if (f[420] !== undefined) color = trueColorHex(f[420]);
+  if (f[C.trueColor] !== undefined) color = trueColorHex(f[C.trueColor]);
   else if (index >= 1 && index <= 255) color = aciColor(index);
   if (!color) color = (lr && lr.color) || EDITOR_LAYER_COLORS.get(layer) || GENERAL_COLOR;
   out.color = color;
   if (index === 0) out.cadByBlock = true;
-  const opacity = f[440] !== undefined ? opacityFrom440(f[440]) : lr ? lr.opacity : 1;
+  const opacity = f[C.transparency] !== undefined ? opacityFrom440(f[C.transparency]) : lr ? lr.opacity : 1;
   if (opacity < 1) out.cadOpacity = opacity;
-  const lw = f[370] !== undefined ? int(f[370], -1) : -1;
+  const lw = f[C.lineweight] !== undefined ? int(f[C.lineweight], -1) : -1;
   out.lineweight = (lw >= 0 ? lw : lr ? lr.lineweight : 25) / 100;
-  const lt = f[6] && f[6].toUpperCase() !== "BYLAYER" ? f[6] : lr ? lr.linetype : "CONTINUOUS";
+  const lt =
+    f[C.linetype] && f[C.linetype].toUpperCase() !== "BYLAYER" ? f[C.linetype] : lr ? lr.linetype : "CONTINUOUS";
   out.linetype = lt && lt.toUpperCase() === "BYBLOCK" ? "CONTINUOUS" : lt || "CONTINUOUS";
   return out;
 }
