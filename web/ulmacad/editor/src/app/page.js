@@ -67,7 +67,7 @@ export function startPage(win = window) {
     focusCanvas,
   });
   installToolButtons(session, ribbon, focusCanvas);
-  const fileUi = installFileUi(core, ribbon, { win, focusCanvas });
+  const fileUi = installFileUi(core, ribbon, { win, focusCanvas, setTool: (name) => session.setTool(name) });
   core.on("toolchange", (name) => ribbon.markTool(name));
   ribbon.showTab("dibujo");
   if (ribbon.active !== "dibujo" || $("cad-ribbon").querySelector('[data-tab="dibujo"]').hidden)

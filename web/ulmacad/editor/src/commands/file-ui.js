@@ -13,6 +13,7 @@ import { WRITER_MESSAGES, dxfConfirmMessage, dxfExportCounts, writeDxf } from ".
 import { createFileSaver } from "../io/file-save.js";
 import { writeSvg } from "../io/svg-writer.js";
 import { el } from "../ui/ribbon.js";
+import { installLayoutUi } from "./layout-ui.js";
 import { openModal } from "./modal.js";
 
 const FORMAT_LABELS = [
@@ -32,7 +33,7 @@ function painted(win) {
 }
 
 /** Installs the file buttons and keys; returns the file services published as UlmaCadFileCore. */
-export function installFileUi(core, ribbon, { win = window, focusCanvas = () => {} } = {}) {
+export function installFileUi(core, ribbon, { win = window, focusCanvas = () => {}, setTool = () => {} } = {}) {
   const doc = win.document;
   const env = core.env;
   let lastReport = "";
@@ -278,6 +279,7 @@ export function installFileUi(core, ribbon, { win = window, focusCanvas = () => 
     () => openSaveDialog("dwg"),
     "Convertir y guardar un DWG binario AutoCAD 2018 validado",
   );
+  installLayoutUi(core, ribbon, { win, setTool });
   core.keys.bind("Ctrl+O", chooseFile);
   core.keys.bind("Ctrl+S", saveCurrent);
   core.keys.bind("Ctrl+Shift+S", () => openSaveDialog("dwg"));

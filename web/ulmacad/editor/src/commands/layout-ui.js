@@ -1,0 +1,287 @@
+// Paper sheets on the page: switching between model space and a sheet (the sheet is painted over
+// the stage), the page-settings dialog, and printing the active sheet at its paper size through
+// the browser's print dialog. The sheet rules are in core/layouts.js, the painter in
+// render/paper-paint.js.
+import {
+  MODEL_SPACE,
+  PAPER_FORMATS,
+  PLOT_SCALES,
+  applyPageSettings,
+  firstPaperLayout,
+  formatOf,
+  formatSize,
+  sheetSize,
+} from "../core/layouts.js";
+import { paintSheet } from "../render/paper-paint.js";
+import { el } from "../ui/ribbon.js";
+import { openModal } from "./modal.js";
+
+export const PRINT_SHEET_ID = "cad-print-sheet";
+const PAPER_OVERLAY_ORDER = 1000; // above every other overlay: the sheet covers model space
+const PRINT_PX_PER_MM = 150 / 25.4; // 150 dots per inch
+const PRINT_MAX_PX = 8000;
+const SCALE_LABELS = { fit: "Ajustar a la hoja" };
+const FIT_LABELS = [
+  ["imported", "Conservar VIEWPORT importados"],
+  ["all", "Encuadrar todo el modelo"],
+  ["manual", "Usar vista seleccionada desde Modelo"],
+  ["custom", "Usar ventanas configuradas (MVIEW)"],
+];
+const STYLE_LABELS = [
+  ["color", "Color"],
+  ["grayscale", "Escala de grises"],
+  ["monochrome", "Monocromático (negro)"],
+];
+
+// the model view last left for a sheet: centre and view height in drawing units
+const modelCameras = new WeakMap();
+
+const activeSheet = (core) => core.doc.layouts.find((l) => l.name === core.doc.activeLayout) || null;
+
+/** `switchCadLayout(name)`: model space or an existing sheet; false for anything else. */
+export function switchCadLayout(core, name, setTool = () => {}) {
+  const d = core.doc;
+  if (name !== MODEL_SPACE && !d.layouts.some((l) => l.name === name)) return false;
+  if (d.activeLayout === MODEL_SPACE && name !== MODEL_SPACE) {
+    const v = core.view;
+    modelCameras.set(core, {
+      center: { x: -v.offset.x / v.zoom, y: v.offset.y / v.zoom },
+      viewHeight: v.height / v.zoom,
+    });
+  }
+  d.activeLayout = name;
+  core.clearSelection();
+  setTool("select");
+  core.saveLayoutState();
+  core.emit("layoutchange", name);
+  core.setStatus(
+    name === MODEL_SPACE
+      ? "Modelo · geometría a escala real"
+      : `Presentación ${name} · hoja de impresión; para editar la geometría regresa a Modelo`,
+  );
+  core.requestRedraw();
+  return true;
+}
+
+/** `LAYOUT`, `LAYOUTNEW`, "▤ Presentación": the first sheet, made when none exists. */
+export function showFirstSheet(core, setTool) {
+  const name = firstPaperLayout(core.doc);
+  return switchCadLayout(core, name, setTool);
+}
+
+/** Paints the active sheet over the stage while a sheet is active. */
+export function installPaperView(core, doc = document) {
+  const notice = el("div", { className: "cad-paper-notice", id: "cad-paper-notice", role: "status", hidden: "" });
+  const stage = doc.getElementById("cad-stage");
+  if (stage) stage.append(notice);
+  core.addOverlay((ctx, frame) => {
+    const layout = activeSheet(core);
+    if (!layout) {
+      notice.hidden = true;
+      return;
+    }
+    const r = paintSheet(ctx, core.doc, layout, frame.view.width, frame.view.height, {
+      layerColors: core.layers.colors,
+      hiddenLayers: core.layers.hiddenLayers,
+    });
+    notice.textContent = r.notice;
+    notice.hidden = !r.notice;
+  }, PAPER_OVERLAY_ORDER);
+}
+
+/** Page settings dialog of the active sheet (the first sheet from model space). */
+export function openPageSetup(core, setTool) {
+  if (core.doc.activeLayout === MODEL_SPACE) showFirstSheet(core, setTool);
+  const layout = activeSheet(core);
+  openModal({
+    title: "Configuración de página · CAD y Civil 3D",
+    id: "cad-page-dialog",
+    build(body, close) {
+      const { pw, ph } = sheetSize(layout);
+      const select = (id, options, value) => {
+        const s = el("select", { id });
+        for (const [v, label] of options) s.append(el("option", { value: v, text: label }));
+        s.value = value;
+        return s;
+      };
+      const number = (id, value) => {
+        const i = el("input", { id, type: "number", step: "any" });
+        i.value = String(value);
+        return i;
+      };
+      const text = (id, value, max) => {
+        const i = el("input", { id, type: "text", maxlength: String(max) });
+        i.value = value || "";
+        return i;
+      };
+      const format = select(
+        "cad-page-format",
+        [...PAPER_FORMATS.map(([n]) => [n, n]), ["Personalizado", "Personalizado"]],
+        formatOf(pw, ph),
+      );
+      const orientation = select("cad-page-orientation", [["Horizontal", "Horizontal"], ["Vertical", "Vertical"]], pw >= ph ? "Horizontal" : "Vertical"); // prettier-ignore
+      const width = number("cad-page-width", pw);
+      const height = number("cad-page-height", ph);
+      const margin = number("cad-page-margin", Number.isFinite(layout.margin) ? layout.margin : 10);
+      const fit = select("cad-page-fit", FIT_LABELS, layout.viewportFit || "all");
+      const scale = select("cad-page-scale", PLOT_SCALES.map((v) => [v, SCALE_LABELS[v] || `1:${v}`]), String(layout.plotScale || "fit")); // prettier-ignore
+      const style = select("cad-page-style", STYLE_LABELS, layout.plotStyle || "color");
+      const template = el("input", { id: "cad-page-template", type: "checkbox" });
+      template.checked = layout.sheetTemplate !== false;
+      const project = text("cad-page-project", layout.projectName, 60);
+      const title = text("cad-page-title", layout.sheetTitle, 60);
+      const num = text("cad-page-number", layout.sheetNumber, 15);
+      const rev = text("cad-page-revision", layout.revision, 12);
+      const hideText = el("input", { id: "cad-page-hide-text", type: "checkbox" });
+      // the box shows the annotations; the sheet stores whether they are hidden
+      hideText.checked = !layout.hideModelText;
+      const status = el("p", { className: "cad-dialog-status", id: "cad-page-status", role: "status" });
+      const fill = () => {
+        const size = formatSize(format.value, orientation.value);
+        if (size) {
+          width.value = String(size.width);
+          height.value = String(size.height);
+        }
+      };
+      format.addEventListener("change", fill);
+      orientation.addEventListener("change", fill);
+      const capture = el("button", { type: "button", text: "Usar el último encuadre visible de Modelo" });
+      let manualView = null;
+      capture.addEventListener("click", () => {
+        const cam = modelCameras.get(core) || null;
+        if (!cam)
+          status.textContent = "Regresa a Modelo, encuadra la planta con zoom y vuelve a abrir esta configuración.";
+        else {
+          manualView = { center: { ...cam.center }, viewHeight: cam.viewHeight };
+          fit.value = "manual";
+        }
+      });
+      const apply = el("button", { type: "button", id: "cad-page-apply", text: "Aplicar" });
+      const cancel = el("button", { type: "button", text: "Cancelar" });
+      cancel.addEventListener("click", close);
+      apply.addEventListener("click", () => {
+        try {
+          const next = applyPageSettings(layout, {
+            paperWidth: width.value,
+            paperHeight: height.value,
+            margin: margin.value,
+            viewportFit: fit.value,
+            plotScale: scale.value,
+            plotStyle: style.value,
+            sheetTemplate: template.checked,
+            projectName: project.value,
+            sheetTitle: title.value,
+            sheetNumber: num.value,
+            revision: rev.value,
+            hideModelText: !hideText.checked,
+            manualView,
+          });
+          const i = core.doc.layouts.indexOf(layout);
+          core.doc.layouts[i] = next;
+          core.saveLayoutState();
+          core.requestRedraw();
+          core.setStatus(`Hoja ${next.name} · ${next.paperWidth} × ${next.paperHeight} mm`);
+          close();
+        } catch (err) {
+          status.textContent = err.message;
+        }
+      });
+      const row = (label, control) => el("label", { className: "cad-field" }, [label, control]);
+      body.append(
+        row("Formato", format),
+        row("Orientación", orientation),
+        row("Ancho (mm)", width),
+        row("Alto (mm)", height),
+        row("Margen guía (mm)", margin),
+        row("Ventana de dibujo", fit),
+        row("Escala", scale),
+        row("Estilo de trazado", style),
+        row("Cuadro de rótulo", template),
+        row("Proyecto", project),
+        row("Título", title),
+        row("Número", num),
+        row("Revisión", rev),
+        row("Mostrar anotaciones de Modelo dentro de la ventana", hideText),
+        capture,
+        status,
+        el("div", { className: "cad-dialog-buttons" }, [cancel, apply]),
+      );
+    },
+  });
+}
+
+/**
+ * Prints the active sheet (the first one from model space): paints it at its paper size, sets the
+ * print page to the sheet's size without margins and opens the browser's print dialog.
+ * Resolves once the page is ready to print.
+ */
+export async function printSheet(core, win = window, setTool = () => {}) {
+  if (core.doc.activeLayout === MODEL_SPACE) showFirstSheet(core, setTool);
+  const layout = activeSheet(core);
+  const doc = win.document;
+  const { pw, ph } = sheetSize(layout);
+  const k = Math.min(PRINT_PX_PER_MM, PRINT_MAX_PX / Math.max(pw, ph));
+  const canvas = doc.createElement("canvas");
+  canvas.width = Math.round(pw * k);
+  canvas.height = Math.round(ph * k);
+  const ctx = canvas.getContext("2d");
+  paintSheet(ctx, core.doc, layout, canvas.width, canvas.height, {
+    printing: true,
+    layerColors: core.layers.colors,
+    hiddenLayers: core.layers.hiddenLayers,
+  });
+  doc.getElementById(PRINT_SHEET_ID)?.remove();
+  doc.getElementById("cad-print-style")?.remove();
+  const img = el("img", { alt: layout.name });
+  const holder = el("div", { id: PRINT_SHEET_ID }, [img]);
+  const style = el("style", { id: "cad-print-style" });
+  style.textContent =
+    `@page { size: ${pw}mm ${ph}mm; margin: 0; }\n` +
+    `#${PRINT_SHEET_ID} { display: none; }\n` +
+    `@media print { body > :not(#${PRINT_SHEET_ID}) { display: none !important; }\n` +
+    `  html, body { margin: 0; background: #ffffff; }\n` +
+    `  #${PRINT_SHEET_ID} { display: flex; align-items: center; justify-content: center; height: 100vh; }\n` +
+    `  #${PRINT_SHEET_ID} img { height: 95vh; max-width: 100vw; object-fit: contain; } }`;
+  doc.head.append(style);
+  doc.body.append(holder);
+  await new Promise((resolve, reject) => {
+    img.onload = resolve;
+    img.onerror = () => reject(new Error("No se pudo preparar la hoja para imprimir."));
+    img.src = canvas.toDataURL("image/png");
+  });
+  holder.dataset.ready = "true";
+  core.setStatus(`Imprimiendo ${layout.name} · ${pw} × ${ph} mm`);
+  win.print();
+  return layout;
+}
+
+/** Ribbon buttons and keys of sheets and printing. */
+export function installLayoutUi(core, ribbon, { win = window, setTool = () => {} } = {}) {
+  installPaperView(core, win.document);
+  const print = () => printSheet(core, win, setTool).catch((err) => core.alert(`No se pudo imprimir: ${err.message}`));
+  ribbon.button(ribbon.group("archivo", "IMPRESIÓN"), { label: "Imprimir / PDF", id: "cad-print", onClick: print });
+  const sheets = ribbon.group("vista", "PRESENTACIÓN");
+  ribbon.button(sheets, {
+    label: "▦ Modelo",
+    id: "cad-model-tab",
+    onClick: () => switchCadLayout(core, MODEL_SPACE, setTool),
+  });
+  ribbon.button(sheets, {
+    label: "▤ Presentación",
+    id: "cad-layout-tab",
+    onClick: () => showFirstSheet(core, setTool),
+  });
+  ribbon.button(sheets, { label: "⚙ Página", id: "cad-page-setup", onClick: () => openPageSetup(core, setTool) });
+  core.keys.bind("Ctrl+P", print);
+}
+
+/** Command rows: LAYOUT, LAYOUTNEW, MODEL, PAGESETUP, PLOT. */
+export function registerLayoutCommands(table) {
+  const setTool = (s) => (name) => s.setTool(name);
+  table.register(["LAYOUT", "LAYOUTNEW"], (s) => showFirstSheet(s.core, setTool(s)));
+  table.register(["MODEL", "MS"], (s) => switchCadLayout(s.core, MODEL_SPACE, setTool(s)));
+  table.register(["PAGESETUP"], (s) => openPageSetup(s.core, setTool(s)));
+  table.register(["PLOT", "PRINT"], (s) =>
+    printSheet(s.core, window, setTool(s)).catch((err) => s.core.alert(`No se pudo imprimir: ${err.message}`)),
+  );
+}
