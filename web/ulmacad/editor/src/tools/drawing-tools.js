@@ -2,6 +2,7 @@
 // the drawing tools. Features with tools of their own (selection, modify, hatch, furniture) add
 // their definitions here.
 import { panTool, selectTool } from "./basic-tools.js";
+import { furnitureTool } from "./furniture-tool.js";
 import { arcTool, textTool } from "./arc-text.js";
 import { polylineTool } from "./polyline.js";
 import {
@@ -29,4 +30,5 @@ export const EDITOR_TOOLS = Object.freeze([
   textTool,
   leaderTool,
   ...dimensionTools,
+  furnitureTool,
 ]);
