@@ -68,12 +68,14 @@ function newLayout(name, source, tabOrder) {
   };
 }
 
-function pointsOf(e) {
-  const out = [];
-  if (e.a) out.push(e.a);
-  if (e.b) out.push(e.b);
-  if (e.pts) out.push(...e.pts);
-  return out;
+const outside = (p, lim) => !(Math.abs(p.x) <= lim) || !(Math.abs(p.y) <= lim);
+
+/** True when a point of the entity lies beyond `lim` (or is not a number). */
+function beyond(e, lim) {
+  if (e.a && outside(e.a, lim)) return true;
+  if (e.b && outside(e.b, lim)) return true;
+  if (e.pts) for (const p of e.pts) if (outside(p, lim)) return true;
+  return false;
 }
 
 /**
@@ -100,13 +102,7 @@ function makeContext(shared, depth, stack) {
     },
     push(e, line) {
       if (++shared.budget.count > DXF_LIMITS.entities) throw new DxfError(READER_MESSAGES.budget(line), line);
-      if (depth === 0) {
-        const lim = shared.coordinateLimit;
-        for (const p of pointsOf(e)) {
-          if (!(Math.abs(p.x) <= lim) || !(Math.abs(p.y) <= lim))
-            throw new DxfError(READER_MESSAGES.coordinates(line), line);
-        }
-      }
+      if (depth === 0 && beyond(e, shared.coordinateLimit)) throw new DxfError(READER_MESSAGES.coordinates(line), line);
       ctx.out.push(e);
     },
   };

@@ -21,7 +21,7 @@ const UNICODE_ESCAPE = /\\U\+([0-9A-Fa-f]{4})/g;
 const MAX_GROUP_CODE = 1071;
 
 function decodeEscapes(value) {
-  return value.indexOf("\\U+") < 0 && value.indexOf("\\u+") < 0
+  return value.indexOf("\\") < 0 || (value.indexOf("\\U+") < 0 && value.indexOf("\\u+") < 0)
     ? value
     : value.replace(UNICODE_ESCAPE, (_, hex) => String.fromCharCode(parseInt(hex, 16)));
 }
@@ -35,10 +35,34 @@ function hasControlCharacters(text) {
   return false;
 }
 
+/** The integer of a group-code line (blanks around allowed), or NaN. */
 function parseCode(text) {
-  const t = text.trim();
-  if (!/^[+-]?\d+$/.test(t)) return NaN;
-  return Number(t);
+  let i = 0;
+  let end = text.length;
+  while (i < end && (text.charCodeAt(i) === 32 || text.charCodeAt(i) === 9)) i++;
+  while (end > i && (text.charCodeAt(end - 1) === 32 || text.charCodeAt(end - 1) === 9)) end--;
+  let sign = 1;
+  if (i < end && (text.charCodeAt(i) === 45 || text.charCodeAt(i) === 43)) {
+    if (text.charCodeAt(i) === 45) sign = -1;
+    i++;
+  }
+  if (i >= end) return NaN;
+  let n = 0;
+  for (; i < end; i++) {
+    const d = text.charCodeAt(i) - 48;
+    if (d < 0 || d > 9) return NaN;
+    n = n * 10 + d;
+  }
+  return sign * n;
+}
+
+/** The value without surrounding blanks; most values have none, so no copy is made for them. */
+function trimmed(s) {
+  const n = s.length;
+  if (n === 0) return s;
+  const a = s.charCodeAt(0);
+  const z = s.charCodeAt(n - 1);
+  return a === 32 || a === 9 || z === 32 || z === 9 ? s.trim() : s;
 }
 
 /**
@@ -82,7 +106,7 @@ export function tokenizeDxf(text) {
     }
     const raw = nextLine();
     if (raw === null) throw new DxfError(TOKEN_MESSAGES.truncated(codeLine), codeLine);
-    const value = decodeEscapes(raw.trim());
+    const value = decodeEscapes(trimmed(raw));
     if (count === capacity) {
       capacity *= 2;
       const c = new Int32Array(capacity);
