@@ -1,6 +1,7 @@
 // File handling of the page: "Abrir" with the import report, "Guardar", "Guardar como…" and its
 // dialog, DXF and SVG export, the backup copy and the progress history. The rules live in io/
 // (names, project file, reader, writer, saver); this file is the buttons, keys and dialogs.
+import { MODEL_SPACE, createDefaultLayout } from "../core/layouts.js";
 import { RECOVERY_KEYS } from "../core/recovery-store.js";
 import {
   FILE_MESSAGES,
@@ -216,6 +217,38 @@ export function installFileUi(core, ribbon, { win = window, focusCanvas = () => 
     download("ulmacad.json", JSON.stringify(copy, null, 2), "application/json");
   }
 
+  // ---- demonstration drawing ------------------------------------------------------------------
+  async function openDemo() {
+    try {
+      if (
+        core.doc.objects.length &&
+        !core.confirm("¿Abrir la vivienda de demostración? Primero se protegerá el dibujo actual.")
+      ) {
+        return false;
+      }
+      const demo = win.ulmaCadDemo ? JSON.parse(JSON.stringify(win.ulmaCadDemo)) : null;
+      if (!demo || !Array.isArray(demo.shapes) || !demo.shapes.length) throw new Error("La demostración está vacía.");
+      await core.importDrawing(
+        {
+          entities: demo.shapes,
+          units: "m",
+          layouts: [createDefaultLayout()],
+          viewports: [],
+          activeLayout: MODEL_SPACE,
+          geolocation: null,
+        },
+        "Vivienda demo",
+      );
+      core.emit("importreportclear");
+      core.zoomExtents();
+      core.setStatus(`Vivienda de demostración · ${demo.shapes.length} entidades editables`);
+      return true;
+    } catch (err) {
+      core.alert(`No se pudo abrir la demostración: ${err.message}`);
+      return false;
+    }
+  }
+
   // ---- progress history ----------------------------------------------------------------------
   async function openHistory() {
     const dates = await core.getProgressDates();
@@ -268,6 +301,7 @@ export function installFileUi(core, ribbon, { win = window, focusCanvas = () => 
   add(project, "Guardar como…", "cad-save-as", () => openSaveDialog("dwg"));
   add(project, "Guardar como DXF", "cad-save-dxf", () => openSaveDialog("dxf"));
   add(project, "⏱ Historial de progreso", "cad-history", openHistory);
+  add(project, "Vivienda demo", "cad-demo", openDemo);
   add(project, "Copia de respaldo", "cad-backup", backupCopy);
   const exportGroup = ribbon.group("archivo", "EXPORTAR");
   add(exportGroup, "Exportar SVG", "cad-export-svg", exportSvg);
@@ -294,6 +328,7 @@ export function installFileUi(core, ribbon, { win = window, focusCanvas = () => 
     saveCurrent: () => saver.saveCurrent(),
     filename: () => saver.filename(),
     openFile,
+    openDemo,
     buildDxf,
     report: () => lastReport,
     messages: FILE_MESSAGES,
