@@ -32,7 +32,11 @@ function recordsOf(text, type) {
       return out;
     });
 }
-const value = (pairs, code) => (pairs.find(([c]) => c === code) || [])[1];
+// values as written: the reader keeps numbers as numbers, the tests compare the written text
+const value = (pairs, code) => {
+  const v = (pairs.find(([c]) => c === code) || [])[1];
+  return v === undefined ? v : String(v);
+};
 const doc = (objects, extra = {}) => ({ units: "m", layouts: [], layoutViewportRecords: [], objects, ...extra });
 
 // A drawing with every kind and the styles that matter for exchange.

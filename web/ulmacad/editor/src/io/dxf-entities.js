@@ -43,6 +43,14 @@ function fitOrControl(tokens, rec, fitCode, ctlCode) {
   return fit.length >= 2 ? fit : ctl;
 }
 
+/** The text fields of a style, worked out once per style name and read (copied) per text. */
+function cachedStyleFields(ctx, style, name) {
+  const cache = ctx.styleFieldCache;
+  let fields = cache.get(name);
+  if (!fields) cache.set(name, (fields = styleFields(style, name)));
+  return fields;
+}
+
 /** Text fields shared by TEXT, ATTRIB, ATTDEF and MTEXT. */
 function textEntity(type, f, rec, ctx) {
   const styleName = f[7] || "STANDARD";
@@ -71,7 +79,7 @@ function textEntity(type, f, rec, ctx) {
     text,
     textHeightWorld: height,
     textRotation: rotation,
-    ...styleFields(style, styleName),
+    ...cachedStyleFields(ctx, style, styleName),
   };
   if (type === "MTEXT") {
     e.isMText = true;

@@ -6,7 +6,7 @@ import { CAD_UNITS } from "../../../../common/cad-units.js";
 import { COMMON as C, UNITS_BY_INSUNITS } from "./dxf-codes.js";
 import { convertPlain, polyFromVertices } from "./dxf-entities.js";
 import { fieldsOf, readBlocks, readHeader, readLayoutObjects, readTables, splitSections } from "./dxf-sections.js";
-import { entityStyle } from "./dxf-style.js";
+import { entityStyle, styleOf } from "./dxf-style.js";
 import { DxfError, int, num, splitRecords, tokenizeDxf } from "./dxf-tokens.js";
 import { insertMap, transformEntity } from "./dxf-transform.js";
 
@@ -110,15 +110,84 @@ function makeContext(shared, depth, stack) {
 }
 
 function spaceOf(ctx, f) {
+  return spaceFrom(ctx, f[C.layout], f[C.owner], f[C.paperSpace]);
+}
+
+/** The space of an entity from its layout name (410), owner (330) and paper flag (67). */
+function spaceFrom(ctx, layout, owner, paper) {
   if (ctx.forcedSpace !== undefined) return ctx.forcedSpace;
-  const layout = f[C.layout];
   if (layout !== undefined && layout !== "") return layout.toUpperCase() === "MODEL" ? null : layout;
-  if (f[C.owner] !== undefined) {
-    const owner = f[C.owner].toUpperCase();
-    if (ctx.spaceByHandle.has(owner)) return ctx.spaceByHandle.get(owner);
+  if (owner !== undefined) {
+    const key = owner.toUpperCase();
+    if (ctx.spaceByHandle.has(key)) return ctx.spaceByHandle.get(key);
   }
-  if (int(f[C.paperSpace]) === 1) return ctx.activePaper;
+  if (int(paper) === 1) return ctx.activePaper;
   return null;
+}
+
+const FAST_TYPES = new Set(["LINE", "CIRCLE", "ARC", "POINT"]);
+
+/**
+ * The most common entities read straight from their pairs, without the lookup record of the
+ * general path: on large drawings most of the reading time is spent making those records.
+ * Returns false when the general path must convert the record.
+ */
+function convertFast(rec, ctx) {
+  const { codes, values } = ctx.tokens;
+  let layer, index, trueColor, transparency, lineweight, linetype, layout, owner, paper; // prettier-ignore
+  let x0 = 0, y0 = 0, x1 = 0, y1 = 0, r = 0, a0 = 0, a1 = 0, z; // prettier-ignore
+  for (let i = rec.start; i < rec.end; i++) {
+    const v = values[i];
+    switch (codes[i]) {
+      case 8: if (layer === undefined) layer = v; break; // prettier-ignore
+      case 62: if (index === undefined) index = v; break; // prettier-ignore
+      case 420: if (trueColor === undefined) trueColor = v; break; // prettier-ignore
+      case 440: if (transparency === undefined) transparency = v; break; // prettier-ignore
+      case 370: if (lineweight === undefined) lineweight = v; break; // prettier-ignore
+      case 6: if (linetype === undefined) linetype = v; break; // prettier-ignore
+      case 410: if (layout === undefined) layout = v; break; // prettier-ignore
+      case 330: if (owner === undefined) owner = v; break; // prettier-ignore
+      case 67: if (paper === undefined) paper = v; break; // prettier-ignore
+      case 10: x0 = num(v); break; // prettier-ignore
+      case 20: y0 = num(v); break; // prettier-ignore
+      case 30: z = num(v); break; // prettier-ignore
+      case 11: x1 = num(v); break; // prettier-ignore
+      case 21: y1 = num(v); break; // prettier-ignore
+      case 40: r = num(v); break; // prettier-ignore
+      case 50: a0 = num(v); break; // prettier-ignore
+      case 51: a1 = num(v); break; // prettier-ignore
+      case 1001:
+        return false; // extended data may repeat the codes above
+    }
+  }
+  let e;
+  switch (rec.type) {
+    case "LINE":
+      e = { type: "line", a: { x: x0, y: y0 }, b: { x: x1, y: y1 } };
+      break;
+    case "POINT":
+      if (String(layer || "").toUpperCase() === "DEFPOINTS") return true;
+      e = { type: "point", a: { x: x0, y: y0 } };
+      if (z !== undefined) e.z = z;
+      break;
+    case "CIRCLE":
+      if (!(r > 0)) return false;
+      e = { type: "circle", a: { x: x0, y: y0 }, b: { x: x0 + r, y: y0 } };
+      break;
+    default: {
+      const s = (a0 * Math.PI) / 180;
+      let sweep = ((a1 * Math.PI) / 180 - s) % (2 * Math.PI);
+      if (sweep < 0) sweep += 2 * Math.PI;
+      if (!(r > 0) || sweep < 1e-12) return false;
+      const at = (a) => ({ x: x0 + r * Math.cos(a), y: y0 + r * Math.sin(a) });
+      e = { type: "arc", pts: [at(s), at(s + sweep / 2), at(s + sweep)] };
+    }
+  }
+  const out = Object.assign(e, styleOf(layer, index, trueColor, transparency, lineweight, linetype, ctx.layers));
+  const space = ctx.depth === 0 ? spaceFrom(ctx, layout, owner, paper) : null;
+  if (space) out.cadLayout = space;
+  ctx.push(out, rec.line);
+  return true;
 }
 
 function styled(e, f, ctx, space) {
@@ -300,6 +369,7 @@ function convertRecords(records, ctx) {
     const rec = records[i];
     const type = rec.type;
     if (type === "VERTEX" || type === "SEQEND") continue;
+    if (FAST_TYPES.has(type) && convertFast(rec, ctx)) continue;
     const f = ctx.fields(rec);
     if (type === "POLYLINE" || type === "INSERT" || type === "MINSERT") {
       const childType = type === "POLYLINE" ? "VERTEX" : "ATTRIB";
@@ -437,6 +507,7 @@ export function parseDxfEntities(text, depth = 0) {
     handles: null,
     budget: { count: 0 },
     blockCache: new Map(),
+    styleFieldCache: new Map(),
     notes,
     diagnostics,
     degenerate: { count: 0 },

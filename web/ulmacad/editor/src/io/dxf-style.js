@@ -24,22 +24,34 @@ export function layerRecord(f) {
 
 /** Style fields of an entity; `layers` maps layer names to layer records. */
 export function entityStyle(f, layers) {
-  const layer = f[C.layer] !== undefined && f[C.layer] !== "" ? f[C.layer] : "0";
+  return styleOf(
+    f[C.layer],
+    f[C.colorIndex],
+    f[C.trueColor],
+    f[C.transparency],
+    f[C.lineweight],
+    f[C.linetype],
+    layers,
+  );
+}
+
+/** Style fields from the raw values of the style codes (undefined where a code is absent). */
+export function styleOf(layerValue, indexValue, trueColor, transparency, lineweight, linetype, layers) {
+  const layer = layerValue !== undefined && layerValue !== "" ? layerValue : "0";
   const lr = layers.get(layer) || layers.get(layer.toUpperCase()) || null;
-  const out = { layer };
-  const index = f[C.colorIndex] !== undefined ? int(f[C.colorIndex], 256) : 256;
+  const out = { layer, color: "" };
+  const index = indexValue !== undefined ? int(indexValue, 256) : 256;
   let color = null;
-  if (f[C.trueColor] !== undefined) color = trueColorHex(f[C.trueColor]);
+  if (trueColor !== undefined) color = trueColorHex(trueColor);
   else if (index >= 1 && index <= 255) color = aciColor(index);
   if (!color) color = (lr && lr.color) || EDITOR_LAYER_COLORS.get(layer) || GENERAL_COLOR;
   out.color = color;
   if (index === 0) out.cadByBlock = true;
-  const opacity = f[C.transparency] !== undefined ? opacityFrom440(f[C.transparency]) : lr ? lr.opacity : 1;
+  const opacity = transparency !== undefined ? opacityFrom440(transparency) : lr ? lr.opacity : 1;
   if (opacity < 1) out.cadOpacity = opacity;
-  const lw = f[C.lineweight] !== undefined ? int(f[C.lineweight], -1) : -1;
+  const lw = lineweight !== undefined ? int(lineweight, -1) : -1;
   out.lineweight = (lw >= 0 ? lw : lr ? lr.lineweight : 25) / 100;
-  const lt =
-    f[C.linetype] && f[C.linetype].toUpperCase() !== "BYLAYER" ? f[C.linetype] : lr ? lr.linetype : "CONTINUOUS";
+  const lt = linetype && linetype.toUpperCase() !== "BYLAYER" ? linetype : lr ? lr.linetype : "CONTINUOUS";
   out.linetype = lt && lt.toUpperCase() === "BYBLOCK" ? "CONTINUOUS" : lt || "CONTINUOUS";
   return out;
 }

@@ -17,6 +17,18 @@ export class DxfError extends Error {
   }
 }
 
+// group codes whose values are numbers (index: code + 5)
+const NUMERIC = new Uint8Array(1077);
+for (const [a, b] of [
+  [10, 99], [110, 179], [210, 299], [370, 389], [400, 409], [420, 429], [440, 469], [1010, 1071],
+]) for (let c = a; c <= b; c++) NUMERIC[c + 5] = 1; // prettier-ignore
+
+/** A numeric value; a blank or unreadable one is NaN, which readers take as their default. */
+function numberOf(raw) {
+  const n = Number(raw);
+  return n === 0 && raw.trim() === "" ? NaN : n;
+}
+
 const UNICODE_ESCAPE = /\\U\+([0-9A-Fa-f]{4})/g;
 const MAX_GROUP_CODE = 1071;
 
@@ -35,10 +47,11 @@ function hasControlCharacters(text) {
   return false;
 }
 
-/** The integer of a group-code line (blanks around allowed), or NaN. */
-function parseCode(text) {
-  let i = 0;
-  let end = text.length;
+/** The integer of the group-code line text[start, end) (blanks and a CR around allowed), or NaN. */
+function parseCodeAt(text, start, stop) {
+  let i = start;
+  let end = stop;
+  if (end > i && text.charCodeAt(end - 1) === 13) end--;
   while (i < end && (text.charCodeAt(i) === 32 || text.charCodeAt(i) === 9)) i++;
   while (end > i && (text.charCodeAt(end - 1) === 32 || text.charCodeAt(end - 1) === 9)) end--;
   let sign = 1;
@@ -95,18 +108,25 @@ export function tokenizeDxf(text) {
     return s;
   };
   for (;;) {
-    const codeText = nextLine();
-    if (codeText === null) break;
-    if (codeText.trim() === "" && pos >= len) break; // final blank line
+    if (pos >= len) break;
+    // the group code is read in place: no string is made for it
+    let end = text.indexOf("\n", pos);
+    if (end < 0) end = len;
+    const codeStart = pos;
+    pos = end + 1;
+    line++;
     const codeLine = line;
-    const code = parseCode(codeText);
-    if (!Number.isInteger(code) || code < -5 || code > MAX_GROUP_CODE) {
+    const code = parseCodeAt(text, codeStart, end);
+    if (Number.isNaN(code) || code < -5 || code > MAX_GROUP_CODE) {
+      const codeText = text.slice(codeStart, end).replace(/\r$/, "");
+      if (codeText.trim() === "" && pos >= len) break; // final blank line
       if (count === 0 && hasControlCharacters(codeText)) throw new DxfError(TOKEN_MESSAGES.binary, codeLine);
       throw new DxfError(TOKEN_MESSAGES.badCode(codeLine, codeText.trim().slice(0, 40)), codeLine);
     }
     const raw = nextLine();
     if (raw === null) throw new DxfError(TOKEN_MESSAGES.truncated(codeLine), codeLine);
-    const value = decodeEscapes(trimmed(raw));
+    // numbers are kept as numbers: a large file then holds strings only for its texts and names
+    const value = NUMERIC[code + 5] ? numberOf(raw) : decodeEscapes(trimmed(raw));
     if (count === capacity) {
       capacity *= 2;
       const c = new Int32Array(capacity);
@@ -170,11 +190,12 @@ export function recordReader(tokens) {
   };
 }
 
-/** A number from a DXF value; unreadable values give `fallback`. */
+/** A number from a DXF value (a number, or text for codes read as names); unreadable values give `fallback`. */
 export function num(value, fallback = 0) {
   if (value === undefined) return fallback;
+  if (typeof value === "number") return Number.isFinite(value) ? value : fallback;
   const n = Number(value);
-  return Number.isFinite(n) && value !== "" ? n : fallback;
+  return Number.isFinite(n) && value.trim() !== "" ? n : fallback;
 }
 
 /** An integer group value, like num. */
