@@ -61,6 +61,9 @@ test("an A3 sheet at 1:50 prints on an A3 page with the model drawn to scale", a
     );
   });
   await page.click('[data-tab="vista"]');
+  assert.equal(await page.isHidden("#cad-page-setup"), true); // page settings belong to a sheet
+  await page.click("#cad-layout-tab");
+  await page.waitForSelector('#cad-layout-tabs [data-layout="Presentación 1"][aria-selected="true"]');
   await page.click("#cad-page-setup");
   await page.selectOption("#cad-page-format", "A4");
   await page.selectOption("#cad-page-orientation", "Vertical");

@@ -255,9 +255,33 @@ export async function printSheet(core, win = window, setTool = () => {}) {
   return layout;
 }
 
+/** The layout tabs of the status bar: "▦ Modelo" and one "▤ " + name per sheet, the active one marked. */
+function installLayoutTabs(core, doc, setTool) {
+  const bar = doc.querySelector(".cad-statusbar");
+  if (!bar) return () => {};
+  const tabs = el("span", { className: "cad-layout-tabs", id: "cad-layout-tabs", role: "tablist" });
+  bar.prepend(tabs);
+  const refresh = () => {
+    const active = core.doc.activeLayout || MODEL_SPACE;
+    const items = [[MODEL_SPACE, "▦ Modelo"], ...core.doc.layouts.map((l) => [l.name, `▤ ${l.name}`])];
+    tabs.replaceChildren(
+      ...items.map(([name, label]) => {
+        const b = el("button", { type: "button", role: "tab", dataset: { layout: name }, text: label });
+        b.setAttribute("aria-selected", String(name === active));
+        b.addEventListener("click", () => switchCadLayout(core, name, setTool));
+        return b;
+      }),
+    );
+  };
+  for (const event of ["layoutchange", "documentreplaced", "newdrawing"]) core.on(event, refresh);
+  refresh();
+  return refresh;
+}
+
 /** Ribbon buttons and keys of sheets and printing. */
 export function installLayoutUi(core, ribbon, { win = window, setTool = () => {} } = {}) {
   installPaperView(core, win.document);
+  const refreshTabs = installLayoutTabs(core, win.document, setTool);
   const print = () => printSheet(core, win, setTool).catch((err) => core.alert(`No se pudo imprimir: ${err.message}`));
   ribbon.button(ribbon.group("archivo", "IMPRESIÓN"), { label: "Imprimir / PDF", id: "cad-print", onClick: print });
   const sheets = ribbon.group("vista", "PRESENTACIÓN");
@@ -271,7 +295,34 @@ export function installLayoutUi(core, ribbon, { win = window, setTool = () => {}
     id: "cad-layout-tab",
     onClick: () => showFirstSheet(core, setTool),
   });
-  ribbon.button(sheets, { label: "⚙ Página", id: "cad-page-setup", onClick: () => openPageSetup(core, setTool) });
+  const page = ribbon.button(sheets, {
+    label: "⚙ Página",
+    id: "cad-page-setup",
+    onClick: () => openPageSetup(core, setTool),
+  });
+  const texts = ribbon.button(sheets, {
+    label: "Textos: visibles",
+    id: "cad-model-texts",
+    onClick: () => {
+      core.doc.hideModelAnnotations = !core.doc.hideModelAnnotations;
+      core.saveLayoutState();
+      core.setStatus(
+        core.doc.hideModelAnnotations ? "Textos de Modelo ocultos (no borrados)" : "Textos de Modelo visibles",
+      );
+      refreshButtons();
+      core.requestRedraw();
+    },
+  });
+  // the page settings belong to a sheet, the text toggle to model space
+  const refreshButtons = () => {
+    const paper = core.doc.activeLayout !== MODEL_SPACE;
+    page.hidden = !paper;
+    texts.hidden = paper;
+    texts.textContent = core.doc.hideModelAnnotations ? "Textos: ocultos" : "Textos: visibles";
+    refreshTabs();
+  };
+  for (const event of ["layoutchange", "documentreplaced", "newdrawing"]) core.on(event, refreshButtons);
+  refreshButtons();
   core.keys.bind("Ctrl+P", print);
 }
 
