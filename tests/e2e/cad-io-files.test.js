@@ -78,6 +78,14 @@ test("Abrir a DXF: the warnings are confirmed, the report lists the file and the
   ]);
   assert.equal(wall, true);
   assert.equal(empty, false);
+
+  // the report is kept in the browser and offered again after a reload
+  await page.reload({ waitUntil: "load" });
+  await page.click("#cad-report-show");
+  assert.match(
+    await page.textContent("#cad-report-text"),
+    /^UlmaCAD · Informe de importación\nArchivo: corpus-R2010\.dxf/,
+  );
   await page.close();
 });
 

@@ -28,6 +28,33 @@ const NO_REPORT = "No hay advertencias en el último dibujo importado.";
 // reads of files above this size first show a notice, so a long read never looks like a hang
 const NOTICE_BYTES = 1048576;
 
+const IMPORT_CACHE = { db: "ulmacad-import-cache", version: 1, store: "imports", key: "latest" };
+
+/** One request on the import cache: `run(store)` → IDBRequest; resolves its result. */
+function importCache(win, mode, run) {
+  return new Promise((resolve, reject) => {
+    if (!win.indexedDB) return reject(new Error("IndexedDB no disponible"));
+    const open = win.indexedDB.open(IMPORT_CACHE.db, IMPORT_CACHE.version);
+    open.onupgradeneeded = () => {
+      if (!open.result.objectStoreNames.contains(IMPORT_CACHE.store)) open.result.createObjectStore(IMPORT_CACHE.store);
+    };
+    open.onerror = () => reject(open.error || new Error("No se pudo abrir IndexedDB"));
+    open.onsuccess = () => {
+      const db = open.result;
+      const tx = db.transaction(IMPORT_CACHE.store, mode);
+      const req = run(tx.objectStore(IMPORT_CACHE.store));
+      tx.oncomplete = () => {
+        db.close();
+        resolve(req.result);
+      };
+      tx.onerror = tx.onabort = () => {
+        db.close();
+        reject(tx.error || new Error("IndexedDB"));
+      };
+    };
+  });
+}
+
 /** Waits until the browser has painted (the notice shows before a long synchronous read). */
 function painted(win) {
   return new Promise((resolve) => win.requestAnimationFrame(() => win.setTimeout(resolve, 0)));
@@ -120,6 +147,11 @@ export function installFileUi(core, ribbon, { win = window, focusCanvas = () => 
       core.zoomExtents();
       lastReport = buildImportReport(file.name, payload);
       showReportButtons();
+      // the report outlives the page; a failing browser database only loses that
+      const record = { report: lastReport, dxf: null, filename: file.name, savedAt: Date.now() };
+      importCache(win, "readwrite", (store) => store.put(record, IMPORT_CACHE.key)).catch((err) =>
+        (env.log || console.warn)(`Informe de importación no guardado: ${err.message}`),
+      );
       const notes = payload.notes.length ? ` · ${payload.notes.length} avisos de compatibilidad` : "";
       core.setStatus(`${file.name} · ${payload.entities.length} entidades cargadas${notes}`);
       return true;
@@ -321,7 +353,16 @@ export function installFileUi(core, ribbon, { win = window, focusCanvas = () => 
   core.on("importreportclear", () => {
     lastReport = "";
     if (reportSlot) reportSlot.replaceChildren();
+    importCache(win, "readwrite", (store) => store.delete(IMPORT_CACHE.key)).catch(() => {});
   });
+  importCache(win, "readonly", (store) => store.get(IMPORT_CACHE.key))
+    .then((record) => {
+      if (record && typeof record.report === "string" && !lastReport) {
+        lastReport = record.report;
+        showReportButtons();
+      }
+    })
+    .catch((err) => (env.log || console.warn)(`Informe de importación no leído: ${err.message}`));
 
   return {
     saveAs: (format, name, reuse) => saver.saveAs(format, name, reuse),
