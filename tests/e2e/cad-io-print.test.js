@@ -110,3 +110,33 @@ test("an A3 sheet at 1:50 prints on an A3 page with the model drawn to scale", a
   assert.ok(darkest(img, ...toPage(420 - 10, 30), 420, 297) < 160);
   await page.close();
 });
+
+test("MVIEW splits the sheet's viewport in two at the same scale and stores them with the sheet", async () => {
+  const page = await openCad(app);
+  await page.evaluate(() =>
+    window.UlmaCadCivilAPI.addObjects([{ type: "line", a: { x: 0, y: 0 }, b: { x: 20, y: 10 } }], "prueba"),
+  );
+  await page.click("#cad-command");
+  await page.keyboard.type("MVIEW");
+  await page.keyboard.press("Enter");
+  await page.waitForSelector("#cad-viewport-dialog");
+  await page.fill("#cad-vp-scale", "100");
+  await page.click("#cad-vp-split");
+  await page.fill("#cad-vp-width", "3");
+  await page.click("#cad-vp-apply");
+  assert.equal(await page.textContent("#cad-vp-status"), "Comprueba escala, centros y tamaños de ventana.");
+  await page.fill("#cad-vp-width", "150");
+  await page.click("#cad-vp-apply");
+  await page.waitForFunction(
+    () => document.getElementById("cad-status").textContent === "Presentación Presentación 1 · 2 ventana(s) a escala",
+  );
+  const stored = await page.evaluate(() => JSON.parse(localStorage.getItem("ulmacad-layout-state")));
+  assert.equal(stored.activeLayout, "Presentación 1");
+  const [sheet] = stored.layouts;
+  assert.equal(sheet.viewportFit, "custom");
+  assert.deepEqual(
+    sheet.customViewports.map((v) => Math.round((v.viewHeight * 1000) / v.height)),
+    [100, 100],
+  );
+  await page.close();
+});

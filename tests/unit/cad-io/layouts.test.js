@@ -1,6 +1,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import {
+  applyCustomViewports,
   applyPageSettings,
   createDefaultLayout,
   effectiveViewports,
@@ -8,7 +9,11 @@ import {
   formatOf,
   formatSize,
   provisionalNotice,
+  resetViewports,
   scaleName,
+  splitViewport,
+  viewportFromFields,
+  viewportScale,
 } from "../../../web/ulmacad/editor/src/core/layouts.js";
 
 const EXT = { cx: 5, cy: 4, width: 10, height: 8, empty: false };
@@ -125,4 +130,33 @@ test("page settings: A4 vertical is 210 × 297; a 70 mm margin on A4 is refused;
     projectName: `  ${"x".repeat(80)} `,
   });
   assert.equal(ok.projectName.length, 60);
+});
+
+test("viewport manager: fields checked, the scale becomes the view height, split and off-sheet refusal", () => {
+  const sheet = createDefaultLayout();
+  const fields = { scale: "50", centerX: "5", centerY: "4", paperX: "210", paperY: "150", width: "200", height: "120" };
+  const v = viewportFromFields({ id: 2, layout: sheet.name }, fields, "m");
+  assert.equal(v.viewHeight, (120 * 50) / 1000);
+  assert.equal(viewportScale(v, "m"), 50);
+  for (const bad of [{ scale: "0.5" }, { width: "4" }, { centerX: "x" }, { scale: "2000000" }]) {
+    assert.throws(
+      () => viewportFromFields({}, { ...fields, ...bad }, "m"),
+      /Comprueba escala, centros y tamaños de ventana\./,
+    );
+  }
+  const [a, b] = splitViewport(v);
+  assert.deepEqual([a.id, b.id, a.width, b.width], [2, 3, 97.5, 97.5]);
+  assert.equal(b.center.x - a.center.x, 97.5 + 5);
+  assert.equal(viewportScale(a, "m"), 50);
+  const applied = applyCustomViewports(sheet, [a, b]);
+  assert.equal(applied.viewportFit, "custom");
+  assert.equal(effectiveViewports(applied, ctxOf()).length, 2);
+  assert.equal(scaleName(applied, effectiveViewports(applied, ctxOf()), "m"), "VARIAS");
+  assert.throws(
+    () => applyCustomViewports(sheet, [{ ...a, center: { x: 3000, y: 150 } }]),
+    /Una ventana está fuera de la hoja\./,
+  );
+  assert.equal(resetViewports(applied).viewportFit, "all");
+  assert.equal(resetViewports({ ...applied, source: "imported" }).viewportFit, "imported");
+  assert.equal(resetViewports(applied).customViewports, undefined);
 });

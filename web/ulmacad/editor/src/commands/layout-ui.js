@@ -10,9 +10,18 @@ import {
   firstPaperLayout,
   formatOf,
   formatSize,
+  mmPerUnit,
   sheetSize,
 } from "../core/layouts.js";
-import { paintSheet } from "../render/paper-paint.js";
+import {
+  VIEWPORT_MESSAGES,
+  applyCustomViewports,
+  resetViewports,
+  splitViewport,
+  viewportFromFields,
+  viewportScale,
+} from "../core/layouts.js";
+import { paintSheet, sheetContents } from "../render/paper-paint.js";
 import { el } from "../ui/ribbon.js";
 import { openModal } from "./modal.js";
 
@@ -176,10 +185,7 @@ export function openPageSetup(core, setTool) {
             hideModelText: !hideText.checked,
             manualView,
           });
-          const i = core.doc.layouts.indexOf(layout);
-          core.doc.layouts[i] = next;
-          core.saveLayoutState();
-          core.requestRedraw();
+          replaceSheet(core, layout, next);
           core.setStatus(`Hoja ${next.name} · ${next.paperWidth} × ${next.paperHeight} mm`);
           close();
         } catch (err) {
@@ -208,6 +214,133 @@ export function openPageSetup(core, setTool) {
       );
     },
   });
+}
+
+/** MVIEW: the viewport manager of the active sheet (the first sheet from model space). */
+export function openViewportManager(core, setTool) {
+  if (core.doc.activeLayout === MODEL_SPACE) showFirstSheet(core, setTool);
+  const layout = activeSheet(core);
+  const units = core.doc.units;
+  const shown = sheetContents(core.doc, layout, { hiddenLayers: core.layers.hiddenLayers }).viewports;
+  let list = (shown.length ? shown : [{ id: 2, status: 1, center: { x: 210, y: 148 }, width: 380, height: 250, viewCenter: { x: 0, y: 0 }, viewHeight: 10 }]).map((v) => ({ ...v, center: { ...v.center }, viewCenter: { ...v.viewCenter } })); // prettier-ignore
+  let current = 0;
+  openModal({
+    title: "Ventanas gráficas · CAD y Civil 3D",
+    id: "cad-viewport-dialog",
+    build(body, close) {
+      const picker = el("select", { id: "cad-vp-list" });
+      const field = (id) => el("input", { id, type: "number", step: "any" });
+      const f = {
+        scale: field("cad-vp-scale"),
+        centerX: field("cad-vp-center-x"),
+        centerY: field("cad-vp-center-y"),
+        paperX: field("cad-vp-paper-x"),
+        paperY: field("cad-vp-paper-y"),
+        width: field("cad-vp-width"),
+        height: field("cad-vp-height"),
+      };
+      const status = el("p", { className: "cad-dialog-status", id: "cad-vp-status", role: "status" });
+      const split = el("button", { type: "button", id: "cad-vp-split", text: "Dividir en dos ventanas" });
+      const show = () => {
+        picker.replaceChildren(...list.map((_, i) => el("option", { value: String(i), text: `Ventana ${i + 1}` })));
+        picker.value = String(current);
+        const v = list[current];
+        f.scale.value = String(viewportScale(v, units));
+        f.centerX.value = String(v.viewCenter.x);
+        f.centerY.value = String(v.viewCenter.y);
+        f.paperX.value = String(v.center.x);
+        f.paperY.value = String(v.center.y);
+        f.width.value = String(v.width);
+        f.height.value = String(v.height);
+        split.hidden = list.length !== 1;
+      };
+      // the fields of the shown viewport are taken before another is shown or the list is stored
+      const take = () => {
+        const values = Object.fromEntries(Object.entries(f).map(([k, input]) => [k, input.value]));
+        list[current] = viewportFromFields(list[current], values, units);
+      };
+      const guarded = (fn) => () => {
+        try {
+          fn();
+        } catch (err) {
+          status.textContent = err.message;
+        }
+      };
+      picker.addEventListener(
+        "change",
+        guarded(() => {
+          take();
+          current = Number(picker.value);
+          show();
+        }),
+      );
+      split.addEventListener(
+        "click",
+        guarded(() => {
+          take();
+          list = splitViewport(list[0]);
+          current = 0;
+          show();
+        }),
+      );
+      const capture = el("button", { type: "button", text: "Capturar última vista de Modelo" });
+      capture.addEventListener("click", () => {
+        const cam = modelCameras.get(core);
+        if (!cam) {
+          status.textContent = "Vuelve a Modelo, encuadra la zona y luego regresa a la presentación.";
+          return;
+        }
+        f.centerX.value = String(cam.center.x);
+        f.centerY.value = String(cam.center.y);
+        f.scale.value = String(
+          Math.max(1, Math.round(((cam.viewHeight * mmPerUnit(units)) / Number(f.height.value)) * 1000) / 1000),
+        );
+        status.textContent = "Vista de Modelo capturada; pulsa Aplicar.";
+      });
+      const reset = el("button", { type: "button", id: "cad-vp-reset", text: "Restablecer ventanas originales" });
+      reset.addEventListener("click", () => {
+        replaceSheet(core, layout, resetViewports(layout));
+        core.setStatus(VIEWPORT_MESSAGES.reset);
+        close();
+      });
+      const apply = el("button", { type: "button", id: "cad-vp-apply", text: "Aplicar ventanas" });
+      apply.addEventListener(
+        "click",
+        guarded(() => {
+          take();
+          const next = applyCustomViewports(layout, list);
+          replaceSheet(core, layout, next);
+          core.setStatus(`Presentación ${next.name} · ${list.length} ventana(s) a escala`);
+          close();
+        }),
+      );
+      const cancel = el("button", { type: "button", text: "Cancelar" });
+      cancel.addEventListener("click", close);
+      const row = (label, control) => el("label", { className: "cad-field" }, [label, control]);
+      body.append(
+        row("Ventana", picker),
+        row("Escala 1 : ", f.scale),
+        row("Centro del Modelo X", f.centerX),
+        row("Centro del Modelo Y", f.centerY),
+        row("Posición en la hoja X (mm)", f.paperX),
+        row("Posición en la hoja Y (mm)", f.paperY),
+        row("Ancho (mm)", f.width),
+        row("Alto (mm)", f.height),
+        el("div", { className: "cad-dialog-buttons" }, [capture, split, reset]),
+        status,
+        el("div", { className: "cad-dialog-buttons" }, [cancel, apply]),
+      );
+      show();
+    },
+  });
+}
+
+/** Puts an edited sheet in place of the former record and shows it. */
+function replaceSheet(core, former, next) {
+  const i = core.doc.layouts.indexOf(former);
+  if (i >= 0) core.doc.layouts[i] = next;
+  core.saveLayoutState();
+  core.requestRedraw();
 }
 
 /**
@@ -300,6 +433,11 @@ export function installLayoutUi(core, ribbon, { win = window, setTool = () => {}
     id: "cad-page-setup",
     onClick: () => openPageSetup(core, setTool),
   });
+  const viewports = ribbon.button(sheets, {
+    label: "▣ Ventanas",
+    id: "cad-viewports",
+    onClick: () => openViewportManager(core, setTool),
+  });
   const texts = ribbon.button(sheets, {
     label: "Textos: visibles",
     id: "cad-model-texts",
@@ -317,6 +455,7 @@ export function installLayoutUi(core, ribbon, { win = window, setTool = () => {}
   const refreshButtons = () => {
     const paper = core.doc.activeLayout !== MODEL_SPACE;
     page.hidden = !paper;
+    viewports.hidden = !paper;
     texts.hidden = paper;
     texts.textContent = core.doc.hideModelAnnotations ? "Textos: ocultos" : "Textos: visibles";
     refreshTabs();
@@ -332,6 +471,7 @@ export function registerLayoutCommands(table) {
   table.register(["LAYOUT", "LAYOUTNEW"], (s) => showFirstSheet(s.core, setTool(s)));
   table.register(["MODEL", "MS"], (s) => switchCadLayout(s.core, MODEL_SPACE, setTool(s)));
   table.register(["PAGESETUP"], (s) => openPageSetup(s.core, setTool(s)));
+  table.register(["MVIEW", "MV"], (s) => openViewportManager(s.core, setTool(s)));
   table.register(["PLOT", "PRINT"], (s) =>
     printSheet(s.core, window, setTool(s)).catch((err) => s.core.alert(`No se pudo imprimir: ${err.message}`)),
   );

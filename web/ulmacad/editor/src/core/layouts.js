@@ -385,3 +385,66 @@ export function firstPaperLayout(doc) {
   ensurePaperLayout(doc);
   return doc.layouts[0].name;
 }
+
+// ---- viewport manager -------------------------------------------------------------------------
+
+export const VIEWPORT_MESSAGES = Object.freeze({
+  badFields: "Comprueba escala, centros y tamaños de ventana.",
+  offSheet: "Una ventana está fuera de la hoja. Ajusta su centro o sus dimensiones.",
+  reset: "Ventanas originales restablecidas",
+});
+
+/** The scale denominator a viewport shows (at least 1, rounded to 0.001). */
+export function viewportScale(v, units) {
+  return Math.max(1, Math.round(((v.viewHeight * mmPerUnit(units)) / v.height) * 1000) / 1000);
+}
+
+/** A viewport from the manager's fields; throws with the manager's message when a field is unusable. */
+export function viewportFromFields(base, f, units) {
+  const n = (v) => Number(v);
+  const vals = [f.scale, f.centerX, f.centerY, f.paperX, f.paperY, f.width, f.height].map(n);
+  const [scale, cx, cy, px, py, width, height] = vals;
+  if (!vals.every(Number.isFinite) || scale < 1 || scale > 1000000 || width < 5 || height < 5) {
+    throw new Error(VIEWPORT_MESSAGES.badFields);
+  }
+  return {
+    ...base,
+    center: { x: px, y: py },
+    width,
+    height,
+    viewCenter: { x: cx, y: cy },
+    viewCenterKnown: true,
+    viewHeight: (height * scale) / mmPerUnit(units),
+    status: 1,
+    manual: true,
+  };
+}
+
+/** "Dividir en dos ventanas": two halves 5 mm apart showing the same view (ids kept and 3). */
+export function splitViewport(v) {
+  const width = Math.max(5, (v.width - 5) / 2);
+  const offset = (width + 5) / 2;
+  const ratio = v.viewHeight / v.height;
+  const part = (dx, id) => ({
+    ...v,
+    id,
+    width,
+    center: { x: v.center.x + dx, y: v.center.y },
+    viewHeight: ratio * v.height,
+  });
+  return [part(-offset, v.id), part(offset, 3)];
+}
+
+/** The sheet with the manager's viewports as its custom viewports; throws when one is off the sheet. */
+export function applyCustomViewports(layout, list) {
+  const { pw, ph } = sheetSize(layout);
+  if (!list.every((v) => usefulOverlap(v, pw, ph))) throw new Error(VIEWPORT_MESSAGES.offSheet);
+  return { ...layout, customViewports: list.map((v) => ({ ...v, layout: layout.name })), viewportFit: "custom" };
+}
+
+/** "Restablecer ventanas originales": back to `all` for new sheets, `imported` otherwise. */
+export function resetViewports(layout) {
+  const out = { ...layout, viewportFit: !layout.source || layout.source === "new" ? "all" : "imported" };
+  delete out.customViewports;
+  return out;
+}
