@@ -125,7 +125,7 @@ function spaceFrom(ctx, layout, owner, paper) {
   return null;
 }
 
-const FAST_TYPES = new Set(["LINE", "CIRCLE", "ARC", "POINT"]);
+const FAST_TYPES = new Set(["LINE", "CIRCLE", "ARC", "POINT", "LWPOLYLINE"]);
 
 /**
  * The most common entities read straight from their pairs, without the lookup record of the
@@ -135,7 +135,9 @@ const FAST_TYPES = new Set(["LINE", "CIRCLE", "ARC", "POINT"]);
 function convertFast(rec, ctx) {
   const { codes, values } = ctx.tokens;
   let layer, index, trueColor, transparency, lineweight, linetype, layout, owner, paper; // prettier-ignore
-  let x0 = 0, y0 = 0, x1 = 0, y1 = 0, r = 0, a0 = 0, a1 = 0, z; // prettier-ignore
+  let x0 = 0, y0 = 0, x1 = 0, y1 = 0, r = 0, a0 = 0, a1 = 0, z, flags = 0, elevation; // prettier-ignore
+  const poly = rec.type === "LWPOLYLINE";
+  const verts = poly ? [] : null;
   for (let i = rec.start; i < rec.end; i++) {
     const v = values[i];
     switch (codes[i]) {
@@ -148,8 +150,11 @@ function convertFast(rec, ctx) {
       case 410: if (layout === undefined) layout = v; break; // prettier-ignore
       case 330: if (owner === undefined) owner = v; break; // prettier-ignore
       case 67: if (paper === undefined) paper = v; break; // prettier-ignore
-      case 10: x0 = num(v); break; // prettier-ignore
-      case 20: y0 = num(v); break; // prettier-ignore
+      case 10: if (poly) verts.push({ x: num(v), y: 0, bulge: 0 }); else x0 = num(v); break; // prettier-ignore
+      case 20: if (poly) { if (verts.length) verts[verts.length - 1].y = num(v); } else y0 = num(v); break; // prettier-ignore
+      case 42: if (poly && verts.length) verts[verts.length - 1].bulge = num(v); break; // prettier-ignore
+      case 70: flags = num(v); break; // prettier-ignore
+      case 38: elevation = num(v); break; // prettier-ignore
       case 30: z = num(v); break; // prettier-ignore
       case 11: x1 = num(v); break; // prettier-ignore
       case 21: y1 = num(v); break; // prettier-ignore
@@ -162,6 +167,10 @@ function convertFast(rec, ctx) {
   }
   let e;
   switch (rec.type) {
+    case "LWPOLYLINE":
+      if (verts.length < 2) return false;
+      e = polyFromVertices(verts, (flags & 1) !== 0, elevation);
+      break;
     case "LINE":
       e = { type: "line", a: { x: x0, y: y0 }, b: { x: x1, y: y1 } };
       break;

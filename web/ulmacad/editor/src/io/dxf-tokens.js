@@ -23,6 +23,41 @@ for (const [a, b] of [
   [10, 99], [110, 179], [210, 299], [370, 389], [400, 409], [420, 429], [440, 469], [1010, 1071],
 ]) for (let c = a; c <= b; c++) NUMERIC[c + 5] = 1; // prettier-ignore
 
+const POW10 = [1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15];
+
+/**
+ * A plain decimal (optional sign, digits, optional fraction; at most 15 digits) read from
+ * text[start, end) without making a string, or undefined for any other form. The digits and the
+ * power of ten are exact doubles, so their quotient is the correctly rounded value, as Number gives.
+ */
+function decimalAt(text, start, end) {
+  if (end > start && text.charCodeAt(end - 1) === 13) end--;
+  let i = start;
+  while (i < end && text.charCodeAt(i) === 32) i++;
+  while (end > i && text.charCodeAt(end - 1) === 32) end--;
+  let neg = false;
+  const c0 = text.charCodeAt(i);
+  if (c0 === 45 || c0 === 43) {
+    neg = c0 === 45;
+    i++;
+  }
+  let n = 0;
+  let digits = 0;
+  let frac = -1;
+  for (; i < end; i++) {
+    const c = text.charCodeAt(i);
+    if (c === 46 && frac < 0) frac = 0;
+    else if (c >= 48 && c <= 57) {
+      n = n * 10 + (c - 48);
+      digits++;
+      if (frac >= 0) frac++;
+    } else return undefined;
+  }
+  if (digits === 0 || digits > 15) return undefined;
+  const v = frac > 0 ? n / POW10[frac] : n;
+  return neg ? -v : v;
+}
+
 /** A numeric value; a blank or unreadable one is NaN, which readers take as their default. */
 function numberOf(raw) {
   const n = Number(raw);
@@ -123,10 +158,18 @@ export function tokenizeDxf(text) {
       if (count === 0 && hasControlCharacters(codeText)) throw new DxfError(TOKEN_MESSAGES.binary, codeLine);
       throw new DxfError(TOKEN_MESSAGES.badCode(codeLine, codeText.trim().slice(0, 40)), codeLine);
     }
-    const raw = nextLine();
-    if (raw === null) throw new DxfError(TOKEN_MESSAGES.truncated(codeLine), codeLine);
-    // numbers are kept as numbers: a large file then holds strings only for its texts and names
-    const value = NUMERIC[code + 5] ? numberOf(raw) : decodeEscapes(trimmed(raw));
+    if (pos >= len) throw new DxfError(TOKEN_MESSAGES.truncated(codeLine), codeLine);
+    // numbers are kept as numbers, read in place: a large file then holds strings only for its
+    // texts and names
+    let value;
+    if (NUMERIC[code + 5]) {
+      let vend = text.indexOf("\n", pos);
+      if (vend < 0) vend = len;
+      value = decimalAt(text, pos, vend);
+      if (value === undefined) value = numberOf(text.slice(pos, vend));
+      pos = vend + 1;
+      line++;
+    } else value = decodeEscapes(trimmed(nextLine()));
     if (count === capacity) {
       capacity *= 2;
       const c = new Int32Array(capacity);
