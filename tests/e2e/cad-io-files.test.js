@@ -171,3 +171,27 @@ test("a truncated DXF and the DWG choice leave the drawing and the files as they
   assert.equal(await entityCount(page), 1);
   await page.close();
 });
+
+test("a large DXF shows that it is being read before the drawing replaces the open one", async () => {
+  const page = await openCad(app, {
+    initScript: () => {
+      window.__statuses = [];
+      new MutationObserver(() => {
+        const s = document.getElementById("cad-status");
+        if (s) window.__statuses.push(s.textContent);
+      }).observe(document, { subtree: true, childList: true, characterData: true });
+    },
+  });
+  const parts = ["0\nSECTION\n2\nENTITIES\n"];
+  for (let i = 0; i < 60000; i++) parts.push(`0\nLINE\n8\nA\n10\n${i}\n20\n0\n11\n${i}\n21\n1\n`);
+  parts.push("0\nENDSEC\n0\nEOF\n");
+  const big = join(dir, "grande.dxf");
+  writeFileSync(big, parts.join(""));
+  await openThroughButton(page, big);
+  await page.waitForFunction(() =>
+    /^grande\.dxf · 60000 entidades cargadas/.test(document.getElementById("cad-status").textContent),
+  );
+  const statuses = await page.evaluate(() => window.__statuses);
+  assert.ok(statuses.includes("Leyendo grande.dxf…"), JSON.stringify(statuses.slice(0, 5)));
+  await page.close();
+});
