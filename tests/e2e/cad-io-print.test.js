@@ -130,8 +130,19 @@ test("MVIEW splits the sheet's viewport in two at the same scale and stores them
   await page.waitForFunction(
     () => document.getElementById("cad-status").textContent === "Presentación Presentación 1 · 2 ventana(s) a escala",
   );
+  // the sheet covers the stage while it is active, and leaves it when Modelo is chosen again
+  const sheetCovers = (covers) => {
+    const o = document.getElementById("cad-overlay");
+    return (o.getContext("2d").getImageData(o.width >> 1, o.height >> 1, 1, 1).data[3] === 255) === covers;
+  };
+  await page.waitForFunction(sheetCovers, true);
+  await page.click('#cad-layout-tabs [data-layout="Model"]');
+  await page.waitForFunction(
+    () => document.getElementById("cad-status").textContent === "Modelo · geometría a escala real",
+  );
+  await page.waitForFunction(sheetCovers, false);
   const stored = await page.evaluate(() => JSON.parse(localStorage.getItem("ulmacad-layout-state")));
-  assert.equal(stored.activeLayout, "Presentación 1");
+  assert.equal(stored.activeLayout, "Model");
   const [sheet] = stored.layouts;
   assert.equal(sheet.viewportFit, "custom");
   assert.deepEqual(

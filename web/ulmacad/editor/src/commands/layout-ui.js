@@ -78,23 +78,52 @@ export function showFirstSheet(core, setTool) {
   return switchCadLayout(core, name, setTool);
 }
 
-/** Paints the active sheet over the stage while a sheet is active. */
+/**
+ * Paints the active sheet over the stage while a sheet is active. The sheet is painted once per
+ * change of drawing, sheet, size or layer state into a canvas of its own and copied onto the
+ * overlay, which is painted again at every pointer move.
+ */
 export function installPaperView(core, doc = document) {
   const notice = el("div", { className: "cad-paper-notice", id: "cad-paper-notice", role: "status", hidden: "" });
   const stage = doc.getElementById("cad-stage");
   if (stage) stage.append(notice);
+  let cache = { key: "", canvas: null };
   core.addOverlay((ctx, frame) => {
     const layout = activeSheet(core);
     if (!layout) {
       notice.hidden = true;
+      cache = { key: "", canvas: null };
       return;
     }
-    const r = paintSheet(ctx, core.doc, layout, frame.view.width, frame.view.height, {
-      layerColors: core.layers.colors,
-      hiddenLayers: core.layers.hiddenLayers,
-    });
-    notice.textContent = r.notice;
-    notice.hidden = !r.notice;
+    const { width, height } = frame.view;
+    const dpr = ctx.getTransform().a || 1;
+    const key = JSON.stringify([
+      core.revision,
+      core.doc.objects.length,
+      core.doc.units,
+      layout,
+      core.doc.layoutViewportRecords,
+      width,
+      height,
+      dpr,
+      [...core.layers.hiddenLayers],
+      core.layers.colors,
+    ]);
+    if (key !== cache.key) {
+      const canvas = cache.canvas || doc.createElement("canvas");
+      canvas.width = Math.max(1, Math.round(width * dpr));
+      canvas.height = Math.max(1, Math.round(height * dpr));
+      const sctx = canvas.getContext("2d");
+      sctx.setTransform(dpr, 0, 0, dpr, 0, 0);
+      const r = paintSheet(sctx, core.doc, layout, width, height, {
+        layerColors: core.layers.colors,
+        hiddenLayers: core.layers.hiddenLayers,
+      });
+      notice.textContent = r.notice;
+      notice.hidden = !r.notice;
+      cache = { key, canvas };
+    }
+    ctx.drawImage(cache.canvas, 0, 0, width, height);
   }, PAPER_OVERLAY_ORDER);
 }
 
