@@ -195,3 +195,40 @@ test("a large DXF shows that it is being read before the drawing replaces the op
   assert.ok(statuses.includes("Leyendo grande.dxf…"), JSON.stringify(statuses.slice(0, 5)));
   await page.close();
 });
+
+test("Exportar SVG and Exportar DXF download ulmacad.svg and ulmacad.dxf; declining the DXF warning writes nothing", async () => {
+  const page = await openCad(app, { initScript: noPicker });
+  await page.evaluate(() =>
+    window.UlmaCadCivilAPI.addObjects(
+      [{ type: "line", a: { x: 0, y: 0 }, b: { x: 2, y: 3 }, color: "#ff0000" }],
+      "prueba",
+    ),
+  );
+  await page.click('[data-tab="archivo"]');
+  const svgDownload = page.waitForEvent("download");
+  await page.click("#cad-export-svg");
+  const svg = await svgDownload;
+  assert.equal(svg.suggestedFilename(), "ulmacad.svg");
+  const svgPath = join(dir, "ulmacad.svg");
+  await svg.saveAs(svgPath);
+  assert.match(readFileSync(svgPath, "utf8"), /<line x1="0" y1="0" x2="2" y2="-3" stroke="#ff0000"/);
+
+  // a drawing always keeps a sheet, so the DXF export always asks first; the answer is given as
+  // the question appears (a click waits until its dialog is answered)
+  const questions = [];
+  page.once("dialog", (d) => {
+    questions.push(d.message());
+    d.dismiss();
+  });
+  let downloads = 0;
+  page.on("download", () => downloads++);
+  await page.click("#cad-export-dxf");
+  assert.match(questions[0], /^Este DXF aún no conserva todos los elementos con fidelidad: 0 simplificados/);
+  page.once("dialog", (d) => d.accept());
+  const dxfDownload = page.waitForEvent("download");
+  await page.click("#cad-export-dxf");
+  const dxf = await dxfDownload;
+  assert.equal(dxf.suggestedFilename(), "ulmacad.dxf");
+  assert.equal(downloads, 1);
+  await page.close();
+});
