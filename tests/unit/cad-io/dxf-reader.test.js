@@ -364,3 +364,21 @@ test("an unknown entity type is counted as omitted; tokens after EOF are ignored
   assert.deepEqual(r.importWarnings, ["1 WIPEOUT omitido"]);
   assert.equal(pairsText([[0, "EOF"]]), "0\nEOF\n");
 });
+
+test("corpus hatches: a solid polyline path becomes a rectangle hatch; an edge path with an arc keeps its pattern lines", () => {
+  const r = readFixture("corpus-R2018.dxf");
+  const solid = r.entities.find((e) => e.type === "hatch");
+  assert.deepEqual(
+    [solid.a, solid.b, solid.hatchPattern, solid.color],
+    [{ x: 10, y: 10 }, { x: 14, y: 13 }, "SOLID", "#00ffff"],
+  );
+  const patterned = r.entities.find((e) => e.type === "polygon" && e.hatchPattern === "ANSI31");
+  assert.equal(patterned.hatchAngle, 0);
+  // ANSI31's lines run at 45° in the pattern itself; at scale 0.5 they are 3.175 × 0.5 apart
+  assert.equal(patterned.hatchPatternLines[0].angle, 45);
+  assert.ok(Math.abs(patterned.hatchSpacingWorld - 1.5875) < 1e-6);
+  // the half circle of radius 2 over the line from (16, 10) to (20, 10)
+  const top = Math.max(...patterned.pts.map((p) => p.y));
+  assert.ok(Math.abs(top - 12) < 1e-9, String(top));
+  assert.ok(patterned.pts.every((p) => p.y >= 10 - 1e-9 && Math.hypot(p.x - 18, p.y - 10) <= 2 + 1e-9));
+});
