@@ -117,6 +117,7 @@ test("Guardar como DXF downloads a file that opens again with the same entities"
     /revisa Descargas/.test(document.getElementById("cad-save-result")?.textContent || ""),
   );
   assert.match(readFileSync(saved, "utf8"), /^0\r\nSECTION\r\n2\r\nHEADER\r\n9\r\n\$ACADVER\r\n1\r\nAC1021\r\n/);
+  assert.equal(await page.textContent("#cad-progress"), "Archivo: plano_planta.dxf");
 
   // "Guardar" after a download asks for a name again
   await page.waitForSelector("#cad-save-dialog", { state: "detached" });

@@ -89,12 +89,37 @@ export function installFileUi(core, ribbon, { win = window, focusCanvas = () => 
     download: (name, bytes, type) => download(name, new TextDecoder().decode(bytes), type),
     setStatus: (s) => core.setStatus(s),
     persist: () => core.persistCadProgress(true),
-    told: (name) => {
-      const current = doc.getElementById("cad-progress");
-      if (current) current.textContent = `Archivo: ${name}`;
-    },
+    told: (name) => saveUi.updateCurrent(name),
     log: env.log,
   });
+
+  // ---- progress notice -----------------------------------------------------------------------
+  let currentName = null;
+  const notice = (text, title) => {
+    const el = doc.getElementById("cad-progress");
+    if (!el) return;
+    el.textContent = text;
+    if (title) el.title = title;
+  };
+  const saveUi = {
+    open: (format) => openSaveDialog(format || "dwg"),
+    openRecovery: () => openHistory(),
+    /** After each recovery point: the file once one is known, else the time. */
+    updateProgress(time) {
+      if (currentName) notice(`Archivo: ${currentName}`);
+      else notice(`Autoguardado ${new Date(time).toLocaleTimeString("es-EC", { hour: "2-digit", minute: "2-digit" })}`);
+    },
+    /** A saved or opened file's name becomes the current one; other reports only refresh the notice. */
+    updateCurrent(name) {
+      if (typeof name === "string" && /\.(dwg|dxf|json)/i.test(name)) currentName = name;
+      notice(
+        currentName ? `Archivo: ${currentName}` : "Progreso local protegido",
+        "Guardado progresivo en navegador. Guarda DWG/DXF para tener una copia en archivos.",
+      );
+    },
+  };
+  // the progress notice of the status bar asks this record first (through the module bridge)
+  win.UlmaCadSaveUI = saveUi;
 
   // ---- opening -------------------------------------------------------------------------------
   const input = el("input", { type: "file", id: "cad-open-input", accept: ".json,.dxf,.dwg", hidden: "" });
