@@ -1,6 +1,6 @@
 // Drawing files in and out, without the page: file names, the project file, reading an opened
 // file into a replacement payload, and the import report.
-import { isCadUnit } from "../../../../common/cad-units.js";
+import { isCadUnit, unitFactor } from "../../../../common/cad-units.js";
 import { decodeDxfFileBytes } from "./dxf-decode.js";
 import { READER_MESSAGES, parseDxfEntities } from "./dxf-reader.js";
 
@@ -14,6 +14,8 @@ export const FILE_MESSAGES = Object.freeze({
     "El formato DWG todavía no está disponible en esta versión: no se guardó ningún archivo. Usa DXF para intercambiar con otros programas CAD.",
   dwgOpenUnavailable: "La lectura de DWG todavía no está disponible en esta versión. Abre el dibujo como DXF.",
   tooLarge: "El archivo supera 40 MiB y no se puede abrir.",
+  farCoordinates: (i) =>
+    `La entidad ${i + 1} del archivo tiene coordenadas fuera de rango (más de 1000000 m); no se abrió.`,
 });
 
 export const FILE_TYPES = Object.freeze({
@@ -51,6 +53,14 @@ export function projectFileText(doc, geolocation = null) {
   );
 }
 
+/** True when a point of the record is a number beyond `limit` (drawing units) in either axis. */
+function farPoint(e, limit) {
+  const far = (p) => p && typeof p === "object" && (Math.abs(p.x) > limit || Math.abs(p.y) > limit);
+  if (far(e.a) || far(e.b)) return true;
+  if (Array.isArray(e.pts) && e.pts.some(far)) return true;
+  return Array.isArray(e.hatchLoops) && e.hatchLoops.some((l) => Array.isArray(l) && l.some(far));
+}
+
 const isEntity = (e) => e && typeof e === "object" && !Array.isArray(e) && typeof e.type === "string";
 
 /** A project file or bare entity array → payload. Opening applies the file's units. */
@@ -66,6 +76,10 @@ export function readProjectFile(text) {
   const entities = shapes.filter(isEntity);
   if (shapes.length && !entities.length) throw new Error(FILE_MESSAGES.badJson);
   const rec = Array.isArray(value) ? {} : value;
+  const limit = 1000000 * unitFactor(isCadUnit(rec.units) ? rec.units : "mm");
+  entities.forEach((e, i) => {
+    if (farPoint(e, limit)) throw new Error(FILE_MESSAGES.farCoordinates(i));
+  });
   return {
     entities,
     units: isCadUnit(rec.units) ? rec.units : undefined,
