@@ -382,3 +382,26 @@ test("corpus hatches: a solid polyline path becomes a rectangle hatch; an edge p
   assert.ok(Math.abs(top - 12) < 1e-9, String(top));
   assert.ok(patterned.pts.every((p) => p.y >= 10 - 1e-9 && Math.hypot(p.x - 18, p.y - 10) <= 2 + 1e-9));
 });
+
+test("a solid hatch of two distinct vertices inside a block becomes a line, noted for that INSERT", () => {
+  const hatch = [[0, "HATCH"], [8, "0"], [2, "SOLID"], [70, 1], [91, 1], [92, 0], [93, 0], [10, 0], [20, 0], [10, 5], [20, 0], [10, 5], [20, 0]]; // prettier-ignore
+  const r = parseDxfEntities(
+    dxfFile({
+      blocks: [{ name: "B", pairs: hatch }],
+      entities: [
+        [0, "INSERT"],
+        [8, "X"],
+        [2, "B"],
+        [10, 1],
+        [20, 1],
+      ],
+    }),
+  );
+  assert.equal(r.entities.length, 1);
+  const [e] = r.entities;
+  assert.deepEqual(
+    [e.type, e.a, e.b, e.cadHatchRecovery, e.layer],
+    ["line", { x: 1, y: 1 }, { x: 6, y: 1 }, "degenerate-solid", "X"],
+  );
+  assert.ok(r.importNotes.includes("1 INSERT B: 1 HATCH sólido degenerado recuperado como línea"));
+});

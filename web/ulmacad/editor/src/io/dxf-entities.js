@@ -270,7 +270,6 @@ function hatchEntity(f, rec, ctx) {
   if (!loops.length) {
     if (degenerate) {
       ctx.note("HATCH sólido degenerado recuperado como segmento lineal");
-      ctx.degenerateSolid();
       return {
         type: "line",
         a: degenerate[0],

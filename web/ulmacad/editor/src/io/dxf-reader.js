@@ -97,9 +97,6 @@ function makeContext(shared, depth, stack) {
     warn: (text, n = 1) => warnings.add(text, n),
     note: (text, n = 1) => shared.notes.add(text, n),
     diag: (text, n = 1) => shared.diagnostics.add(text, n),
-    degenerateSolid: () => {
-      shared.degenerate.count++;
-    },
     push(e, line) {
       if (++shared.budget.count > DXF_LIMITS.entities) throw new DxfError(READER_MESSAGES.budget(line), line);
       if (depth === 0 && beyond(e, shared.coordinateLimit)) throw new DxfError(READER_MESSAGES.coordinates(line), line);
@@ -296,6 +293,8 @@ function expandInsert(rec, f, attribs, ctx) {
       ctx.push(e, rec.line);
     }
   }
+  const degenerate = pieces.filter((p) => p.cadHatchRecovery === "degenerate-solid").length;
+  if (degenerate) ctx.note(`INSERT ${name}: ${degenerate} HATCH sólido degenerado recuperado como línea`);
   if (rows * cols > 1) ctx.note("MINSERT expandido a entidades editables");
   ctx.note("INSERT/MINSERT importado como grupo editable");
 }
@@ -519,7 +518,6 @@ export function parseDxfEntities(text, depth = 0) {
     styleFieldCache: new Map(),
     notes,
     diagnostics,
-    degenerate: { count: 0 },
     viewports: [],
     spaceByHandle,
     activePaper,
