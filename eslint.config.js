@@ -24,6 +24,8 @@ const cadLayers = [
   cadLayer(["core"], ["render", "view", "snap", "ui", "select", "modify", "hatch", "commands", "tools", "app"]),
   cadLayer(["render"], ["view", "snap", "ui", "select", "modify", "hatch", "commands", "tools", "app"]),
   cadLayer(["view", "snap", "ui", "select", "modify", "hatch"], ["commands", "tools", "app"]),
+  // file readers and writers: pure conversions over the core's records and the renderer's fonts
+  cadLayer(["io"], ["view", "snap", "ui", "select", "modify", "hatch", "commands", "tools", "app"]),
   cadLayer(["commands"], ["tools", "app"]),
   cadLayer(["tools"], ["app"]),
 ];

@@ -13,6 +13,7 @@ packages=(
   clang libclang-rt-14-dev
   fonts-liberation fonts-dejavu-core
   libjpeg-turbo-progs
+  python3-ezdxf poppler-utils
 )
 command -v node >/dev/null 2>&1 || packages+=(nodejs npm)
 

@@ -19,6 +19,7 @@ import { createCanvasMeasure, createCanvasView } from "../view/canvas-view.js";
 import { installNavigation } from "../view/navigation.js";
 import { CommandSession } from "../commands/command-session.js";
 import { installCommandLine } from "../commands/command-line.js";
+import { installFileUi } from "../commands/file-ui.js";
 import { modalOpen } from "../commands/modal.js";
 import { EDITOR_TOOLS } from "../tools/drawing-tools.js";
 import { installToolButtons } from "../tools/ribbon-buttons.js";
@@ -84,6 +85,7 @@ export function startPage(win = window) {
   });
   installHatchControls(session, ribbon, { stage: $("cad-stage"), focusCanvas });
   installUtilityControls(session, ribbon, { focusCanvas });
+  const fileUi = installFileUi(core, ribbon, { win, focusCanvas, setTool: (name) => session.setTool(name) });
   core.on("toolchange", (name) => ribbon.markTool(name));
   ribbon.showTab("dibujo");
   if (ribbon.active !== "dibujo" || $("cad-ribbon").querySelector('[data-tab="dibujo"]').hidden)
@@ -101,7 +103,7 @@ export function startPage(win = window) {
     },
     focusCanvas,
   );
-  win.UlmaCadFileCore = createFileCore(core);
+  win.UlmaCadFileCore = Object.freeze({ ...createFileCore(core), ...fileUi });
   win.UlmaCadDiagnostics = Object.freeze({
     stats: stage.stats,
     flush: () => stage.flush(),

@@ -3,6 +3,8 @@
 // (see actions.js for the whole order). Tools add their words when they join the session; other
 // features add rows with `register`.
 
+import { registerLayoutCommands } from "./layout-ui.js";
+
 export function createCommandTable() {
   const fixedTable = new Map();
   const coreTable = new Map();
@@ -32,6 +34,7 @@ export function createCommandTable() {
 /** The command rows of the editor that are not tool words. */
 export function registerEditorCommands(table) {
   const register = table.register;
+  registerLayoutCommands(table);
   register(["E", "ERASE", "DELETE"], (s) => s.core.deleteSelection());
   register(["U", "UNDO"], (s) => s.core.undo());
   register(["REDO"], (s) => s.core.redo());

@@ -32,6 +32,7 @@ export const REPLACE_MESSAGES = Object.freeze({
   noProgress: "No hay copias automáticas para recuperar.",
   guardFailed: "No se pudo respaldar el plano actual.",
   newerPoint: "Dibujo restaurado desde el punto de recuperación automático (no cabía en el almacenamiento local)",
+  importCancelled: "Importación cancelada: conserva o descarga una copia del dibujo anterior.",
 });
 
 const unavailableStore = {
@@ -157,6 +158,35 @@ export function createRecoveryOps(core) {
     return true;
   }
 
+  /**
+   * Opening a file: after the guard, the converted drawing (entities, layouts, viewport records,
+   * units when the file gives them, geolocation) replaces the open one in one undo step.
+   * `payload.activeLayout` is taken when it names one of the new layouts.
+   */
+  async function importDrawing(payload, label = "Archivo abierto") {
+    if (!(await protect())) throw new Error(REPLACE_MESSAGES.importCancelled);
+    core.transaction(
+      label,
+      (objects) => {
+        const d = core.doc;
+        replaceAll(objects, payload.entities.filter(isRecord));
+        d.layouts = paperLayouts(Array.isArray(payload.layouts) ? payload.layouts : []);
+        d.layoutViewportRecords = Array.isArray(payload.viewports) ? payload.viewports : [];
+        ensurePaperLayout(d);
+        d.activeLayout = validActiveLayout(d, payload.activeLayout);
+        d.hideModelAnnotations = false;
+        if (isCadUnit(payload.units)) d.units = payload.units;
+        if (payload.geolocation !== undefined) d.geolocation = payload.geolocation;
+      },
+      previous,
+    );
+    afterReplacement();
+    if (isCadUnit(payload.units)) core.emit("unitschange", core.doc.units);
+    core.saveLayoutState();
+    core.flushDrawing();
+    return true;
+  }
+
   /** "Eliminar" with an empty selection. */
   async function eraseAll() {
     if (!core.doc.objects.length) {
@@ -248,6 +278,7 @@ export function createRecoveryOps(core) {
     cadReadLastBackup: async () => (await readLastBackup()).snapshot,
     newDrawing,
     eraseAll,
+    importDrawing,
     recoverPrevious,
     restoreProgress,
     restoreNewestDrawing: restoreNewest,

@@ -7,6 +7,7 @@ import { TRANSFORM_TOOLS } from "./modify-transform.js";
 import { EDIT_TOOLS } from "./modify-edit.js";
 import { hatchTool } from "./hatch-tool.js";
 import { UTILITY_TOOLS } from "./utility-tools.js";
+import { furnitureTool } from "./furniture-tool.js";
 import { arcTool, textTool } from "./arc-text.js";
 import { polylineTool } from "./polyline.js";
 import {
@@ -38,4 +39,5 @@ export const EDITOR_TOOLS = Object.freeze([
   ...EDIT_TOOLS,
   hatchTool,
   ...UTILITY_TOOLS,
+  furnitureTool,
 ]);

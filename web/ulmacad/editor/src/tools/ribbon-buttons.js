@@ -1,5 +1,6 @@
 // Ribbon buttons of the drawing tools (DIBUJO, ANOTAR) and of the drafting settings
 // (CONFIGURACIÓN). Buttons do not change the last typed command.
+import { installFurniturePanel } from "./furniture-tool.js";
 import { polylineTool } from "./polyline.js";
 
 const DRAW = [
@@ -26,6 +27,7 @@ export function installToolButtons(session, ribbon, focusCanvas) {
     session.setTool(tool);
     focusCanvas();
   };
+  installFurniturePanel(session, ribbon, focusCanvas);
   const draw = ribbon.group("dibujo", "DIBUJO");
   for (const [label, tool] of DRAW) {
     ribbon.button(draw, { label, tool, id: `cad-tool-${tool}`, onClick: start(tool) });

@@ -1,0 +1,248 @@
+// First layer of the DXF reader: text → (group code, value, line) triples in flat arrays, so a
+// 50 MB file costs one string per value and no record per pair. Every refusal names its line.
+
+export const TOKEN_MESSAGES = Object.freeze({
+  empty: "El archivo DXF está vacío.",
+  binary: "El archivo es un DXF binario; guárdalo como DXF ASCII (texto) e inténtalo de nuevo.",
+  badCode: (line, text) => `DXF no válido: la línea ${line} debería tener un código de grupo y tiene «${text}».`,
+  truncated: (line) => `El archivo DXF está incompleto: termina en la línea ${line} antes de cerrar sus secciones.`,
+});
+
+/** Error of the DXF reader carrying the line of the file where it was found. */
+export class DxfError extends Error {
+  constructor(message, line = 0) {
+    super(message);
+    this.name = "DxfError";
+    this.line = line;
+  }
+}
+
+// group codes whose values are numbers (index: code + 5)
+const NUMERIC = new Uint8Array(1077);
+for (const [a, b] of [
+  [10, 99], [110, 179], [210, 299], [370, 389], [400, 409], [420, 429], [440, 469], [1010, 1071],
+]) for (let c = a; c <= b; c++) NUMERIC[c + 5] = 1; // prettier-ignore
+
+const POW10 = [1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15];
+
+/**
+ * A plain decimal (optional sign, digits, optional fraction; at most 15 digits) read from
+ * text[start, end) without making a string, or undefined for any other form. The digits and the
+ * power of ten are exact doubles, so their quotient is the correctly rounded value, as Number gives.
+ */
+function decimalAt(text, start, end) {
+  if (end > start && text.charCodeAt(end - 1) === 13) end--;
+  let i = start;
+  while (i < end && text.charCodeAt(i) === 32) i++;
+  while (end > i && text.charCodeAt(end - 1) === 32) end--;
+  let neg = false;
+  const c0 = text.charCodeAt(i);
+  if (c0 === 45 || c0 === 43) {
+    neg = c0 === 45;
+    i++;
+  }
+  let n = 0;
+  let digits = 0;
+  let frac = -1;
+  for (; i < end; i++) {
+    const c = text.charCodeAt(i);
+    if (c === 46 && frac < 0) frac = 0;
+    else if (c >= 48 && c <= 57) {
+      n = n * 10 + (c - 48);
+      digits++;
+      if (frac >= 0) frac++;
+    } else return undefined;
+  }
+  if (digits === 0 || digits > 15) return undefined;
+  const v = frac > 0 ? n / POW10[frac] : n;
+  return neg ? -v : v;
+}
+
+/** A numeric value; a blank or unreadable one is NaN, which readers take as their default. */
+function numberOf(raw) {
+  const n = Number(raw);
+  return n === 0 && raw.trim() === "" ? NaN : n;
+}
+
+const UNICODE_ESCAPE = /\\U\+([0-9A-Fa-f]{4})/g;
+const MAX_GROUP_CODE = 1071;
+
+function decodeEscapes(value) {
+  return value.indexOf("\\") < 0 || (value.indexOf("\\U+") < 0 && value.indexOf("\\u+") < 0)
+    ? value
+    : value.replace(UNICODE_ESCAPE, (_, hex) => String.fromCharCode(parseInt(hex, 16)));
+}
+
+/** True when the text holds a control character other than tab, line feed and carriage return. */
+function hasControlCharacters(text) {
+  for (let i = 0; i < text.length; i++) {
+    const c = text.charCodeAt(i);
+    if (c < 32 && c !== 9 && c !== 10 && c !== 13) return true;
+  }
+  return false;
+}
+
+/** The integer of the group-code line text[start, end) (blanks and a CR around allowed), or NaN. */
+function parseCodeAt(text, start, stop) {
+  let i = start;
+  let end = stop;
+  if (end > i && text.charCodeAt(end - 1) === 13) end--;
+  while (i < end && (text.charCodeAt(i) === 32 || text.charCodeAt(i) === 9)) i++;
+  while (end > i && (text.charCodeAt(end - 1) === 32 || text.charCodeAt(end - 1) === 9)) end--;
+  let sign = 1;
+  if (i < end && (text.charCodeAt(i) === 45 || text.charCodeAt(i) === 43)) {
+    if (text.charCodeAt(i) === 45) sign = -1;
+    i++;
+  }
+  if (i >= end) return NaN;
+  let n = 0;
+  for (; i < end; i++) {
+    const d = text.charCodeAt(i) - 48;
+    if (d < 0 || d > 9) return NaN;
+    n = n * 10 + d;
+  }
+  return sign * n;
+}
+
+/** The value without surrounding blanks; most values have none, so no copy is made for them. */
+function trimmed(s) {
+  const n = s.length;
+  if (n === 0) return s;
+  const a = s.charCodeAt(0);
+  const z = s.charCodeAt(n - 1);
+  return a === 32 || a === 9 || z === 32 || z === 9 ? s.trim() : s;
+}
+
+/**
+ * Splits DXF text into tokens. Reading stops at the `EOF` record (trash after it is ignored);
+ * a file that ends inside an open section is refused as truncated.
+ * Returns { codes, values, lines, count } where lines are 1-based line numbers of the codes.
+ */
+export function tokenizeDxf(text) {
+  if (typeof text !== "string" || text.trim() === "") throw new DxfError(TOKEN_MESSAGES.empty, 1);
+  if (text.startsWith("AutoCAD Binary DXF")) throw new DxfError(TOKEN_MESSAGES.binary, 1);
+  let capacity = Math.max(1024, text.length >> 4);
+  let codes = new Int32Array(capacity);
+  let lines = new Int32Array(capacity);
+  const values = [];
+  let count = 0;
+  let pos = 0;
+  let line = 0;
+  const len = text.length;
+  let sectionOpen = false;
+  let sawEof = false;
+  const nextLine = () => {
+    if (pos >= len) return null;
+    let end = text.indexOf("\n", pos);
+    if (end < 0) end = len;
+    let stop = end;
+    if (stop > pos && text.charCodeAt(stop - 1) === 13) stop--;
+    const s = text.slice(pos, stop);
+    pos = end + 1;
+    line++;
+    return s;
+  };
+  for (;;) {
+    if (pos >= len) break;
+    // the group code is read in place: no string is made for it
+    let end = text.indexOf("\n", pos);
+    if (end < 0) end = len;
+    const codeStart = pos;
+    pos = end + 1;
+    line++;
+    const codeLine = line;
+    const code = parseCodeAt(text, codeStart, end);
+    if (Number.isNaN(code) || code < -5 || code > MAX_GROUP_CODE) {
+      const codeText = text.slice(codeStart, end).replace(/\r$/, "");
+      if (codeText.trim() === "" && pos >= len) break; // final blank line
+      if (count === 0 && hasControlCharacters(codeText)) throw new DxfError(TOKEN_MESSAGES.binary, codeLine);
+      throw new DxfError(TOKEN_MESSAGES.badCode(codeLine, codeText.trim().slice(0, 40)), codeLine);
+    }
+    if (pos >= len) throw new DxfError(TOKEN_MESSAGES.truncated(codeLine), codeLine);
+    // numbers are kept as numbers, read in place: a large file then holds strings only for its
+    // texts and names
+    let value;
+    if (NUMERIC[code + 5]) {
+      let vend = text.indexOf("\n", pos);
+      if (vend < 0) vend = len;
+      value = decimalAt(text, pos, vend);
+      if (value === undefined) value = numberOf(text.slice(pos, vend));
+      pos = vend + 1;
+      line++;
+    } else value = decodeEscapes(trimmed(nextLine()));
+    if (count === capacity) {
+      capacity *= 2;
+      const c = new Int32Array(capacity);
+      c.set(codes);
+      codes = c;
+      const l = new Int32Array(capacity);
+      l.set(lines);
+      lines = l;
+    }
+    codes[count] = code;
+    lines[count] = codeLine;
+    values.push(value);
+    count++;
+    if (code === 0) {
+      if (value === "SECTION") sectionOpen = true;
+      else if (value === "ENDSEC") sectionOpen = false;
+      else if (value === "EOF") {
+        sawEof = true;
+        break;
+      }
+    }
+  }
+  if (count === 0) throw new DxfError(TOKEN_MESSAGES.empty, 1);
+  if (!sawEof && sectionOpen) throw new DxfError(TOKEN_MESSAGES.truncated(line), line);
+  return { codes, values, lines, count };
+}
+
+/**
+ * Second layer: tokens → records, each a code-0 record with its type (upper case), its token
+ * range [start, end) after the type pair, and its line. Sections are found by the caller.
+ */
+export function splitRecords(tokens) {
+  const { codes, values, lines, count } = tokens;
+  const records = [];
+  let i = 0;
+  while (i < count && codes[i] !== 0) i++;
+  while (i < count) {
+    const type = values[i].toUpperCase();
+    const line = lines[i];
+    const start = i + 1;
+    i = start;
+    while (i < count && codes[i] !== 0) i++;
+    records.push({ type, start, end: i, line });
+  }
+  return records;
+}
+
+/** Typed access to one record's pairs. */
+export function recordReader(tokens) {
+  const { codes, values } = tokens;
+  return {
+    /** First value of `code` in the record, or undefined. */
+    str(rec, code) {
+      for (let i = rec.start; i < rec.end; i++) if (codes[i] === code) return values[i];
+      return undefined;
+    },
+    has(rec, code) {
+      for (let i = rec.start; i < rec.end; i++) if (codes[i] === code) return true;
+      return false;
+    },
+  };
+}
+
+/** A number from a DXF value (a number, or text for codes read as names); unreadable values give `fallback`. */
+export function num(value, fallback = 0) {
+  if (value === undefined) return fallback;
+  if (typeof value === "number") return Number.isFinite(value) ? value : fallback;
+  const n = Number(value);
+  return Number.isFinite(n) && value.trim() !== "" ? n : fallback;
+}
+
+/** An integer group value, like num. */
+export function int(value, fallback = 0) {
+  const n = num(value, NaN);
+  return Number.isFinite(n) ? Math.trunc(n) : fallback;
+}
