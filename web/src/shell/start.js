@@ -50,6 +50,7 @@ import { createState } from "./state.js";
 import { createToast } from "./toast.js";
 import { createToolbox } from "./toolbox.js";
 import { createViewport } from "./viewport.js";
+import { installInterchange } from "../interchange/install.js";
 
 /** Feature modules, installed in this order once the context exists. */
 const FEATURES = [
@@ -57,6 +58,7 @@ const FEATURES = [
   installShellRoutes,
   installProjectCommands,
   installOpenFile,
+  installInterchange,
   installEditCommands,
   installLayerRoutes,
   installViewCommands,
