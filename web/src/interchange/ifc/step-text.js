@@ -1,0 +1,82 @@
+// The lexical layer of STEP physical files (ISO 10303-21) as the IFC writer uses it: reals,
+// strings, enumerations, references, lists, stable global identifiers and numbered instances.
+
+export const INVALID_NUMBER = "Coordenada IFC inválida.";
+
+/**
+ * A real: rounded to 7 decimals, shortest form, always with a "." in the mantissa as the STEP
+ * grammar requires, also before an exponent (1 → "1.", 1e-7 → "1.E-7").
+ */
+export function stepReal(value) {
+  if (typeof value !== "number" || !Number.isFinite(value)) throw new Error(INVALID_NUMBER);
+  let rounded = Math.round(value * 1e7) / 1e7;
+  if (Object.is(rounded, -0)) rounded = 0;
+  const [mantissa, exponent] = String(rounded).toUpperCase().split("E");
+  const withPoint = mantissa.includes(".") ? mantissa : mantissa + ".";
+  return exponent === undefined ? withPoint : withPoint + "E" + exponent;
+}
+
+/**
+ * A string: quotes and backslashes doubled; every UTF-16 unit outside printable ASCII as
+ * \X2\hhhh\X0\ (a character beyond the basic plane gives two such groups).
+ */
+export function stepString(value) {
+  if (value === undefined || value === null) return "''";
+  const text = String(value);
+  let out = "'";
+  for (let i = 0; i < text.length; i++) {
+    const code = text.charCodeAt(i);
+    const ch = text[i];
+    if (ch === "'") out += "''";
+    else if (ch === "\\") out += "\\\\";
+    else if (code >= 0x20 && code <= 0x7e) out += ch;
+    else out += "\\X2\\" + code.toString(16).toUpperCase().padStart(4, "0") + "\\X0\\";
+  }
+  return out + "'";
+}
+
+/** An enumeration value (.METRE.). */
+export const stepEnum = (name) => "." + name + ".";
+/** A list of already formatted items. */
+export const stepList = (items) => "(" + items.join(",") + ")";
+
+const GUID_ALPHABET = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz_$";
+
+function fnv1a(key, seed) {
+  let hash = seed >>> 0;
+  for (let i = 0; i < key.length; i++) {
+    hash ^= key.charCodeAt(i);
+    hash = Math.imul(hash, 16777619) >>> 0;
+  }
+  return hash >>> 0;
+}
+
+/**
+ * A 22-character IFC global identifier derived from `key`: four FNV-1a hashes with different
+ * seeds give 128 bits, preceded by four zero bits and read in groups of six.
+ */
+export function globalId(key) {
+  let bits = "0000";
+  for (let t = 0; t < 4; t++)
+    bits += fnv1a(key, (2166136261 + 7919 * t) % 4294967296)
+      .toString(2)
+      .padStart(32, "0");
+  let out = "";
+  for (let i = 0; i < 22; i++) out += GUID_ALPHABET[parseInt(bits.slice(i * 6, i * 6 + 6), 2)];
+  return out;
+}
+
+/** Numbered instances in order of creation: `add` returns the reference "#n". */
+export function createStepWriter() {
+  const lines = [];
+  return {
+    add(entity, args) {
+      lines.push("#" + (lines.length + 1) + "=" + entity + "(" + args.join(",") + ");");
+      return "#" + lines.length;
+    },
+    get count() {
+      return lines.length;
+    },
+    text: () => lines.join("\n"),
+  };
+}
