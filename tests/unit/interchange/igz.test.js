@@ -24,12 +24,35 @@ const area = (triangles) =>
   }, 0);
 
 test("faces: collinear ones give nothing, vertical ones are triangulated, holes stay open", () => {
-  assert.deepEqual(triangulateFacePolygon([[0, 0, 0], [1, 0, 0], [2, 0, 0]]), []);
-  const vertical = triangulateFacePolygon([[0, 0, 0], [0, 1, 0], [0, 1, 1], [0, 0, 1]]);
+  assert.deepEqual(
+    triangulateFacePolygon([
+      [0, 0, 0],
+      [1, 0, 0],
+      [2, 0, 0],
+    ]),
+    [],
+  );
+  const vertical = triangulateFacePolygon([
+    [0, 0, 0],
+    [0, 1, 0],
+    [0, 1, 1],
+    [0, 0, 1],
+  ]);
   assert.equal(vertical.length, 2);
   assert.ok(vertical.flat().every((p) => p[0] === 0));
-  const outer = [[0, 0, 0], [2, 0, 0], [2, 2, 0], [0, 2, 0], [0, 0, 0]];
-  const hole = [[0.5, 0.5, 0], [0.5, 1.5, 0], [1.5, 1.5, 0], [1.5, 0.5, 0]];
+  const outer = [
+    [0, 0, 0],
+    [2, 0, 0],
+    [2, 2, 0],
+    [0, 2, 0],
+    [0, 0, 0],
+  ];
+  const hole = [
+    [0.5, 0.5, 0],
+    [0.5, 1.5, 0],
+    [1.5, 1.5, 0],
+    [1.5, 0.5, 0],
+  ];
   assert.ok(Math.abs(area(triangulateFacePolygon(outer, [hole])) - 3) < 1e-9, "4 m² less the 1 m² hole");
 });
 
@@ -39,8 +62,20 @@ test("nodes: faces give one mesh, edges alone give lines, the scene's own geomet
       layers: [{ name: "Muros", visible: false }],
       faces: [{ vertices: SQUARE }],
       groups: [
-        { name: "Caja", layer: "Muros", faces: [{ vertices: SQUARE, color: [1, 0, 0] }], edges: [{ a: [0, 0, 0], b: [1, 0, 0] }] },
-        { name: "Aristas", edges: [{ a: [0, 0, 0], b: [1, 0, 0] }, { a: [0, 0, 0], b: [0, 1, 0], hidden: true }, { a: [0, 0, 0], b: [0, 0, 1] }] },
+        {
+          name: "Caja",
+          layer: "Muros",
+          faces: [{ vertices: SQUARE, color: [1, 0, 0] }],
+          edges: [{ a: [0, 0, 0], b: [1, 0, 0] }],
+        },
+        {
+          name: "Aristas",
+          edges: [
+            { a: [0, 0, 0], b: [1, 0, 0] },
+            { a: [0, 0, 0], b: [0, 1, 0], hidden: true },
+            { a: [0, 0, 0], b: [0, 0, 1] },
+          ],
+        },
         { layer: "Nueva", material: { color: [0, 0, 1] }, faces: [{ vertices: SQUARE }] },
       ],
     }),
@@ -56,7 +91,11 @@ test("nodes: faces give one mesh, edges alone give lines, the scene's own geomet
     ],
   );
   assert.deepEqual(doc.objects[1].params.colors.slice(0, 3), [1, 0, 0]);
-  assert.deepEqual(doc.objects[4].params.colors.slice(0, 3), [0, 0, 1], "the node's material colours faces without one");
+  assert.deepEqual(
+    doc.objects[4].params.colors.slice(0, 3),
+    [0, 0, 1],
+    "the node's material colours faces without one",
+  );
   assert.deepEqual(
     doc.layers.map((l) => [l.id, l.visible]),
     [
@@ -80,9 +119,18 @@ test("depth, prototypes and placement", () => {
   assert.throws(() => readIgzDocument(igz({ groups: [chain(17)] })), { message: IGZ_MESSAGES.depth });
 
   const move = (x) => [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, 0, 0, 1];
-  const protos = { ventana: { name: "no cuenta", faces: [{ vertices: SQUARE }], children: [{ name: "marco", faces: [{ vertices: SQUARE }] }] } };
+  const protos = {
+    ventana: {
+      name: "no cuenta",
+      faces: [{ vertices: SQUARE }],
+      children: [{ name: "marco", faces: [{ vertices: SQUARE }] }],
+    },
+  };
   const doc = readIgzDocument(
-    igz({ protos, groups: [{ name: "Planta", xform: move(10), children: [{ name: "V1", proto: "ventana", xform: move(5) }] }] }),
+    igz({
+      protos,
+      groups: [{ name: "Planta", xform: move(10), children: [{ name: "V1", proto: "ventana", xform: move(5) }] }],
+    }),
   );
   const [v1, marco] = doc.objects;
   assert.equal(v1.name, "V1");
@@ -95,7 +143,8 @@ test("depth, prototypes and placement", () => {
 test("a prototype bomb stops at the file's budget instead of exhausting memory", () => {
   // Each level places the next prototype ten times: 10^8 instances if expanded.
   const protos = { p8: { faces: [{ vertices: SQUARE }] } };
-  for (let i = 7; i >= 0; i--) protos["p" + i] = { children: Array.from({ length: 10 }, () => ({ proto: "p" + (i + 1) })) };
+  for (let i = 7; i >= 0; i--)
+    protos["p" + i] = { children: Array.from({ length: 10 }, () => ({ proto: "p" + (i + 1) })) };
   assert.throws(() => readIgzDocument(igz({ protos, groups: [{ proto: "p0" }] })), { message: IGZ_MESSAGES.limit });
 });
 
@@ -141,7 +190,9 @@ test("format and packed geometry failures", () => {
 
 test("a zipped IGZ goes through the dispatcher with its geometry members", async () => {
   setImportReaders({ igz: async (json, entries) => readIgzDocument(json, entries) });
-  const zip = zipSync({ "document.json": strToU8(JSON.stringify(igz({ units: { length: "mm" }, faces: [{ vertices: SQUARE }] }))) });
+  const zip = zipSync({
+    "document.json": strToU8(JSON.stringify(igz({ units: { length: "mm" }, faces: [{ vertices: SQUARE }] }))),
+  });
   const doc = await importModelFile("plano.igz", zip);
   assert.equal(doc.units, "mm");
   assert.equal(doc.name, "plano");
@@ -149,7 +200,17 @@ test("a zipped IGZ goes through the dispatcher with its geometry members", async
 
 test("writing and reading keeps meshes, lines and each dimension's signed offset", () => {
   const box = makeObject("box", { w: 1, d: 1, h: 1 }, { name: "Caja" });
-  const line = makeObject("line", { points: [[0, 0, 0], [1, 0, 0], [1, 1, 0]] }, { name: "Eje" });
+  const line = makeObject(
+    "line",
+    {
+      points: [
+        [0, 0, 0],
+        [1, 0, 0],
+        [1, 1, 0],
+      ],
+    },
+    { name: "Eje" },
+  );
   const dims = [0.4, -0.7].map((offset) => makeObject("dimension", { a: [0, 0, 0], b: [3, 4, 0], offset }));
   const doc = validate({ ...newDocument(), name: "Prueba", objects: [box, line, ...dims] });
   const written = writeIgzDocument(doc, doc.objects);
@@ -168,7 +229,13 @@ test("writing and reading keeps meshes, lines and each dimension's signed offset
   assert.equal(mesh.params.positions.length, 12 * 9);
 });
 
-const workshop = (elements, levels = [{ id: "l1", name: "Baja", height: 3 }, { id: "l2", name: "Alta", height: 3 }]) => ({
+const workshop = (
+  elements,
+  levels = [
+    { id: "l1", name: "Baja", height: 3 },
+    { id: "l2", name: "Alta", height: 3 },
+  ],
+) => ({
   schema: "korvadelo-bim-preview/1",
   name: "Taller",
   levels,
@@ -176,7 +243,17 @@ const workshop = (elements, levels = [{ id: "l1", name: "Baja", height: 3 }, { i
 });
 
 test("the workshop file gives walls, slabs and columns on stacked levels", () => {
-  const wall = (id, levelId) => ({ id, levelId, type: "wall", x1: 0, y1: 0, x2: 4, y2: 0, thickness: 0.2, height: "auto" });
+  const wall = (id, levelId) => ({
+    id,
+    levelId,
+    type: "wall",
+    x1: 0,
+    y1: 0,
+    x2: 4,
+    y2: 0,
+    thickness: 0.2,
+    height: "auto",
+  });
   const doc = convertBimWorkshop(
     workshop([
       { ...wall("m1", "l1"), openings: [{ kind: "door", offset: 1, width: 0.9, height: 2.1, sill: 0 }] },
@@ -206,16 +283,49 @@ test("workshop files with faults are refused with their messages", () => {
   const rows = [
     [workshop([], many), WORKSHOP_MESSAGES.root],
     [{ ...workshop([]), schema: "otro" }, WORKSHOP_MESSAGES.root],
-    [workshop([], [{ id: "a", name: "X", height: 3 }, { id: "b", name: " X ", height: 3 }]), WORKSHOP_MESSAGES.levels],
+    [
+      workshop(
+        [],
+        [
+          { id: "a", name: "X", height: 3 },
+          { id: "b", name: " X ", height: 3 },
+        ],
+      ),
+      WORKSHOP_MESSAGES.levels,
+    ],
     [workshop([], [{ id: "a", name: "X", height: 0.1 }]), WORKSHOP_MESSAGES.levels],
     [workshop([slab]), WORKSHOP_MESSAGES.dimension + "s1"],
-    [workshop([{ ...slab, baseOffset: 0 }, { ...slab, baseOffset: 0 }]), WORKSHOP_MESSAGES.id],
+    [
+      workshop([
+        { ...slab, baseOffset: 0 },
+        { ...slab, baseOffset: 0 },
+      ]),
+      WORKSHOP_MESSAGES.id,
+    ],
     [workshop([{ ...slab, baseOffset: 0, levelId: "nada" }]), WORKSHOP_MESSAGES.level],
     [workshop([{ ...slab, baseOffset: 0, w: 1e6 }]), WORKSHOP_MESSAGES.dimension + "s1"],
-    [workshop([{ id: "c", levelId: "l1", type: "column", x: 0, y: 0, width: 1, depth: 1, height: -1 }]), WORKSHOP_MESSAGES.height + "c"],
-    [workshop([{ id: "m", levelId: "l1", type: "wall", x1: 0, y1: 0, x2: 4, y2: 0, thickness: 0.2, openings: {} }]), WORKSHOP_MESSAGES.openings],
     [
-      workshop([{ id: "m", levelId: "l1", type: "wall", x1: 0, y1: 0, x2: 4, y2: 0, thickness: 0.2, openings: [{ kind: "hueco" }] }]),
+      workshop([{ id: "c", levelId: "l1", type: "column", x: 0, y: 0, width: 1, depth: 1, height: -1 }]),
+      WORKSHOP_MESSAGES.height + "c",
+    ],
+    [
+      workshop([{ id: "m", levelId: "l1", type: "wall", x1: 0, y1: 0, x2: 4, y2: 0, thickness: 0.2, openings: {} }]),
+      WORKSHOP_MESSAGES.openings,
+    ],
+    [
+      workshop([
+        {
+          id: "m",
+          levelId: "l1",
+          type: "wall",
+          x1: 0,
+          y1: 0,
+          x2: 4,
+          y2: 0,
+          thickness: 0.2,
+          openings: [{ kind: "hueco" }],
+        },
+      ]),
       WORKSHOP_MESSAGES.openingKind,
     ],
     [workshop([{ id: "x", levelId: "l1", type: "roof" }]), WORKSHOP_MESSAGES.type],

@@ -148,7 +148,7 @@ export function startShell({ storage = window.localStorage } = {}) {
     routes,
     toolbox,
     panel: createSidePanel({ state, events }),
-    exports: createExportDialog({ dialog }),
+    exports: createExportDialog({ dialog, model, state, toast }),
     files: createFileOpener({ documents, guard }),
     pointer: createPointer({ viewport, toolbox, guard }),
     dialog,
