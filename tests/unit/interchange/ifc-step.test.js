@@ -43,6 +43,26 @@ test("global identifiers: 22 characters of the IFC alphabet, stable per key, dis
   assert.deepEqual(keys.map(globalId), ids, "the same key gives the same identifier");
 });
 
+test("global identifiers agree with the plain bit-string reading of the four hashes", () => {
+  const fnv = (key, seed) => {
+    let h = seed >>> 0;
+    for (let i = 0; i < key.length; i++) h = Math.imul(h ^ key.charCodeAt(i), 16777619) >>> 0;
+    return h;
+  };
+  const alphabet = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz_$";
+  const reference = (key) => {
+    let bits = "0000";
+    for (let t = 0; t < 4; t++)
+      bits += fnv(key, (2166136261 + 7919 * t) % 4294967296)
+        .toString(2)
+        .padStart(32, "0");
+    return Array.from({ length: 22 }, (_, i) => alphabet[parseInt(bits.slice(i * 6, i * 6 + 6), 2)]).join("");
+  };
+  for (const key of ["", "element:o1", "level:Planta d'Ñandú", "🏠", "x".repeat(500)]) {
+    assert.equal(globalId(key), reference(key), key);
+  }
+});
+
 test("the entity of an object follows the first matching category rule", () => {
   const o = (type, category) => ({ type, bim: category === undefined ? undefined : { category } });
   const rows = [

@@ -10,10 +10,12 @@ export const INVALID_NUMBER = "Coordenada IFC inválida.";
 export function stepReal(value) {
   if (typeof value !== "number" || !Number.isFinite(value)) throw new Error(INVALID_NUMBER);
   let rounded = Math.round(value * 1e7) / 1e7;
-  if (Object.is(rounded, -0)) rounded = 0;
-  const [mantissa, exponent] = String(rounded).toUpperCase().split("E");
-  const withPoint = mantissa.includes(".") ? mantissa : mantissa + ".";
-  return exponent === undefined ? withPoint : withPoint + "E" + exponent;
+  if (rounded === 0) rounded = 0; // no "-0."
+  const text = String(rounded);
+  // Millions of coordinates go through here: the common forms are decided without splitting.
+  if (text.indexOf("e") < 0) return text.indexOf(".") < 0 ? text + "." : text;
+  const [mantissa, exponent] = text.toUpperCase().split("E");
+  return (mantissa.includes(".") ? mantissa : mantissa + ".") + "E" + exponent;
 }
 
 /**
@@ -56,13 +58,15 @@ function fnv1a(key, seed) {
  * seeds give 128 bits, preceded by four zero bits and read in groups of six.
  */
 export function globalId(key) {
-  let bits = "0000";
-  for (let t = 0; t < 4; t++)
-    bits += fnv1a(key, (2166136261 + 7919 * t) % 4294967296)
-      .toString(2)
-      .padStart(32, "0");
+  const hashes = [0, 1, 2, 3].map((t) => fnv1a(key, (2166136261 + 7919 * t) % 4294967296));
+  // Bit p of the 132-bit string "0000" + hashes: the first four are zero.
+  const bit = (p) => (p < 4 ? 0 : (hashes[(p - 4) >> 5] >>> (31 - ((p - 4) & 31))) & 1);
   let out = "";
-  for (let i = 0; i < 22; i++) out += GUID_ALPHABET[parseInt(bits.slice(i * 6, i * 6 + 6), 2)];
+  for (let i = 0; i < 22; i++) {
+    let group = 0;
+    for (let b = 0; b < 6; b++) group = (group << 1) | bit(i * 6 + b);
+    out += GUID_ALPHABET[group];
+  }
   return out;
 }
 
