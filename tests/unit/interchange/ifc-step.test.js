@@ -21,12 +21,13 @@ test("reals: 7 decimals, shortest form, always a point in the mantissa", () => {
   }
 });
 
-test("strings: quotes and backslashes doubled, everything outside printable ASCII as \\X2\\", () => {
+test("strings: quotes and backslashes doubled, runs outside printable ASCII as one \\X2\\ group", () => {
   const rows = [
     ["Planta d'Ñandú", "'Planta d''\\X2\\00D1\\X0\\and\\X2\\00FA\\X0\\'"],
     ["C:\\obra", "'C:\\\\obra'"],
     ["línea\nnueva", "'l\\X2\\00ED\\X0\\nea\\X2\\000A\\X0\\nueva'"],
-    ["🏠", "'\\X2\\D83C\\X0\\\\X2\\DFE0\\X0\\'"],
+    ["🏠", "'\\X2\\D83CDFE0\\X0\\'"],
+    ["añú", "'a\\X2\\00F100FA\\X0\\'"],
     [null, "''"],
     [undefined, "''"],
   ];

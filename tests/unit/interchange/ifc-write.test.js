@@ -6,7 +6,7 @@ import * as WebIFC from "web-ifc";
 import * as THREE from "three";
 import { makeObject, validate } from "../../../web/src/model/index.js";
 import { makeLayer } from "../../../web/src/geometry/index.js";
-import { IFC_WRITE_MESSAGES, writeIfc } from "../../../web/src/interchange/ifc/ifc-write.js";
+import { IFC_WRITE_MESSAGES, writeIfc, writeIfcInSteps } from "../../../web/src/interchange/ifc/ifc-write.js";
 import { readIfc } from "../../../web/src/interchange/ifc/ifc-read.js";
 import { casaMiravel } from "../../../web/src/shell/demo-house.js";
 
@@ -174,6 +174,17 @@ test("classes, storeys and property sets as web-ifc reads them", async () => {
   assert.equal(back.objects.length, 4, "wall, slab, furniture group and the loose box");
 });
 
+test("names with accents, apostrophes and characters beyond the basic plane reach web-ifc whole", async () => {
+  const names = ["Muro d'Ñandú", "Casa 🏠 nueva", "C:\\obra\\ñú"];
+  const doc = project(names.map((name, i) => box("n" + i, { name, pos: [i * 2, 0, 0] })));
+  await inspect(writeIfc(doc, doc.objects, DATE), ({ lines }) => {
+    assert.deepEqual(
+      lines(WebIFC.IFCBUILDINGELEMENTPROXY).map((e) => e.Name.value),
+      names,
+    );
+  });
+});
+
 test("writing is stable: same project, same text; same id elsewhere, same element identifier", () => {
   const doc = project([box("o-estable")]);
   assert.equal(writeIfc(doc, doc.objects, DATE), writeIfc(doc, doc.objects, DATE));
@@ -237,4 +248,19 @@ test("the demo house travels: elements, categories and levels come back", async 
     back.settings.levels23.map((l) => l.name),
     ["Planta baja", "Planta alta"],
   );
+});
+
+test("written in steps, the text is the same and progress is reported in order", async () => {
+  const doc = project([box("p1"), box("p2", { pos: [2, 0, 0] }), box("p3", { pos: [4, 0, 0] })]);
+  const seen = [];
+  const text = await writeIfcInSteps(doc, doc.objects, DATE, {
+    sliceMs: 0,
+    onProgress: (done, total) => seen.push([done, total]),
+  });
+  assert.equal(text, writeIfc(doc, doc.objects, DATE));
+  assert.deepEqual(seen, [
+    [1, 3],
+    [2, 3],
+    [3, 3],
+  ]);
 });

@@ -22,6 +22,9 @@ const WRITERS = {
   igz: async (doc, objects) => JSON.stringify(writeIgzDocument(doc, objects)),
 };
 
+/** Resolves after the page has painted a frame (the progress text). */
+const nextFrame = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+
 const SCENE_EXPORTS = [
   ["ifc", "IFC4"],
   ["dae-textures", "DAE + texturas"],
@@ -53,6 +56,9 @@ export function installInterchange(editor) {
         const { data, mime } = await exportModel(doc, key, objects, {
           quantities: quantitiesBeforeTakeoff,
           formats: WRITERS,
+          onProgress: (done, total) =>
+            editor.toast("Preparando exportación… " + Math.floor((100 * done) / total) + " %"),
+          pause: nextFrame,
         });
         const name = exportFileName(doc.name, format.ext);
         editor.exports.setStatus("Exportación preparada: " + name);

@@ -89,7 +89,10 @@ function meshObject(node, defaultName, isPreset) {
       extra.color = first?.color ? hex(first.color) : DEFAULT_MESH_COLOUR;
     }
     if (Array.isArray(node.material)) extra.faceMaterials = faceMaterials(geometry, materials, isPreset);
-    return makeObject("mesh", { positions, indices: [], colors }, extra);
+    const mesh = makeObject("mesh", {}, extra);
+    mesh.params.positions = positions; // fresh arrays: no deep copy
+    mesh.params.colors = colors;
+    return mesh;
   } finally {
     geometry.dispose();
   }
@@ -191,5 +194,7 @@ function checkDepth(scene) {
 function wrap({ node, depth, collected, parent }) {
   if (collected.length === 0) return [];
   if (!parent || node.isMesh || node.isLine || depth >= MAX_GROUP_DEPTH) return collected;
-  return [makeObject("group", { children: collected }, { name: node.name || "Grupo importado" })];
+  const group = makeObject("group", {}, { name: node.name || "Grupo importado" });
+  group.params.children = collected;
+  return [group];
 }

@@ -6,7 +6,7 @@ import { GLTFExporter } from "three/addons/exporters/GLTFExporter.js";
 import { OBJExporter } from "three/addons/exporters/OBJExporter.js";
 import { STLExporter } from "three/addons/exporters/STLExporter.js";
 import { buildObjectMesh } from "../../geometry/index.js";
-import { writeIfc } from "../ifc/ifc-write.js";
+import { writeIfcInSteps } from "../ifc/ifc-write.js";
 
 /** The formats of the dialog, in the order it offers them. */
 export const EXPORT_FORMATS = Object.freeze([
@@ -117,6 +117,7 @@ async function glbBytes(group) {
  * @param {string} key a format value of `EXPORT_FORMATS`
  * @param {object[]} objects the objects to write
  * @param {{date?: Date, quantities?: Function, waitForTextures?: () => Promise<void>,
+ *   onProgress?: (done: number, total: number) => void, pause?: () => Promise<void>,
  *   formats?: {[key: string]: (doc: object, objects: object[]) => Promise<string|Uint8Array>}}} [options]
  *   formats: writers of other modules (Collada, IGZ) by key
  * @returns {Promise<{data: string|Uint8Array, mime: string}>}
@@ -125,7 +126,13 @@ export async function exportModel(doc, key, objects, options = {}) {
   const format = exportFormat(key);
   if (!format || !format.mime) throw new Error(UNKNOWN_FORMAT);
   if (key === "ifc") {
-    return { data: writeIfc(doc, objects, options.date || new Date(), options), mime: format.mime };
+    // Written in steps with progress; what it writes is a copy, so edits made meanwhile in the
+    // page cannot reach a file half written.
+    const copy = structuredClone({ doc, objects });
+    return {
+      data: await writeIfcInSteps(copy.doc, copy.objects, options.date || new Date(), options),
+      mime: format.mime,
+    };
   }
   const writer = options.formats?.[key];
   if (writer) return { data: await writer(doc, objects), mime: format.mime };

@@ -130,7 +130,11 @@ function productMeshes(ifc, model, flatMesh, budget) {
       const c = item.color || {};
       const color = "#" + hexByte(c.x) + hexByte(c.y) + hexByte(c.z);
       const indexList = Array.from(indices.subarray(0, indices.length - (indices.length % 3)));
-      meshes.push(makeObject("mesh", { positions, indices: indexList, colors: [] }, { material: "white", color }));
+      // The arrays are fresh: given to the object as they are, not deep-copied by makeObject.
+      const mesh = makeObject("mesh", {}, { material: "white", color });
+      mesh.params.positions = positions;
+      mesh.params.indices = indexList;
+      meshes.push(mesh);
     } finally {
       geometry.delete();
     }
@@ -152,7 +156,9 @@ function productGroup(ifc, model, id, meshes, levelOf) {
     entity = "";
   }
   const bim = { category: IMPORT_CATEGORIES[entity] || "Otro", level: levelOf(id), code: "IFC-" + id };
-  return makeObject("group", { children: meshes }, { name, bim });
+  const group = makeObject("group", {}, { name, bim });
+  group.params.children = meshes;
+  return group;
 }
 
 /**

@@ -397,18 +397,46 @@ function visit(file, object, parentMatrix, inheritedLevel, options) {
  * @param {object[]} objects top-level objects to write, in order
  * @param {Date} date the time stamp of the header
  * @param {{quantities?: (object: object) => ({netVolume?: number} | null),
- *   buildMesh?: typeof buildObjectMesh, onProgress?: (done: number, total: number) => void}} [options]
+ *   buildMesh?: typeof buildObjectMesh}} [options]
  * @returns {string}
  */
 export function writeIfc(doc, objects, date, options = {}) {
+  const steps = writeSteps(doc, objects, date, options);
+  for (;;) {
+    const step = steps.next();
+    if (step.done) return step.value;
+  }
+}
+
+/**
+ * The same text written in steps: between objects, once `sliceMs` have passed, it reports
+ * `onProgress(done, total)` and waits for `pause()` so that the page can paint the progress.
+ * @param {{sliceMs?: number, pause?: () => Promise<void>, onProgress?: (done: number, total: number) => void}} options
+ */
+export async function writeIfcInSteps(doc, objects, date, options = {}) {
+  const { sliceMs = 50, pause = () => new Promise((resolve) => setTimeout(resolve, 0)), onProgress } = options;
+  const steps = writeSteps(doc, objects, date, options);
+  let since = Date.now();
+  for (;;) {
+    const step = steps.next();
+    if (step.done) return step.value;
+    if (Date.now() - since >= sliceMs) {
+      onProgress?.(step.value, objects.length);
+      await pause();
+      since = Date.now();
+    }
+  }
+}
+
+function* writeSteps(doc, objects, date, options) {
   const opts = { buildMesh: buildObjectMesh, units: doc.units, ...options };
   const hidden = new Set((doc.layers || []).filter((layer) => layer.visible === false).map((layer) => layer.id));
   const file = createFile(doc);
   const identity = new THREE.Matrix4();
-  objects.forEach((object, i) => {
-    if (!hidden.has(object.layer)) visit(file, object, identity, NO_LEVEL, opts);
-    opts.onProgress?.(i + 1, objects.length);
-  });
+  for (let i = 0; i < objects.length; i++) {
+    if (!hidden.has(objects[i].layer)) visit(file, objects[i], identity, NO_LEVEL, opts);
+    yield i + 1;
+  }
   if (file.elements === 0) throw new Error(IFC_WRITE_MESSAGES.empty);
   file.finish();
   const fileName = doc.name + ".ifc";

@@ -19,21 +19,27 @@ export function stepReal(value) {
 }
 
 /**
- * A string: quotes and backslashes doubled; every UTF-16 unit outside printable ASCII as
- * \X2\hhhh\X0\ (a character beyond the basic plane gives two such groups).
+ * A string: quotes and backslashes doubled; every run of UTF-16 units outside printable ASCII as
+ * one \X2\hhhh…\X0\ group. A character beyond the basic plane keeps its two units in the same
+ * group: split into two groups, readers such as web-ifc drop the whole string.
  */
 export function stepString(value) {
   if (value === undefined || value === null) return "''";
   const text = String(value);
   let out = "'";
+  let run = "";
   for (let i = 0; i < text.length; i++) {
     const code = text.charCodeAt(i);
-    const ch = text[i];
-    if (ch === "'") out += "''";
-    else if (ch === "\\") out += "\\\\";
-    else if (code >= 0x20 && code <= 0x7e) out += ch;
-    else out += "\\X2\\" + code.toString(16).toUpperCase().padStart(4, "0") + "\\X0\\";
+    if (code >= 0x20 && code <= 0x7e) {
+      if (run) out += "\\X2\\" + run + "\\X0\\";
+      run = "";
+      const ch = text[i];
+      out += ch === "'" ? "''" : ch === "\\" ? "\\\\" : ch;
+    } else {
+      run += code.toString(16).toUpperCase().padStart(4, "0");
+    }
   }
+  if (run) out += "\\X2\\" + run + "\\X0\\";
   return out + "'";
 }
 
