@@ -62,7 +62,10 @@ test("JSON files go to the workshop converter or to validation, by their schema"
   const { calls, readers } = recordingReaders();
   await importModelFile("taller.korbim.json", utf8(JSON.stringify({ schema: "korvadelo-bim-preview/1" })), { readers });
   assert.deepEqual(calls, [["bim", "korvadelo-bim-preview/1"]]);
-  await assert.rejects(importModelFile("roto.kor", utf8("{ no es json"), { readers }), { message: MESSAGES.badJson });
+  await assert.rejects(importModelFile("roto.kor", utf8("{ no es json"), { readers }), {
+    message: MESSAGES.badProject,
+  });
+  await assert.rejects(importModelFile("roto.igz", utf8("{ no es json"), { readers }), { message: MESSAGES.badIgz });
 });
 
 test("an IGZ is read as a zip only when it begins with PK, inflating only what it uses", async () => {

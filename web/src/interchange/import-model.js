@@ -18,7 +18,8 @@ export const MESSAGES = Object.freeze({
   zipNotOneDae: "El ZIP debe contener un único modelo DAE.",
   extension: "Usa .ifc, .kor, .igz, .obj, .stl, .glb, .dae o un ZIP con un único DAE.",
   empty: "El archivo no contiene geometría compatible.",
-  badJson: "El archivo no es un documento JSON legible: su contenido está incompleto o dañado.",
+  badProject: "El archivo no es un proyecto legible: su contenido está incompleto o dañado.",
+  badIgz: "El IGZ no es legible: su contenido está incompleto o dañado.",
 });
 
 /** What the file picker offers, and the menu's sub-label. */
@@ -38,11 +39,13 @@ function extensionOf(name) {
   return dot < 0 ? "" : name.slice(dot + 1).toLowerCase();
 }
 
-function parseJson(bytes) {
+function parseJson(bytes, message) {
   try {
     return JSON.parse(utf8.decode(bytes));
   } catch (err) {
-    throw new Error(MESSAGES.badJson, { cause: err });
+    // The parser's message is English and technical: the user gets ours, the console the detail.
+    console.warn(err);
+    throw new Error(message, { cause: err });
   }
 }
 
@@ -82,7 +85,7 @@ export async function importModelFile(fileName, bytes, options = {}) {
   switch (kind) {
     case "kor":
     case "json": {
-      const json = parseJson(bytes);
+      const json = parseJson(bytes, MESSAGES.badProject);
       doc = json && json.schema === BIM_PREVIEW_SCHEMA ? await readers.bimPreview(json) : validate(json);
       break;
     }
@@ -122,9 +125,9 @@ async function readIgzFile(bytes, readers) {
     const documentJson = entries.get("document.json");
     if (!documentJson) throw new Error(MESSAGES.noDocumentJson);
     entries.delete("document.json");
-    return readers.igz(parseJson(documentJson), entries);
+    return readers.igz(parseJson(documentJson, MESSAGES.badIgz), entries);
   }
-  return readers.igz(parseJson(bytes), new Map());
+  return readers.igz(parseJson(bytes, MESSAGES.badIgz), new Map());
 }
 
 async function loadScene(kind, bytes) {
