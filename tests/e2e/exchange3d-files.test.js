@@ -7,6 +7,8 @@ import path from "node:path";
 import { after, before, test } from "node:test";
 import { startApp } from "./harness.js";
 import { expectToast, openEditor, projectMenu, waitForFrame } from "./shell-helpers.js";
+import { zipSync, strToU8 } from "fflate";
+import { declareSize, glb } from "../unit/interchange/helpers.js";
 
 let app;
 let tmp;
@@ -78,9 +80,38 @@ test("an OBJ dropped on the page opens as a new project; a damaged one changes n
 
   const damaged = new Uint8Array(40);
   damaged.set([0x67, 0x6c, 0x54, 0x46, 2, 0, 0, 0, 200]);
-  await dropFile(page, "roto.glb", damaged);
-  await expectToast(page, "No se pudo leer el archivo GLB: está incompleto, dañado o no es compatible.");
-  assert.deepEqual(await snapshot(page), opened, "the open project is exactly as it was");
+  const bomb = declareSize(zipSync({ "modelo.dae": new Uint8Array(2 * 1024 * 1024) }), 0, 100);
+  const tri = [0, 0, 0, 1, 0, 0, 0, 1, 0];
+  const rows = [
+    ["roto.glb", damaged, "No se pudo leer el archivo GLB: está incompleto, dañado o no es compatible."],
+    [
+      "roto.dae",
+      strToU8("<COLLADA><library_geometries><geometry"),
+      "No se pudo leer el archivo DAE: está incompleto, dañado o no es compatible.",
+    ],
+    ["bomba.zip", bomb, "El archivo comprimido está dañado o incompleto."],
+    [
+      "dos.zip",
+      zipSync({ "a.dae": strToU8("<x/>"), "b.dae": strToU8("<x/>") }),
+      "El ZIP debe contener un único modelo DAE.",
+    ],
+    [
+      "lejos.obj",
+      strToU8("v 0 0 0\nv 1e9 0 0\nv 0 1 0\nf 1 2 3\n"),
+      "El archivo tiene coordenadas fuera del rango admitido (más de 1.000 km del origen) o no numéricas.",
+    ],
+    ["modelo.gltf", strToU8("{}"), "Usa .ifc, .kor, .igz, .obj, .stl, .glb, .dae o un ZIP con un único DAE."],
+    [
+      "externo.glb",
+      glb(tri, { buffers: [{ byteLength: 36, uri: "http://127.0.0.1:9/geometria.bin" }] }),
+      "El glTF hace referencia a archivos externos. Exporta un .glb autocontenido (con la geometría incluida).",
+    ],
+  ];
+  for (const [name, bytes, message] of rows) {
+    await dropFile(page, name, bytes);
+    await expectToast(page, message);
+    assert.deepEqual(await snapshot(page), opened, name + ": the open project is exactly as it was");
+  }
   await page.close();
 });
 
@@ -115,6 +146,29 @@ test("the demo house saved as IFC opens again with the same elements and levels"
   await page.close();
 });
 
+test("a glTF whose texture lives elsewhere opens without any request for it", async () => {
+  const page = await openEditor(app);
+  const outside = [];
+  page.on("request", (request) => {
+    if (
+      !request.url().startsWith(app.origin) &&
+      !request.url().startsWith("data:") &&
+      !request.url().startsWith("blob:")
+    ) {
+      outside.push(request.url());
+    }
+  });
+  const bytes = glb([0, 0, 0, 1, 0, 0, 0, 1, 0], {
+    materials: [{ pbrMetallicRoughness: { baseColorTexture: { index: 0 } } }],
+    textures: [{ source: 0 }],
+    images: [{ uri: "http://127.0.0.1:9/textura.png" }],
+  });
+  await dropFile(page, "textura.glb", bytes);
+  await expectToast(page, "Abierto: textura.glb");
+  assert.deepEqual(outside, []);
+  await page.close();
+});
+
 test("GLB, OBJ, STL, DAE and IGZ exports of the demo house open again with their triangles", async () => {
   const page = await openEditor(app);
   await page.click("#welcome [data-action=demo]");
@@ -146,5 +200,46 @@ test("GLB, OBJ, STL, DAE and IGZ exports of the demo house open again with their
     await projectMenu(page, "Casa Miravel · ejemplo");
     await page.waitForFunction(() => window.korvadelo.model.doc.name === "Casa Miravel");
   }
+  await page.close();
+});
+
+test("Guardar como: the formats in order, the choice of objects and the .kor refusal with a selection", async () => {
+  const page = await openEditor(app);
+  await page.click("#welcome [data-action=demo]");
+  await projectMenu(page, "Guardar como…");
+  const options = await page.locator("#export-format option").evaluateAll((list) => list.map((o) => o.value));
+  assert.deepEqual(options, ["ifc", "kor", "dae-textures", "dae", "igz", "glb", "obj", "stl"]);
+  assert.ok(await page.locator("#export-selected").isDisabled(), "nothing selected: the box is off");
+  assert.match(await page.textContent("#dialog-body"), /Solo la selección \(0\)/);
+  await page.click("#dialog-buttons [data-action=dialog-close]");
+
+  const wall = await page.evaluate(() => {
+    const object = window.korvadelo.model.doc.objects.find((o) => o.type === "wall");
+    window.korvadelo.setSelection([object.id]);
+    return object.name;
+  });
+  await projectMenu(page, "Guardar como…");
+  assert.match(await page.textContent("#dialog-body"), /Solo la selección \(1\)/);
+  await page.check("#export-selected");
+  await page.selectOption("#export-format", "kor");
+  await page.click("#dialog-buttons [data-action=dialog-submit]");
+  await page.waitForFunction(
+    () =>
+      document.getElementById("dialog-status").textContent ===
+      "KOR guarda el proyecto completo. Desactiva Solo la selección.",
+  );
+  await page.selectOption("#export-format", "obj");
+  const [download] = await Promise.all([
+    page.waitForEvent("download"),
+    page.click("#dialog-buttons [data-action=dialog-submit]"),
+  ]);
+  const file = path.join(tmp, "seleccion.obj");
+  await download.saveAs(file);
+  const names = fs
+    .readFileSync(file, "utf8")
+    .split("\n")
+    .filter((line) => line.startsWith("o "))
+    .map((line) => line.slice(2).split(" · ")[0]);
+  assert.deepEqual([...new Set(names)], [wall], "only the selected wall is written");
   await page.close();
 });

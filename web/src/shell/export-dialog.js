@@ -54,15 +54,13 @@ export function createExportDialog({ dialog, model, state, toast = () => {} }) {
     return [...known, ...others];
   }
 
-  /** The objects of an export: the selected top-level objects, or every one on a visible layer. */
+  /** The objects of an export: the selected top-level objects, or every one, on visible layers. */
   function exportObjects(onlySelected) {
     const doc = model.doc;
-    if (onlySelected) {
-      const chosen = new Set(state.selection);
-      return doc.objects.filter((o) => chosen.has(o.id));
-    }
+    // Objects on hidden layers are never exported, not even when they are still selected.
     const hidden = new Set(doc.layers.filter((layer) => layer.visible === false).map((layer) => layer.id));
-    return doc.objects.filter((o) => !hidden.has(o.layer));
+    const chosen = new Set(state.selection);
+    return doc.objects.filter((o) => !hidden.has(o.layer) && (!onlySelected || chosen.has(o.id)));
   }
 
   function open() {
