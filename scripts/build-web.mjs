@@ -70,6 +70,8 @@ const common = {
   write: false,
   charset: "utf8",
   logLevel: "warning",
+  // The IFC engine's WebAssembly module travels inside its script (no .wasm request at run time).
+  loader: { ".wasm": "base64" },
 };
 
 async function bundle3dPage() {

@@ -14,6 +14,7 @@ packages=(
   fonts-liberation fonts-dejavu-core
   libjpeg-turbo-progs
   python3-ezdxf poppler-utils
+  assimp-utils libxml2-utils
 )
 command -v node >/dev/null 2>&1 || packages+=(nodejs npm)
 

@@ -61,6 +61,7 @@ test("the host opens a file in Base64 chunks and saves one in pieces", async () 
 
   await page.evaluate(() => (window.hostLog = []));
   await page.keyboard.press("Control+s");
+  await page.selectOption("#export-format", "kor");
   await page.click("#dialog-buttons [data-action=dialog-submit]");
   await expectToast(page, "Elige dónde guardar el archivo.");
   const saved = await page.evaluate(() => window.hostLog);

@@ -131,6 +131,7 @@ test("a project named «Planta: 1/2» is saved as «Planta_ 1_2.kor» and that f
     page.waitForEvent("download"),
     (async () => {
       await page.keyboard.press("Control+s");
+      await page.selectOption("#export-format", "kor");
       await page.click("#dialog-buttons [data-action=dialog-submit]");
     })(),
   ]);

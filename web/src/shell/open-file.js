@@ -1,5 +1,6 @@
-// Opening files: the file picker or the embedding host's opener, then the reader, then the open
-// road of the documents. The import dispatcher of other formats plugs in through `setReader`.
+// Opening files: the file picker, a file dropped on the page or the embedding host's opener, then
+// the reader, then the open road of the documents. The import dispatcher of other formats plugs in
+// through `setReader`.
 import { readProjectFile } from "../model/storage/index.js";
 import { byId } from "./dom.js";
 
@@ -40,6 +41,22 @@ export function createFileOpener({ documents, guard }) {
         input.value = ""; // the same file can be chosen again
       }
     });
+  });
+
+  // A file dragged from the desktop onto the page opens like a chosen one; without this the
+  // browser would navigate away to show it and the open project would be gone from the window.
+  const carriesFiles = (event) => Array.from(event.dataTransfer?.types || []).includes("Files");
+  window.addEventListener("dragover", (event) => {
+    if (!carriesFiles(event)) return;
+    event.preventDefault();
+    event.dataTransfer.dropEffect = "copy";
+  });
+  window.addEventListener("drop", (event) => {
+    if (!carriesFiles(event)) return;
+    event.preventDefault();
+    const file = event.dataTransfer.files?.[0];
+    if (!file) return;
+    guard(async () => openBytes(file.name, new Uint8Array(await file.arrayBuffer())));
   });
 
   return {

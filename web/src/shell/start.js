@@ -52,6 +52,7 @@ import { createState } from "./state.js";
 import { createToast } from "./toast.js";
 import { createToolbox } from "./toolbox.js";
 import { createViewport } from "./viewport.js";
+import { installInterchange } from "../interchange/install.js";
 
 /** Feature modules, installed in this order once the context exists. */
 const FEATURES = [
@@ -59,6 +60,7 @@ const FEATURES = [
   installShellRoutes,
   installProjectCommands,
   installOpenFile,
+  installInterchange,
   installEditCommands,
   installLayerRoutes,
   installViewCommands,
@@ -150,7 +152,7 @@ export function startShell({ storage = window.localStorage } = {}) {
     routes,
     toolbox,
     panel: createSidePanel({ state, events }),
-    exports: createExportDialog({ dialog }),
+    exports: createExportDialog({ dialog, model, state, toast }),
     files: createFileOpener({ documents, guard }),
     pointer: createPointer({ viewport, toolbox, guard }),
     dialog,

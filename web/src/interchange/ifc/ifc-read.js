@@ -1,0 +1,214 @@
+// IFC → project document through web-ifc: one group of triangle meshes per product, with its
+// Spanish category, its level and a code that points back to the STEP instance. The engine is
+// handed in (`api`: web-ifc's module), so that the page loads it only when an IFC is opened and
+// node tests use web-ifc's own node build.
+import { makeObject, newDocument, validate, validateLevels } from "../../model/index.js";
+import { IMPORT_CATEGORIES, NO_LEVEL } from "./ifc-tables.js";
+
+export const MAX_IFC_BYTES = 40 * 1024 * 1024;
+export const MAX_IFC_TRIANGLES = 500000;
+const MAX_COORDINATE = 1000000;
+
+export const IFC_MESSAGES = Object.freeze({
+  tooLarge: "El IFC supera el límite de 40 MB.",
+  triangles: "El IFC supera 500.000 triángulos; usa un modelo dividido.",
+  empty: "El IFC no contiene geometría compatible para mostrar.",
+  coordinates: "El IFC tiene coordenadas a más de 1.000 km de su origen o no numéricas.",
+  prefix: "No se pudo abrir el IFC: ",
+  unknown: "archivo no compatible",
+});
+
+// Type codes of the IFC4/IFC2x3 schema as web-ifc numbers them (stable across its versions).
+const IFCRELCONTAINEDINSPATIALSTRUCTURE = 3242617779;
+const IFCRELAGGREGATES = 160246688;
+const IFCBUILDINGSTOREY = 3124254112;
+const IFCSIUNIT = 448429030;
+const LENGTH_PREFIXES = { MILLI: 0.001, CENTI: 0.01, DECI: 0.1, KILO: 1000 };
+
+const text = (value, max) => (typeof value?.value === "string" ? value.value.slice(0, max) : "");
+const refs = (list) => (Array.isArray(list) ? list.map((r) => r?.value).filter(Number.isInteger) : []);
+
+function vectorToArray(vector) {
+  const out = [];
+  for (let i = 0, n = vector.size(); i < n; i++) out.push(vector.get(i));
+  return out;
+}
+
+/** Element → level name. Parts of an aggregate without a container of their own take the whole's. */
+export function levelMap(ifc, model) {
+  const levels = new Map();
+  for (const id of vectorToArray(ifc.GetLineIDsWithType(model, IFCRELCONTAINEDINSPATIALSTRUCTURE))) {
+    const rel = ifc.GetLine(model, id);
+    const structure = rel.RelatingStructure?.value;
+    const name = (structure && text(ifc.GetLine(model, structure)?.Name, 80)) || NO_LEVEL;
+    for (const element of refs(rel.RelatedElements)) levels.set(element, name);
+  }
+  const wholes = new Map();
+  for (const id of vectorToArray(ifc.GetLineIDsWithType(model, IFCRELAGGREGATES))) {
+    const rel = ifc.GetLine(model, id);
+    for (const part of refs(rel.RelatedObjects)) wholes.set(part, rel.RelatingObject?.value);
+  }
+  const levelOf = (id) => {
+    const seen = new Set();
+    for (let at = id; at !== undefined && !seen.has(at); at = wholes.get(at)) {
+      if (levels.has(at)) return levels.get(at);
+      seen.add(at);
+    }
+    return NO_LEVEL;
+  };
+  return levelOf;
+}
+
+function lengthScale(ifc, model) {
+  for (const id of vectorToArray(ifc.GetLineIDsWithType(model, IFCSIUNIT))) {
+    const unit = ifc.GetLine(model, id);
+    if (unit.UnitType?.value === "LENGTHUNIT") return LENGTH_PREFIXES[unit.Prefix?.value] ?? 1;
+  }
+  return 1;
+}
+
+/** The storeys as project levels (name and height in metres), when they make a valid list. */
+function storeyLevels(ifc, model) {
+  const scale = lengthScale(ifc, model);
+  const levels = [];
+  for (const id of vectorToArray(ifc.GetLineIDsWithType(model, IFCBUILDINGSTOREY))) {
+    const storey = ifc.GetLine(model, id);
+    const name = text(storey.Name, 80).trim();
+    const z = Number(storey.Elevation?.value ?? 0) * scale;
+    if (name && name !== NO_LEVEL && !levels.some((l) => l.name === name))
+      levels.push({ name, z: Math.round(z * 1e6) / 1e6 });
+  }
+  levels.sort((a, b) => a.z - b.z);
+  try {
+    return levels.length > 0 ? validateLevels(levels) : null;
+  } catch {
+    return null; // storeys the editor cannot hold as levels still name the elements' levels
+  }
+}
+
+const hexByte = (v) =>
+  Math.round(Math.min(1, Math.max(0, Number.isFinite(v) ? v : 0.8)) * 255)
+    .toString(16)
+    .padStart(2, "0");
+
+/**
+ * One placed geometry → mesh params: positions through the column-major placement matrix, then
+ * from the engine's Y-up to the editor's Z-up as (x, −z, y).
+ */
+export function placedPositions(vertices, matrix) {
+  const count = Math.floor(vertices.length / 6);
+  const out = new Array(count * 3);
+  const m = matrix;
+  for (let i = 0; i < count; i++) {
+    const x = vertices[i * 6];
+    const y = vertices[i * 6 + 1];
+    const z = vertices[i * 6 + 2];
+    const wx = m[0] * x + m[4] * y + m[8] * z + m[12];
+    const wy = m[1] * x + m[5] * y + m[9] * z + m[13];
+    const wz = m[2] * x + m[6] * y + m[10] * z + m[14];
+    out[i * 3] = wx;
+    out[i * 3 + 1] = -wz;
+    out[i * 3 + 2] = wy;
+  }
+  for (const v of out) if (!(Math.abs(v) <= MAX_COORDINATE)) throw new Error(IFC_MESSAGES.coordinates);
+  return out;
+}
+
+function productMeshes(ifc, model, flatMesh, budget) {
+  const meshes = [];
+  const placed = flatMesh.geometries;
+  for (let i = 0, n = placed.size(); i < n; i++) {
+    const item = placed.get(i);
+    const geometry = ifc.GetGeometry(model, item.geometryExpressID);
+    try {
+      const vertices = ifc.GetVertexArray(geometry.GetVertexData(), geometry.GetVertexDataSize());
+      const indices = ifc.GetIndexArray(geometry.GetIndexData(), geometry.GetIndexDataSize());
+      if (vertices.length === 0 || indices.length === 0) continue;
+      budget.triangles += Math.floor(indices.length / 3);
+      if (budget.triangles > MAX_IFC_TRIANGLES) throw new Error(IFC_MESSAGES.triangles);
+      const positions = placedPositions(vertices, item.flatTransformation);
+      const c = item.color || {};
+      const color = "#" + hexByte(c.x) + hexByte(c.y) + hexByte(c.z);
+      const indexList = Array.from(indices.subarray(0, indices.length - (indices.length % 3)));
+      // The arrays are fresh: given to the object as they are, not deep-copied by makeObject.
+      const mesh = makeObject("mesh", {}, { material: "white", color });
+      mesh.params.positions = positions;
+      mesh.params.indices = indexList;
+      meshes.push(mesh);
+    } finally {
+      geometry.delete();
+    }
+  }
+  return meshes;
+}
+
+function productGroup(ifc, model, id, meshes, levelOf) {
+  let name = "Elemento IFC";
+  let entity;
+  try {
+    name = text(ifc.GetLine(model, id)?.Name, 150) || name;
+  } catch {
+    // an unreadable product keeps the generic name
+  }
+  try {
+    entity = String(ifc.GetNameFromTypeCode(ifc.GetLineType(model, id)) || "").toUpperCase();
+  } catch {
+    entity = "";
+  }
+  const bim = { category: IMPORT_CATEGORIES[entity] || "Otro", level: levelOf(id), code: "IFC-" + id };
+  const group = makeObject("group", {}, { name, bim });
+  group.params.children = meshes;
+  return group;
+}
+
+/**
+ * Reads an IFC file.
+ * @param {Uint8Array} bytes
+ * @param {{api: {IfcAPI: new () => any}, init?: (ifc: any) => Promise<void>}} engine web-ifc's
+ *   module, and how to start it (the page hands it the inline WebAssembly module)
+ * @returns {Promise<object>} a validated document
+ */
+export async function readIfc(bytes, engine) {
+  if (bytes.length > MAX_IFC_BYTES) throw new Error(IFC_MESSAGES.tooLarge);
+  let ifc;
+  let model = -1;
+  try {
+    ifc = new engine.api.IfcAPI();
+    if (engine.init) await engine.init(ifc);
+    else await ifc.Init(undefined, true);
+    model = ifc.OpenModel(bytes, { COORDINATE_TO_ORIGIN: false });
+    if (!(model >= 0)) throw new Error(IFC_MESSAGES.unknown);
+    const levelOf = levelMap(ifc, model);
+    const budget = { triangles: 0 };
+    const groups = [];
+    let failure = null;
+    ifc.StreamAllMeshes(model, (flatMesh) => {
+      if (failure) return; // the engine streams on; the first failure is the one reported
+      try {
+        const meshes = productMeshes(ifc, model, flatMesh, budget);
+        if (meshes.length > 0) groups.push(productGroup(ifc, model, flatMesh.expressID, meshes, levelOf));
+      } catch (err) {
+        failure = err;
+      }
+    });
+    if (failure) throw failure;
+    if (groups.length === 0) throw new Error(IFC_MESSAGES.empty);
+    const doc = newDocument();
+    doc.objects = groups;
+    const levels = storeyLevels(ifc, model);
+    if (levels) doc.settings.levels23 = levels;
+    return validate(doc);
+  } catch (err) {
+    const detail = err && typeof err.message === "string" && err.message ? err.message : IFC_MESSAGES.unknown;
+    throw new Error(IFC_MESSAGES.prefix + detail, { cause: err });
+  } finally {
+    if (ifc) {
+      try {
+        if (model >= 0) ifc.CloseModel(model);
+        ifc.Dispose();
+      } catch (err) {
+        console.warn(err);
+      }
+    }
+  }
+}

@@ -1,0 +1,92 @@
+// The lexical layer of STEP physical files (ISO 10303-21) as the IFC writer uses it: reals,
+// strings, enumerations, references, lists, stable global identifiers and numbered instances.
+
+export const INVALID_NUMBER = "Coordenada IFC inválida.";
+
+/**
+ * A real: rounded to 7 decimals, shortest form, always with a "." in the mantissa as the STEP
+ * grammar requires, also before an exponent (1 → "1.", 1e-7 → "1.E-7").
+ */
+export function stepReal(value) {
+  if (typeof value !== "number" || !Number.isFinite(value)) throw new Error(INVALID_NUMBER);
+  let rounded = Math.round(value * 1e7) / 1e7;
+  if (rounded === 0) rounded = 0; // no "-0."
+  const text = String(rounded);
+  // Millions of coordinates go through here: the common forms are decided without splitting.
+  if (text.indexOf("e") < 0) return text.indexOf(".") < 0 ? text + "." : text;
+  const [mantissa, exponent] = text.toUpperCase().split("E");
+  return (mantissa.includes(".") ? mantissa : mantissa + ".") + "E" + exponent;
+}
+
+/**
+ * A string: quotes and backslashes doubled; every run of UTF-16 units outside printable ASCII as
+ * one \X2\hhhh…\X0\ group. A character beyond the basic plane keeps its two units in the same
+ * group: split into two groups, readers such as web-ifc drop the whole string.
+ */
+export function stepString(value) {
+  if (value === undefined || value === null) return "''";
+  const text = String(value);
+  let out = "'";
+  let run = "";
+  for (let i = 0; i < text.length; i++) {
+    const code = text.charCodeAt(i);
+    if (code >= 0x20 && code <= 0x7e) {
+      if (run) out += "\\X2\\" + run + "\\X0\\";
+      run = "";
+      const ch = text[i];
+      out += ch === "'" ? "''" : ch === "\\" ? "\\\\" : ch;
+    } else {
+      run += code.toString(16).toUpperCase().padStart(4, "0");
+    }
+  }
+  if (run) out += "\\X2\\" + run + "\\X0\\";
+  return out + "'";
+}
+
+/** An enumeration value (.METRE.). */
+export const stepEnum = (name) => "." + name + ".";
+/** A list of already formatted items. */
+export const stepList = (items) => "(" + items.join(",") + ")";
+
+const GUID_ALPHABET = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz_$";
+
+function fnv1a(key, seed) {
+  let hash = seed >>> 0;
+  for (let i = 0; i < key.length; i++) {
+    hash ^= key.charCodeAt(i);
+    hash = Math.imul(hash, 16777619) >>> 0;
+  }
+  return hash >>> 0;
+}
+
+/**
+ * A 22-character IFC global identifier derived from `key`: four FNV-1a hashes with different
+ * seeds give 128 bits, preceded by four zero bits and read in groups of six.
+ */
+export function globalId(key) {
+  const hashes = [0, 1, 2, 3].map((t) => fnv1a(key, (2166136261 + 7919 * t) % 4294967296));
+  // Bit p of the 132-bit string "0000" + hashes: the first four are zero.
+  const bit = (p) => (p < 4 ? 0 : (hashes[(p - 4) >> 5] >>> (31 - ((p - 4) & 31))) & 1);
+  let out = "";
+  for (let i = 0; i < 22; i++) {
+    let group = 0;
+    for (let b = 0; b < 6; b++) group = (group << 1) | bit(i * 6 + b);
+    out += GUID_ALPHABET[group];
+  }
+  return out;
+}
+
+/** Numbered instances in order of creation: `add` returns the reference "#n". */
+export function createStepWriter() {
+  const lines = [];
+  return {
+    add(entity, args) {
+      lines.push("#" + (lines.length + 1) + "=" + entity + "(" + args.join(",") + ");");
+      return "#" + lines.length;
+    },
+    get count() {
+      return lines.length;
+    },
+    text: () => lines.join("\n"),
+  };
+}
