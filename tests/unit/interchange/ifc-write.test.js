@@ -8,6 +8,8 @@ import { makeObject, validate } from "../../../web/src/model/index.js";
 import { makeLayer } from "../../../web/src/geometry/index.js";
 import { IFC_WRITE_MESSAGES, writeIfc, writeIfcInSteps } from "../../../web/src/interchange/ifc/ifc-write.js";
 import { readIfc } from "../../../web/src/interchange/ifc/ifc-read.js";
+import { ifcQuantities } from "../../../web/src/interchange/ifc/ifc-quantities.js";
+import { parametricVolume } from "../../../web/src/geometry/quantities/index.js";
 import { casaMiravel } from "../../../web/src/shell/demo-house.js";
 
 const DATE = new Date("2026-03-04T05:06:07Z");
@@ -215,6 +217,28 @@ test("the net volume comes from the takeoff, scaled by the object's matrix", asy
     );
     assert.equal(lines(WebIFC.IFCELEMENTQUANTITY)[0].Name.value, "KORVADELO_Cantidades");
   });
+});
+
+test("the editor's IFC export writes the takeoff's net volume: a wall with a door, a scaled box, a group without", async () => {
+  const door = { id: "p1", kind: "door", offset: 1, width: 0.9, height: 2.1, sill: 0 };
+  const wall = makeObject("wall", { length: 5, h: 2.8, thickness: 0.2, openings: [door] }, { name: "Muro" });
+  const doc = project([wall, box("doble", { scale: [2, 1, 1] })]);
+  const text = writeIfc(doc, doc.objects, DATE, { quantities: ifcQuantities });
+  await inspect(text, ({ lines }) => {
+    const volumes = lines(WebIFC.IFCQUANTITYVOLUME).map((q) => q.VolumeValue.value);
+    const wallVolume = (5 * 2.8 - 0.9 * 2.1) * 0.2;
+    const boxVolume = 2 * parametricVolume(doc.objects[1]);
+    assert.equal(volumes.length, 2);
+    assert.ok(
+      volumes.some((v) => Math.abs(v - wallVolume) < 1e-9),
+      `wall ${wallVolume} in ${volumes}`,
+    );
+    assert.ok(
+      volumes.some((v) => Math.abs(v - boxVolume) < 1e-9),
+      `box ${boxVolume} in ${volumes}`,
+    );
+  });
+  assert.equal(ifcQuantities(makeObject("group", { children: [] })), null);
 });
 
 test("nothing to write, and too many triangles, fail with their messages", () => {

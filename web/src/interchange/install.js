@@ -8,17 +8,7 @@ import { writeDirectCollada, writeTexturedCollada } from "./collada/collada-writ
 import { readIgzDocument } from "./igz/igz-read.js";
 import { writeIgzDocument } from "./igz/igz-write.js";
 import { convertBimWorkshop } from "./igz/bim-workshop.js";
-import { parametricVolume } from "../geometry/quantities/index.js";
-
-/**
- * Net volume of an element for the IFC quantity set, from the takeoff's own measure (the record's
- * volume before its transform; the writer applies the transform's scale). Objects the takeoff
- * cannot measure get no quantity set rather than a made-up figure.
- */
-function ifcQuantities(object) {
-  const volume = parametricVolume(object);
-  return typeof volume === "number" && Number.isFinite(volume) ? { netVolume: volume } : null;
-}
+import { ifcQuantities } from "./ifc/ifc-quantities.js";
 
 /** Writers of our own that the dispatcher does not hold itself. */
 const WRITERS = {
