@@ -246,3 +246,25 @@ test("ring helpers: points on a border, branching chains stop", () => {
   assert.equal(ring[0].closed, true);
   assert.equal(ring[0].nodes.length, 4);
 });
+
+test("the overlay: hatched fill per class, clamped contour width, ignored by a later cut", async () => {
+  const { sectionOverlay, OVERLAY_NAME } = await import("../../../web/src/geometry/sections/section-overlay.js");
+  const concrete = new THREE.MeshBasicMaterial();
+  concrete.userData.materialId = "concrete";
+  const root = scene(box([2, 1, 1], [0, 0, 0.5], concrete), box([1, 1, 1], [4, 0, 0.5]));
+  const result = sectionCut(root, horizontal(0.5));
+  const overlay = sectionOverlay(result, 20);
+  assert.equal(overlay.name, OVERLAY_NAME);
+  assert.equal(overlay.userData.closedLoops, 2);
+  const fills = overlay
+    .getObjectByName("relleno")
+    .children.map((m) => m.userData.hatch)
+    .sort();
+  assert.deepEqual(fills, ["concrete", "generic"]);
+  assert.equal(overlay.getObjectByName("contornos").material.linewidth, 8);
+  root.add(overlay);
+  const again = sectionCut(root, horizontal(0.5));
+  assert.equal(again.closedLoops, 2, "the overlay itself is not cut");
+  const hidden = sectionOverlay(result, 3, undefined, { showFill: false });
+  assert.equal(hidden.getObjectByName("relleno").visible, false);
+});

@@ -29,6 +29,8 @@ const VIEW_SETTINGS = Object.freeze({
   creatorFigure: (v) => typeof v === "boolean",
   sectionFill: (v) => typeof v === "boolean",
   sectionLineWidth: (v) => Number.isFinite(v) && v > 0 && v <= 20,
+  // The cut plane: a record the viewer reads (a broken one reads as no cut), or null for none.
+  section06: (v) => v === null || isRecord(v),
 });
 
 /**

@@ -17,6 +17,7 @@ import {
 import { createCameraRig } from "../tools/camera-rig.js";
 import { installGizmo } from "../tools/gizmo.js";
 import { installNavigationTools } from "../tools/navigation-tools.js";
+import { installSectionTool } from "../tools/section/section-tool.js";
 import { installViewCommands } from "../tools/view-commands.js";
 import { installViewPanel } from "../tools/view-panel.js";
 import { createChrome } from "./chrome.js";
@@ -61,6 +62,7 @@ const FEATURES = [
   installLayerRoutes,
   installViewCommands,
   installGizmo,
+  installSectionTool,
   installPropertiesPanel,
   installLayersPanel,
   installMaterialsPanel,
