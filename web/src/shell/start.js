@@ -18,6 +18,7 @@ import { createCameraRig } from "../tools/camera-rig.js";
 import { installGizmo } from "../tools/gizmo.js";
 import { installNavigationTools } from "../tools/navigation-tools.js";
 import { installSectionTool } from "../tools/section/section-tool.js";
+import { installSheetTools } from "../tools/section/sheet-tools.js";
 import { installViewCommands } from "../tools/view-commands.js";
 import { installViewPanel } from "../tools/view-panel.js";
 import { createChrome } from "./chrome.js";
@@ -63,6 +64,7 @@ const FEATURES = [
   installViewCommands,
   installGizmo,
   installSectionTool,
+  installSheetTools,
   installPropertiesPanel,
   installLayersPanel,
   installMaterialsPanel,
