@@ -3,6 +3,7 @@ import { DOCUMENT_UNITS, formatMeasureField } from "../model/index.js";
 import { h } from "../shell/dom.js";
 import { actionButton, fieldRow, selectInput, textInput } from "../shell/panels/fields.js";
 import { STANDARD_VIEWS } from "./camera-record.js";
+import { installViewModes } from "./views/view-modes.js";
 
 const UNIT_LABELS = {
   m: "metros (m)",
@@ -15,6 +16,7 @@ const DISPLAY_LABELS = { grid: "Rejilla y ejes", edges: "Aristas", shadows: "Som
 
 export function installViewPanel(editor) {
   const { panel, state, model } = editor;
+  const modes = installViewModes(editor);
 
   function render(body) {
     const doc = model.doc;
@@ -54,6 +56,7 @@ export function installViewPanel(editor) {
           " " + label,
         ),
       ),
+      ...modes.panelSection(),
       h("h3", {}, "Vistas"),
       h(
         "div",

@@ -69,6 +69,8 @@ export function createSectionView(editor) {
       const m = node.material;
       if (Array.isArray(m)) m.forEach((x) => set.add(x));
       else if (m) set.add(m);
+      // A display style draws a copy; the original comes back with the next style change.
+      if (node.userData?.styleOriginal) set.add(node.userData.styleOriginal);
       for (const child of node.children) collect(child);
     };
     collect(viewport.modelRoot);
