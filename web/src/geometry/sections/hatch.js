@@ -50,15 +50,22 @@ export function hatchIndex(kind) {
  * The hatch of a mesh: its own `userData.hatch` when set, else from its material's id and name.
  * @param {import("three").Mesh} mesh
  */
+const byMaterial = new WeakMap();
+
 export function meshHatch(mesh) {
   if (typeof mesh.userData?.hatch === "string") return mesh.userData.hatch;
+  // Materials are shared by many pieces: classify each once.
+  const single = Array.isArray(mesh.material) ? null : mesh.material;
+  if (single && byMaterial.has(single)) return byMaterial.get(single);
   const materials = Array.isArray(mesh.material) ? mesh.material : [mesh.material];
   const words = [];
   for (const m of materials) {
     if (!m) continue;
     words.push(m.userData?.materialId, m.name);
   }
-  return classifyMaterial(...words);
+  const kind = classifyMaterial(...words);
+  if (single) byMaterial.set(single, kind);
+  return kind;
 }
 
 /**

@@ -150,6 +150,7 @@ function ringInside(child, parent) {
  * @param {number[][][]} rings
  */
 export function nestRings(rings) {
+  if (rings.length === 1) return [{ points: rings[0], area: Math.abs(ringArea(rings[0])), depth: 0, parent: -1 }];
   const sorted = rings
     .map((points) => ({ points, area: Math.abs(ringArea(points)), depth: 0, parent: -1 }))
     .sort((a, b) => b.area - a.area);
@@ -192,7 +193,29 @@ export function fillRegions(nested) {
  * first, then each hole in order.
  */
 export function triangulateRegion(region) {
+  const ring = region.outer;
+  if (!region.holes.length && ring.length <= 6 && isConvex(ring)) {
+    // Convex without holes (the pieces of most walls and slabs): a fan.
+    const out = [];
+    for (let i = 1; i + 1 < ring.length; i++) out.push(0, i, i + 1);
+    return out;
+  }
   const contour = region.outer.map(([x, y]) => new Vector2(x, y));
   const holes = region.holes.map((hole) => hole.map(([x, y]) => new Vector2(x, y)));
   return ShapeUtils.triangulateShape(contour, holes).flat();
+}
+
+/** True when every corner of the ring turns the same way (exact orientation tests). */
+function isConvex(ring) {
+  let sign = 0;
+  for (let i = 0; i < ring.length; i++) {
+    const a = ring[i];
+    const b = ring[(i + 1) % ring.length];
+    const c = ring[(i + 2) % ring.length];
+    const o = orient2d(a[0], a[1], b[0], b[1], c[0], c[1]);
+    if (o === 0) return false;
+    if (sign === 0) sign = Math.sign(o);
+    else if (Math.sign(o) !== sign) return false;
+  }
+  return true;
 }

@@ -1,7 +1,6 @@
 // The section cut: every visible mesh of a scene intersected with a plane, giving filled cut
 // polygons (with holes) per mesh and the cut contour segments. Glass is never cut, overlays of
 // earlier cuts are ignored, and a triangle budget bounds the work.
-import { Box3, Vector3 } from "three";
 import { meshHatch, hatchIndex } from "./hatch.js";
 import { EPSILON, dropCollinear, fillRegions, nestRings, ringArea, triangulateRegion, walkChains } from "./rings.js";
 
@@ -46,20 +45,35 @@ export function liftPoint(frame, x, y, lift = LIFT) {
   ];
 }
 
+/** Appends the lifted 3D point of a 2D plane point to a flat list. */
+function pushLifted(out, frame, [x, y]) {
+  const { origin: o, u, v, n } = frame;
+  out.push(
+    o[0] + x * u[0] + y * v[0] + LIFT * n[0],
+    o[1] + x * u[1] + y * v[1] + LIFT * n[1],
+    o[2] + x * u[2] + y * v[2] + LIFT * n[2],
+  );
+}
+
 /** True when every material of the mesh is see-through glass. */
 function isGlass(mesh) {
   const materials = Array.isArray(mesh.material) ? mesh.material : [mesh.material];
   return materials.length > 0 && materials.every((m) => m && m.transparent && m.opacity < GLASS_OPACITY);
 }
 
-function colourOf(mesh) {
-  const c = mesh.userData?.cutColor;
-  return typeof c === "string" && /^#[0-9a-f]{6}$/i.test(c) ? c.toLowerCase() : DEFAULT_CUT_COLOUR;
-}
+const colours = new Map(); // cut colour text → [hex, r, g, b]; a model uses few colours
 
-function rgb(hex) {
-  const n = parseInt(hex.slice(1), 16);
-  return [((n >> 16) & 255) / 255, ((n >> 8) & 255) / 255, (n & 255) / 255];
+/** The cut colour of a mesh and its channels (0–1). */
+function colourOf(mesh) {
+  const c = typeof mesh.userData?.cutColor === "string" ? mesh.userData.cutColor : DEFAULT_CUT_COLOUR;
+  let entry = colours.get(c);
+  if (!entry) {
+    const hex = /^#[0-9a-f]{6}$/i.test(c) ? c.toLowerCase() : DEFAULT_CUT_COLOUR;
+    const n = parseInt(hex.slice(1), 16);
+    entry = [hex, ((n >> 16) & 255) / 255, ((n >> 8) & 255) / 255, (n & 255) / 255];
+    if (colours.size < 4096) colours.set(c, entry);
+  }
+  return entry;
 }
 
 /** Visible meshes under `node` in order, leaving out hidden subtrees and section overlays. */
@@ -69,26 +83,35 @@ function visibleMeshes(node, out) {
   for (const child of node.children) visibleMeshes(child, out);
 }
 
+// Scratch space of `cutMesh`, grown as needed: a cut allocates nothing per vertex or triangle.
+let world = new Float64Array(3 * 1024);
+let dist = new Float64Array(1024);
+
 /**
- * Cuts the triangles of one mesh: 2D segments (x0, y0, x1, y1 …) in the plane frame.
- * Crossing points are computed from each edge taken in one fixed direction, so the two triangles
- * sharing an edge produce the same point bit for bit and their segments meet exactly.
- * @returns {{segments: number[], examined: number, over: boolean}}
+ * Cuts the triangles of one mesh: 2D segments (x0, y0, x1, y1 …) in the plane frame, appended to
+ * `segments`. Each crossing point is interpolated from the edge's end below the plane towards
+ * the one above, so the two triangles sharing an edge (even through duplicated vertices) produce
+ * the same point bit for bit and their segments meet exactly.
+ * @returns {{examined: number, over: boolean}}
  */
-function cutMesh(mesh, frame, budgetLeft) {
+function cutMesh(mesh, frame, budgetLeft, segments) {
   const geometry = mesh.geometry;
   const pos = geometry.attributes.position;
-  const index = geometry.index;
+  const index = geometry.index ? geometry.index.array : null;
   const m = mesh.matrixWorld.elements;
   const { n, constant, origin: o, u, v } = frame;
   const vertexCount = pos.count;
-  // World coordinates, distance and 2D image of every vertex, computed once.
-  const world = new Float64Array(vertexCount * 3);
-  const dist = new Float64Array(vertexCount);
+  if (dist.length < vertexCount) {
+    dist = new Float64Array(vertexCount * 2);
+    world = new Float64Array(vertexCount * 6);
+  }
+  // World coordinates and distance of every vertex, computed once.
+  const plain = !pos.isInterleavedBufferAttribute && !pos.normalized && pos.itemSize === 3;
+  const array = pos.array;
   for (let i = 0; i < vertexCount; i++) {
-    const x = pos.getX(i);
-    const y = pos.getY(i);
-    const z = pos.getZ(i);
+    const x = plain ? array[3 * i] : pos.getX(i);
+    const y = plain ? array[3 * i + 1] : pos.getY(i);
+    const z = plain ? array[3 * i + 2] : pos.getZ(i);
     const wx = m[0] * x + m[4] * y + m[8] * z + m[12];
     const wy = m[1] * x + m[5] * y + m[9] * z + m[13];
     const wz = m[2] * x + m[6] * y + m[10] * z + m[14];
@@ -97,27 +120,21 @@ function cutMesh(mesh, frame, budgetLeft) {
     world[3 * i + 2] = wz;
     dist[i] = n[0] * wx + n[1] * wy + n[2] * wz + constant;
   }
-  const triangleCount = index ? Math.floor(index.count / 3) : Math.floor(vertexCount / 3);
-  const segments = [];
-  const pts = [0, 0, 0, 0, 0, 0];
-  let examined = 0;
+  const triangleCount = index ? Math.floor(index.length / 3) : Math.floor(vertexCount / 3);
   const e2 = EPSILON * EPSILON;
-
-  const to2d = (x, y, z, k) => {
-    const dx = x - o[0];
-    const dy = y - o[1];
-    const dz = z - o[2];
-    pts[k] = dx * u[0] + dy * u[1] + dz * u[2];
-    pts[k + 1] = dx * v[0] + dy * v[1] + dz * v[2];
-  };
+  let examined = 0;
+  // Up to three collected points of the current triangle, in 2D.
+  let x0 = 0;
+  let y0 = 0;
+  let x1 = 0;
+  let y1 = 0;
 
   for (let t = 0; t < triangleCount; t++) {
-    if (examined >= budgetLeft) return { segments, examined, over: true };
+    if (examined >= budgetLeft) return { examined, over: true };
     examined += 1;
-    const ia = index ? index.getX(3 * t) : 3 * t;
-    const ib = index ? index.getX(3 * t + 1) : 3 * t + 1;
-    const ic = index ? index.getX(3 * t + 2) : 3 * t + 2;
-    const tri = [ia, ib, ic];
+    const ia = index ? index[3 * t] : 3 * t;
+    const ib = index ? index[3 * t + 1] : 3 * t + 1;
+    const ic = index ? index[3 * t + 2] : 3 * t + 2;
     const d0 = dist[ia];
     const d1 = dist[ib];
     const d2 = dist[ic];
@@ -125,9 +142,9 @@ function cutMesh(mesh, frame, budgetLeft) {
     if (d0 < -EPSILON && d1 < -EPSILON && d2 < -EPSILON) continue;
     if (Math.abs(d0) <= EPSILON && Math.abs(d1) <= EPSILON && Math.abs(d2) <= EPSILON) continue;
     let found = 0;
-    for (let k = 0; k < 3 && found < 3; k++) {
-      const a = tri[k];
-      const b = tri[(k + 1) % 3];
+    for (let k = 0; k < 3; k++) {
+      const a = k === 0 ? ia : k === 1 ? ib : ic;
+      const b = k === 0 ? ib : k === 1 ? ic : ia;
       const da = dist[a];
       const db = dist[b];
       let x;
@@ -138,28 +155,36 @@ function cutMesh(mesh, frame, budgetLeft) {
         y = world[3 * a + 1];
         z = world[3 * a + 2];
       } else if (da * db < -e2) {
-        // Interpolate from the lower vertex index so a shared edge gives one point.
-        const [p, q, dp, dq] = a < b ? [a, b, da, db] : [b, a, db, da];
-        const s = dp / (dp - dq);
-        x = world[3 * p] + (world[3 * q] - world[3 * p]) * s;
-        y = world[3 * p + 1] + (world[3 * q + 1] - world[3 * p + 1]) * s;
-        z = world[3 * p + 2] + (world[3 * q + 2] - world[3 * p + 2]) * s;
+        const p = da < 0 ? a : b;
+        const q = da < 0 ? b : a;
+        const dp = da < 0 ? da : db;
+        const dq = da < 0 ? db : da;
+        const f = dp / (dp - dq);
+        x = world[3 * p] + (world[3 * q] - world[3 * p]) * f;
+        y = world[3 * p + 1] + (world[3 * q + 1] - world[3 * p + 1]) * f;
+        z = world[3 * p + 2] + (world[3 * q + 2] - world[3 * p + 2]) * f;
       } else continue;
-      let duplicate = false;
-      to2d(x, y, z, 2 * found);
-      for (let j = 0; j < found; j++) {
-        if (Math.hypot(pts[2 * j] - pts[2 * found], pts[2 * j + 1] - pts[2 * found + 1]) <= EPSILON) {
-          duplicate = true;
-          break;
-        }
+      const dx = x - o[0];
+      const dy = y - o[1];
+      const dz = z - o[2];
+      const px = dx * u[0] + dy * u[1] + dz * u[2];
+      const py = dx * v[0] + dy * v[1] + dz * v[2];
+      if (found >= 1 && Math.hypot(px - x0, py - y0) <= EPSILON) continue;
+      if (found >= 2 && Math.hypot(px - x1, py - y1) <= EPSILON) continue;
+      if (found === 0) {
+        x0 = px;
+        y0 = py;
+      } else if (found === 1) {
+        x1 = px;
+        y1 = py;
       }
-      if (!duplicate) found += 1;
+      found += 1;
     }
     if (found !== 2) continue;
-    if (Math.hypot(pts[2] - pts[0], pts[3] - pts[1]) < EPSILON) continue;
-    segments.push(pts[0], pts[1], pts[2], pts[3]);
+    if (Math.hypot(x1 - x0, y1 - y0) < EPSILON) continue;
+    segments.push(x0, y0, x1, y1);
   }
-  return { segments, examined, over: false };
+  return { examined, over: false };
 }
 
 /**
@@ -167,12 +192,25 @@ function cutMesh(mesh, frame, budgetLeft) {
  * degenerate or repeated ones.
  */
 export function weldSegments(raw) {
-  const keys = new Map();
   const points = [];
   const pairs = [];
   const seen = new Set();
+  // Most meshes give a handful of points: a scan of the few keys beats building text keys.
+  const small = raw.length <= 256;
+  const keys = small ? null : new Map();
+  const kx = [];
+  const ky = [];
   const node = (x, y) => {
-    const key = Math.round(x / EPSILON) + "," + Math.round(y / EPSILON);
+    const rx = Math.round(x / EPSILON);
+    const ry = Math.round(y / EPSILON);
+    if (small) {
+      for (let i = 0; i < kx.length; i++) if (kx[i] === rx && ky[i] === ry) return i;
+      kx.push(rx);
+      ky.push(ry);
+      points.push([x, y]);
+      return points.length - 1;
+    }
+    const key = rx + "," + ry;
     let id = keys.get(key);
     if (id === undefined) {
       id = points.length;
@@ -221,9 +259,10 @@ export function ringsOf(points, pairs) {
  * @param {number} [budget] triangles examined at most
  * @param {{hatchOf?: (mesh: import("three").Mesh) => string}} [options] the hatch class of a mesh
  */
-export function sectionCut(root, plane, budget = DEFAULT_BUDGET, { hatchOf = meshHatch } = {}) {
+export function sectionCut(root, plane, budget = DEFAULT_BUDGET, { hatchOf = meshHatch, updateMatrices = true } = {}) {
   const frame = planeFrame(plane);
-  root.updateMatrixWorld(true);
+  // The viewer keeps world matrices current (it draws and merges from them); others need them made.
+  if (updateMatrices) root.updateMatrixWorld(true);
   const meshes = [];
   visibleMeshes(root, meshes);
   const positions = [];
@@ -236,55 +275,61 @@ export function sectionCut(root, plane, budget = DEFAULT_BUDGET, { hatchOf = mes
   let openChains = 0;
   let scanned = 0;
   let limited = false;
-  const box = new Box3();
-  const centre = new Vector3();
-  const half = new Vector3();
   const { n } = frame;
+  const segments = [];
 
   for (const mesh of meshes) {
     if (limited) break;
     if (isGlass(mesh)) continue;
     const geometry = mesh.geometry;
     if (!geometry.boundingBox) geometry.computeBoundingBox();
-    box.copy(geometry.boundingBox).applyMatrix4(mesh.matrixWorld);
-    if (box.isEmpty()) continue;
-    box.getCenter(centre);
-    box.getSize(half).multiplyScalar(0.5);
-    const r = Math.abs(n[0]) * half.x + Math.abs(n[1]) * half.y + Math.abs(n[2]) * half.z;
-    const s = n[0] * centre.x + n[1] * centre.y + n[2] * centre.z + frame.constant;
+    const bb = geometry.boundingBox;
+    if (bb.isEmpty()) continue;
+    // The world box of the local box, without building it: centre moved, half sizes through |M|.
+    const e = mesh.matrixWorld.elements;
+    const lx = (bb.min.x + bb.max.x) / 2;
+    const ly = (bb.min.y + bb.max.y) / 2;
+    const lz = (bb.min.z + bb.max.z) / 2;
+    const hx0 = (bb.max.x - bb.min.x) / 2;
+    const hy0 = (bb.max.y - bb.min.y) / 2;
+    const hz0 = (bb.max.z - bb.min.z) / 2;
+    const cx = e[0] * lx + e[4] * ly + e[8] * lz + e[12];
+    const cy = e[1] * lx + e[5] * ly + e[9] * lz + e[13];
+    const cz = e[2] * lx + e[6] * ly + e[10] * lz + e[14];
+    const hx = Math.abs(e[0]) * hx0 + Math.abs(e[4]) * hy0 + Math.abs(e[8]) * hz0;
+    const hy = Math.abs(e[1]) * hx0 + Math.abs(e[5]) * hy0 + Math.abs(e[9]) * hz0;
+    const hz = Math.abs(e[2]) * hx0 + Math.abs(e[6]) * hy0 + Math.abs(e[10]) * hz0;
+    const r = Math.abs(n[0]) * hx + Math.abs(n[1]) * hy + Math.abs(n[2]) * hz;
+    const s = n[0] * cx + n[1] * cy + n[2] * cz + frame.constant;
     // A box that only touches the plane is still cut: its faces lying in the plane add nothing,
     // but the faces meeting them give the outline of what touches the plane.
     if (s - r > EPSILON || s + r < -EPSILON) continue;
 
-    const cut = cutMesh(mesh, frame, budget - scanned);
+    segments.length = 0;
+    const cut = cutMesh(mesh, frame, budget - scanned, segments);
     scanned += cut.examined;
     if (cut.over) {
       limited = true;
       break;
     }
-    if (!cut.segments.length) continue;
-    const { points, pairs } = weldSegments(cut.segments);
-    for (let i = 0; i < pairs.length; i += 2) {
-      const a = points[pairs[i]];
-      const b = points[pairs[i + 1]];
-      contours.push(...liftPoint(frame, a[0], a[1]), ...liftPoint(frame, b[0], b[1]));
-    }
+    if (!segments.length) continue;
+    const { points, pairs } = weldSegments(segments);
+    for (let i = 0; i < pairs.length; i++) pushLifted(contours, frame, points[pairs[i]]);
     const mine = ringsOf(points, pairs);
     closedLoops += mine.closedLoops;
     openChains += mine.openChains;
     if (!mine.rings.length) continue;
-    const colour = colourOf(mesh);
-    const [cr, cg, cb] = rgb(colour);
+    const [colour, cr, cg, cb] = colourOf(mesh);
     const hatch = hatchOf(mesh);
     const hatchId = hatchIndex(hatch);
     for (const region of fillRegions(nestRings(mine.rings))) {
       const tris = triangulateRegion(region);
       if (!tris.length) continue;
-      regions.push({ ...region, colour, hatch });
+      regions.push({ outer: region.outer, holes: region.holes, colour, hatch });
       const base = positions.length / 3;
       for (const ring of [region.outer, ...region.holes]) {
-        for (const [x, y] of ring) {
-          positions.push(...liftPoint(frame, x, y));
+        for (const point of ring) {
+          pushLifted(positions, frame, point);
           colors.push(cr, cg, cb);
         }
       }

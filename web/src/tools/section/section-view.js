@@ -23,10 +23,22 @@ function ownerId(node) {
  * what they are built of (masonry, concrete).
  */
 export function documentHatch(model) {
+  // One index of the objects per cut (made on first use): a cut asks once per piece it fills.
+  let byId = null;
+  const indexObjects = (objects) => {
+    for (const object of objects) {
+      byId.set(object.id, object);
+      if (object.type === "group" && Array.isArray(object.params?.children)) indexObjects(object.params.children);
+    }
+  };
   return (mesh) => {
     const own = meshHatch(mesh);
     const id = ownerId(mesh);
-    const object = id ? model.get(id) : null;
+    if (id && !byId) {
+      byId = new Map();
+      indexObjects(model.doc.objects);
+    }
+    const object = id ? byId.get(id) : null;
     if (!object) return own;
     const layers = object.params?.layers;
     const index = mesh.userData?.layerIndex;
@@ -52,7 +64,6 @@ export function createSectionView(editor) {
   const { viewport, model, events, toast } = editor;
   const clip = new THREE.Plane(new THREE.Vector3(0, 0, -1), 0);
   const clipList = [clip];
-  const hatchOf = documentHatch(model);
   let cut = null;
   let overlay = null;
   let dirty = false;
@@ -107,7 +118,10 @@ export function createSectionView(editor) {
     dropOverlay();
     if (!cut || !cut.enabled) return;
     const settings = model.doc.settings;
-    const result = sectionCut(viewport.modelRoot, cutPlane(cut), undefined, { hatchOf });
+    const result = sectionCut(viewport.modelRoot, cutPlane(cut), undefined, {
+      hatchOf: documentHatch(model),
+      updateMatrices: false,
+    });
     const width = Number.isFinite(settings.sectionLineWidth) ? settings.sectionLineWidth : 3;
     overlay = sectionOverlay(result, width, undefined, { showFill: settings.sectionFill !== false });
     const size = viewport.renderer.getSize(new THREE.Vector2());

@@ -39,7 +39,6 @@ function checkbox(id, label, on) {
 
 export function installSheetTools(editor) {
   const { toolbox, dialog, model, viewport, events, state, toast } = editor;
-  const hatchOf = documentHatch(model);
 
   async function deliver(svg, format, message) {
     const name = model.doc.name;
@@ -110,7 +109,7 @@ export function installSheetTools(editor) {
             revision: value("cut31-revision"),
             dimensions: checked("cut31-dimensions"),
           },
-          { hatchOf },
+          { hatchOf: documentHatch(model), updateMatrices: false },
         );
         await deliver(svg, value("cut31-format"), sectionSheetToast(openChains));
       },
