@@ -9,7 +9,7 @@ import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, test } from "node:test";
 import { startApp } from "./harness.js";
-import { SLOW, openEditor } from "./shell-helpers.js";
+import { SLOW, openEditor, projectMenu } from "./shell-helpers.js";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const REFERENCE = path.resolve(here, "../fixtures/sheets/casa-miravel-planta.png");
@@ -109,6 +109,16 @@ test("plan cut, vertical section and plan sheet of the demo house", async () => 
   execFileSync("xmllint", ["--noout", planSvg.file]);
   assert.match(fs.readFileSync(planSvg.file, "utf8"), /stroke="#174b85" stroke-width="0\.2"/);
   assert.ok((await openSvg(planSvg.file)).shapes > 100);
+
+  // "Guardar como" offers the plan projection as SVG.
+  await projectMenu(page, "Guardar como…");
+  await page.check("input[name=export-format][value=svg]");
+  const vector = await acceptAndSave(page, "vectorial.svg");
+  execFileSync("xmllint", ["--noout", vector.file]);
+  assert.match(
+    fs.readFileSync(vector.file, "utf8"),
+    /PLANTA · A3 · Ajustado a hoja, sin escala de impresión · KORVADELO/,
+  );
 
   await chooseTool(page, "draw", "sheet18");
   await page.selectOption("#sheet18-format", "png");

@@ -195,6 +195,23 @@ export function installSheetTools(editor) {
   events.on("dialog-closed", () => {
     if (state.tool === "cut31" || state.tool === "sheet18") toolbox.select("select");
   });
+  editor.exports.register({
+    id: "svg",
+    short: "SVG",
+    label: "Planta vectorial · .svg (proyección)",
+    run: () => {
+      // The selected objects when there are any, else the whole model, with the default style.
+      const chosen = state.selection.map((id) => model.get(id)).filter(Boolean);
+      const svg = planSheet(model.doc, chosen.length ? chosen : model.doc.objects);
+      editor.download(projectFileName(model.doc.name, "svg"), "image/svg+xml", svg);
+    },
+  });
+  editor.exports.register({
+    id: "sheet18",
+    short: "Lámina",
+    label: "Lámina de planta · SVG / PNG con cotas",
+    run: () => openPlanDialog(),
+  });
   editor.commands.register({
     sheet18: () => {
       dialog.close();
