@@ -107,6 +107,9 @@ test("section sheet of the demo house: hatched caps per material and the toast",
   });
   wellFormed(svg);
   assert.match(svg, /<pattern id="hatch-/);
+  // What lies below the cut (furniture, sills) is drawn in thin lines; nothing above it is.
+  const beyond = /stroke-width="0\.13"[^>]*>(.*?)<\/g>/.exec(svg)[1];
+  assert.ok((beyond.match(/<line /g) || []).length > 50, "furniture and sills seen below the cut");
   assert.match(svg, /fill="url\(#hatch-[a-z]+\)"/);
   assert.equal(
     sectionSheetToast(openChains),
@@ -187,4 +190,21 @@ test("plan sheet leaves out hidden layers and the scale figure", () => {
 test("every sheet written here was checked by xmllint", () => {
   assert.ok(written >= 10);
   fs.rmSync(dir, { recursive: true, force: true });
+});
+
+test("edges beyond a cut stop at the plane and leave out what is above it", async () => {
+  const { edgesBeyond } = await import("../../../web/src/geometry/sections/section-sheet.js");
+  const root = new THREE.Group();
+  const box = new THREE.Mesh(new THREE.BoxGeometry(2, 2, 2), new THREE.MeshBasicMaterial());
+  box.position.set(0, 0, 1);
+  root.add(box);
+  root.updateMatrixWorld(true);
+  // A plan cut at 1.5: the four vertical edges are cut back to 0..1.5; the bottom square stays;
+  // the top square lies above the cut and is left out.
+  // An oblique view, so no edge collapses to a point.
+  const segments = edgesBeyond(root, "z", 1.5, (p) => [p[0] + 0.3 * p[1], p[2] + 0.2 * p[1]]);
+  const heights = segments.flatMap(([, b1, , b2]) => [b1, b2]);
+  assert.ok(heights.length > 0);
+  assert.ok(Math.max(...heights) <= 1.5 + 0.2 + 1e-9, "nothing above the cut");
+  assert.equal(segments.length, 8, "four bottom edges and four cut-back vertical edges");
 });
