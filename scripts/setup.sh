@@ -12,6 +12,7 @@ packages=(
   chromium clang-format python3 curl
   clang libclang-rt-14-dev
   fonts-liberation fonts-dejavu-core
+  libxml2-utils
 )
 command -v node >/dev/null 2>&1 || packages+=(nodejs npm)
 
