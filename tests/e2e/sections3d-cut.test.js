@@ -198,11 +198,18 @@ test("place, drag, see hatched caps, invert, hide and remove a cut on the demo h
   assert.ok(hatched.spread > 25, `the cap shows hatch lines (spread ${hatched.spread})`);
 
   // With the fill off the cap is gone from the picture: the spot looks different.
-  await page.evaluate(() => window.korvadelo.documents.setViewSettings({ sectionFill: false }));
+  // "Rellenar el corte" off in the view panel: the cap is gone from the picture, the setting is
+  // kept in the project without an undo entry.
+  await page.click("#panel-button");
+  await page.click("#panel-tabs [data-panel=view]");
+  await page.uncheck("#view-section-fill");
+  await page.waitForFunction(() => window.korvadelo.model.doc.settings.sectionFill === false);
   await drawn(page);
   const bare = await patchContrast(page, capPoint, 18);
   assert.ok(Math.abs(bare.mean - hatched.mean) > 5 || Math.abs(bare.spread - hatched.spread) > 10, "the fill is drawn");
-  await page.evaluate(() => window.korvadelo.documents.setViewSettings({ sectionFill: true }));
+  assert.equal(await page.evaluate(() => window.korvadelo.model.undoStack.length), undoDepth);
+  await page.check("#view-section-fill");
+  await page.click("#panel-close");
 
   // Invert, hide, show and remove with the panel's buttons.
   await page.click("#ribbon-tools [data-tool=section05]");
