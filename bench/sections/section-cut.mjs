@@ -80,6 +80,10 @@ const plan = measure(`sectionCut, ${wallCount} walls, plan at 1.2 m`, () =>
 console.log(
   `  ${plan.closedLoops} rings, ${plan.openChains} open chains, ${plan.indices.length / 3} fill triangles, ${plan.scanned} triangles examined, limited: ${plan.limited}`,
 );
+const viewer = measure(`  the same as the viewer runs it (matrices kept current)`, () =>
+  sectionCut(bigRoot, planeThrough([0, 0, 1], [0, 0, 1.2]), undefined, { updateMatrices: false }),
+);
+console.log(`  ${viewer.closedLoops} rings`);
 const across = measure(`sectionCut, ${wallCount} walls, vertical cut x = 101`, () =>
   sectionCut(bigRoot, planeThrough([1, 0, 0], [101, 0, 0])),
 );
@@ -88,7 +92,7 @@ console.log(`  ${across.closedLoops} rings, ${across.scanned} triangles examined
 const demo = casaMiravel();
 const demoRoot = scene(demo);
 const house = measure("sectionCut, demo house, plan at 1.2 m (one drag step)", () =>
-  sectionCut(demoRoot, planeThrough([0, 0, 1], [0, 0, 1.2])),
+  sectionCut(demoRoot, planeThrough([0, 0, 1], [0, 0, 1.2]), undefined, { updateMatrices: false }),
 );
 console.log(`  ${house.closedLoops} rings, ${house.scanned} triangles examined`);
 
