@@ -13,7 +13,7 @@ import { FORMAT_VERSION, MAX_TOP_LEVEL_OBJECTS, newDocument } from "./document.j
 import { deepCopy, isRecord } from "./json.js";
 import { relinkWalls } from "./level-link.js";
 import { changeReport, everything } from "./change-report.js";
-import { captureState, changedObjects, objectLeaves, restoreState, stateText } from "./mirror.js";
+import { captureState, changedObjects, objectLeaves, restoreState, sameJson, stateText } from "./mirror.js";
 import { validate } from "./validate.js";
 
 export const MAX_UNDO = 50;
@@ -29,6 +29,8 @@ const VIEW_SETTINGS = Object.freeze({
   creatorFigure: (v) => typeof v === "boolean",
   sectionFill: (v) => typeof v === "boolean",
   sectionLineWidth: (v) => Number.isFinite(v) && v > 0 && v <= 20,
+  // The cut plane: a record the viewer reads (a broken one reads as no cut), or null for none.
+  section06: (v) => v === null || isRecord(v),
 });
 
 /**
@@ -268,8 +270,18 @@ export class ProjectModel {
     recordChange(restored, null, entry.label, revision, touchedProperties(changedObjects(current, target)));
     from.pop();
     to.push(historyEntry(entry.label, current));
+    // View preferences (the cut plane, section fill, the scale figure shown) are not part of the
+    // history: undo and redo keep their current values instead of bringing back older ones.
+    let keptView = false;
+    for (const key of Object.keys(VIEW_SETTINGS)) {
+      const now = this.doc.settings?.[key];
+      if (!restored.settings || sameJson(restored.settings[key], now)) continue;
+      if (now === undefined) delete restored.settings[key];
+      else restored.settings[key] = deepCopy(now);
+      keptView = true;
+    }
     this.doc = restored;
-    this.#state = target;
+    this.#state = keptView ? captureState(restored, target, true) : target;
     this.revision = revision;
     this.#considerFigure(this.#creatorPieces);
     this.#lastChange = changeReport(current, this.#state);

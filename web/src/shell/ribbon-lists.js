@@ -127,7 +127,12 @@ export function tabTools(tab, registered, { rail = false } = {}) {
 /** The ribbon tabs whose tools create model elements. */
 export const MODELLING_TABS = Object.freeze(["draw", "cad", "build"]);
 
-/** The registered tools of a tab that make or change geometry (not selection or navigation). */
+/** Tools that look at the model or draw sheets of it: they make no geometry. */
+export const VIEWING_TOOLS = Object.freeze(["section05", "cut31", "sheet18"]);
+
+/** The registered tools of a tab that make or change geometry (not selection, navigation or views). */
 export function modellingTools(tab, registered) {
-  return tabTools(tab, registered).filter(([id]) => id !== "select" && !NAVIGATION_TOOLS.includes(id));
+  return tabTools(tab, registered).filter(
+    ([id]) => id !== "select" && !NAVIGATION_TOOLS.includes(id) && !VIEWING_TOOLS.includes(id),
+  );
 }

@@ -55,7 +55,7 @@ export function createRoutes({ commands, menu, guard, dialog, state, events, too
       multiLine: focused?.tagName === "TEXTAREA",
       onButton: focused?.tagName === "BUTTON",
       tool: state.tool,
-      walking: ["orbit", "pan"].includes(state.tool),
+      walking: ["orbit", "pan", "look"].includes(state.tool),
       pushPull: typeof toolbox.current()?.typedKey === "function",
     };
   }

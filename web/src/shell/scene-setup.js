@@ -116,11 +116,15 @@ export function enableShadows(renderer, scene) {
   });
 }
 
-/** Points the sun and its shadow box at the model (centre and radius in metres). */
+/**
+ * Points the sun and its shadow box at the model (centre and radius in metres). The sun comes
+ * from `sun.userData.direction` when the display style set one (a unit vector towards the sun).
+ */
 export function aimSun(sun, centre, radius) {
+  sun.userData.aim = { centre, radius };
   const c = new THREE.Vector3(...(centre || [0, 0, 0]));
   const r = Math.max(radius || SUN_SHADOW_HALF, 1);
-  const direction = SUN_OFFSET.clone().normalize();
+  const direction = sun.userData.direction?.clone().normalize() ?? SUN_OFFSET.clone().normalize();
   sun.target.position.copy(c);
   sun.position.copy(c).addScaledVector(direction, Math.max(r * 3, SUN_OFFSET.length()));
   const cam = sun.shadow.camera;

@@ -18,6 +18,9 @@ import { createCameraRig } from "../tools/camera-rig.js";
 import { installGizmo } from "../tools/gizmo.js";
 import { installNavigationTools } from "../tools/navigation-tools.js";
 import { installPaintTool } from "../tools/paint/paint-tool.js";
+import { installSectionTool } from "../tools/section/section-tool.js";
+import { installSheetTools } from "../tools/section/sheet-tools.js";
+import { installFirstPerson } from "../tools/views/first-person.js";
 import { installViewCommands } from "../tools/view-commands.js";
 import { installViewPanel } from "../tools/view-panel.js";
 import { createChrome } from "./chrome.js";
@@ -65,6 +68,9 @@ const FEATURES = [
   installLayerRoutes,
   installViewCommands,
   installGizmo,
+  installSectionTool,
+  installSheetTools,
+  installFirstPerson,
   installPropertiesPanel,
   installLayersPanel,
   installMaterialsPanel,

@@ -157,3 +157,62 @@ export function nextViewName(views) {
   while (names.has("Vista " + n)) n += 1;
   return "Vista " + n;
 }
+
+// First-person view ("Ojito"): the eye stands at a height over a tapped point and looks around.
+export const DEFAULT_EYE_HEIGHT = 1.6;
+export const TURN_PER_PIXEL = 0.004; // radians
+export const PITCH_LIMIT = 0.475 * Math.PI;
+export const ARROW_STEP = 0.4; // metres per press of an on-screen arrow
+
+/** Eye height in metres, accepted from 0.30 to 4 m. */
+export function checkEyeHeight(height) {
+  if (typeof height !== "number" || !Number.isFinite(height) || height < 0.3 || height > 4) {
+    throw new Error("La altura del ojo debe estar entre 0.30 y 4 m.");
+  }
+  return height;
+}
+
+/** Heading (radians from +X towards +Y) of a viewing direction; +Y when it looks straight up or down. */
+export function headingOf(viewDir) {
+  if (Math.hypot(viewDir[0], viewDir[1]) < 1e-6) return Math.PI / 2;
+  return Math.atan2(viewDir[1], viewDir[0]);
+}
+
+/** Where the eye looks for a heading and a pitch. */
+export function lookDirection(yaw, pitch) {
+  return [Math.cos(pitch) * Math.cos(yaw), Math.cos(pitch) * Math.sin(yaw), Math.sin(pitch)];
+}
+
+/** Dragging turns the view: right turns right, up looks up; the pitch stays within ±0.475π. */
+export function turnView({ yaw, pitch }, dxPx, dyPx) {
+  return {
+    yaw: yaw - dxPx * TURN_PER_PIXEL,
+    pitch: clamp(pitch - dyPx * TURN_PER_PIXEL, -PITCH_LIMIT, PITCH_LIMIT),
+  };
+}
+
+/**
+ * One frame of first-person walking: 2 m/s (6 m/s with Shift) along the heading and its right,
+ * the combined input limited to length 1 and the frame to 0.06 s.
+ * @returns {number[]} [dx, dy, 0]
+ */
+export function eyeStep(input, yaw, frameSeconds, fast) {
+  return eyeMove(input, yaw, Math.min(0.06, Math.max(0, frameSeconds)) * (fast ? 6 : 2));
+}
+
+/** A horizontal move of `metres` along the heading (forward) and its right-hand side. */
+export function eyeMove(input, yaw, metres) {
+  let f = input.forward;
+  let r = input.right;
+  const l = Math.hypot(f, r);
+  if (l > 1) {
+    f /= l;
+    r /= l;
+  }
+  const fx = Math.cos(yaw);
+  const fy = Math.sin(yaw);
+  // The right-hand side of a heading, seen from above with Z up.
+  const rx = fy;
+  const ry = -fx;
+  return [(fx * f + rx * r) * metres, (fy * f + ry * r) * metres, 0];
+}

@@ -7,7 +7,12 @@ import {
   ISO_DIRECTION,
   STANDARD_VIEWS,
   STANDARD_VIEW_DISTANCE,
+  eyeMove,
+  eyeStep,
   frameBox,
+  headingOf,
+  lookDirection,
+  turnView,
   isOrthoMode,
   modeFov,
   normalise,
@@ -63,6 +68,26 @@ export function createCameraRig(domElement) {
 
   const walk = { forward: 0, right: 0, fast: false };
   let lastPose = "";
+  /** First-person view: the eye, its heading and pitch (radians); null while orbiting. */
+  let eye = null;
+
+  function aimEye() {
+    const d = lookDirection(eye.yaw, eye.pitch);
+    camera.position.set(...eye.position);
+    controls.target.set(eye.position[0] + d[0], eye.position[1] + d[1], eye.position[2] + d[2]);
+    camera.lookAt(controls.target);
+  }
+
+  /** Leaves the first-person view: orbiting resumes about a point 5 m ahead of the eye. */
+  function leaveFirstPerson() {
+    if (!eye) return false;
+    const d = lookDirection(eye.yaw, eye.pitch);
+    controls.target.set(...eye.position.map((c, i) => c + d[i] * 5));
+    eye = null;
+    controls.enabled = true;
+    controls.update();
+    return true;
+  }
 
   function applyOrthoFrustum() {
     ortho.left = -halfHeight * aspect;
@@ -137,6 +162,7 @@ export function createCameraRig(domElement) {
     standardView(name, box) {
       const view = STANDARD_VIEWS[name];
       if (!view) throw new Error(`Vista desconocida: ${name}`);
+      leaveFirstPerson();
       setMode(name === "iso" ? "perspective" : "parallel", DEFAULT_FOV);
       const d = normalise(view.direction);
       const t = controls.target.toArray();
@@ -177,6 +203,7 @@ export function createCameraRig(domElement) {
     setCamera(record) {
       const read = readCameraRecord(record);
       if (!read) return false;
+      leaveFirstPerson();
       setMode(read.mode, read.fov);
       if (read.span !== null) halfHeight = read.span / 2;
       place(read.position, read.target);
@@ -199,6 +226,36 @@ export function createCameraRig(domElement) {
       controls.mouseButtons = { ...controls.mouseButtons, LEFT: button };
     },
 
+    /**
+     * Puts the eye at `position`, looking horizontally in the current viewing direction (+Y when
+     * the view looks straight down or up). The orbit controls rest meanwhile.
+     */
+    enterFirstPerson(position) {
+      const toTarget = controls.target.clone().sub(camera.position).toArray();
+      const yaw = eye ? eye.yaw : headingOf(toTarget);
+      if (isOrthoMode(mode)) setMode("perspective", DEFAULT_FOV);
+      eye = { position: [...position], yaw, pitch: 0 };
+      controls.enabled = false;
+      aimEye();
+    },
+    leaveFirstPerson,
+    get firstPerson() {
+      return eye ? { position: [...eye.position], yaw: eye.yaw, pitch: eye.pitch } : null;
+    },
+    /** Turns the eye by a drag of (dx, dy) pixels. */
+    turnEye(dx, dy) {
+      if (!eye) return;
+      Object.assign(eye, turnView(eye, dx, dy));
+      aimEye();
+    },
+    /** Moves the eye by `metres` forward (+) or back, right (+) or left: the on-screen arrows. */
+    stepEye(forward, right, metres) {
+      if (!eye) return;
+      const d = eyeMove({ forward, right }, eye.yaw, metres);
+      eye.position = eye.position.map((c, i) => c + d[i]);
+      aimEye();
+    },
+
     setWalk(forward, right, fast) {
       walk.forward = forward;
       walk.right = right;
@@ -210,6 +267,13 @@ export function createCameraRig(domElement) {
      * @returns {boolean} true when the view moved and must be drawn
      */
     update(frameSeconds) {
+      if (eye) {
+        if (!walk.forward && !walk.right) return false;
+        const d = eyeStep(walk, eye.yaw, frameSeconds, walk.fast);
+        eye.position = eye.position.map((c, i) => c + d[i]);
+        aimEye();
+        return true;
+      }
       controls.panSpeed = panSpeed({
         ortho: camera === ortho,
         visibleHeight: halfHeight * 2,

@@ -20,6 +20,8 @@ export function viewMenuItems(has) {
     { label: "Encuadrar modelo", action: "fit" },
     { label: "Guardar escena…", action: "save-view" },
     { label: "Gestos y atajos", data: { panel: "help" } },
+    { label: "Luz, sombras y estilos", data: { panel: "view" } },
+    { label: "Foto (presentación)", action: "presentation" },
   ];
   return items.filter((item) => item === "line" || !item.action || has(item.action));
 }

@@ -3,6 +3,7 @@ import { DOCUMENT_UNITS, formatMeasureField } from "../model/index.js";
 import { h } from "../shell/dom.js";
 import { actionButton, fieldRow, selectInput, textInput } from "../shell/panels/fields.js";
 import { STANDARD_VIEWS } from "./camera-record.js";
+import { installViewModes } from "./views/view-modes.js";
 
 const UNIT_LABELS = {
   m: "metros (m)",
@@ -12,9 +13,15 @@ const UNIT_LABELS = {
   in: "pulgadas (in)",
 };
 const DISPLAY_LABELS = { grid: "Rejilla y ejes", edges: "Aristas", shadows: "Sombras" };
+const SECTION_WIDTHS = [
+  ["1", "Fino · 1 px"],
+  ["3", "Arquitectónico · 3 px"],
+  ["5", "Marcado · 5 px"],
+];
 
 export function installViewPanel(editor) {
   const { panel, state, model } = editor;
+  const modes = installViewModes(editor);
 
   function render(body) {
     const doc = model.doc;
@@ -54,6 +61,7 @@ export function installViewPanel(editor) {
           " " + label,
         ),
       ),
+      ...modes.panelSection(),
       h("h3", {}, "Vistas"),
       h(
         "div",
@@ -81,6 +89,21 @@ export function installViewPanel(editor) {
           )
         : h("p", { className: "note" }, "Guarda la cámara y las capas visibles como una escena para volver a ellas."),
       h("div", { className: "row-actions" }, actionButton("Guardar escena…", "save-view")),
+      h("h3", {}, "Cortes"),
+      h(
+        "label",
+        { className: "note", style: "display:block" },
+        h("input", { type: "checkbox", id: "view-section-fill", checked: s.sectionFill !== false }),
+        " Rellenar el corte",
+      ),
+      fieldRow(
+        "Grosor del contorno",
+        selectInput(
+          "view-section-width",
+          SECTION_WIDTHS,
+          String(SECTION_WIDTHS.some(([v]) => Number(v) === s.sectionLineWidth) ? s.sectionLineWidth : 3),
+        ),
+      ),
       h("h3", {}, "Figura de escala"),
       h(
         "label",
@@ -93,6 +116,16 @@ export function installViewPanel(editor) {
   }
 
   document.addEventListener("change", (event) => {
+    if (event.target?.id === "view-section-fill") {
+      const on = event.target.checked;
+      editor.guard(() => editor.documents.setViewSettings({ sectionFill: on }));
+      return;
+    }
+    if (event.target?.id === "view-section-width") {
+      const width = Number(event.target.value);
+      editor.guard(() => editor.documents.setViewSettings({ sectionLineWidth: width }));
+      return;
+    }
     if (event.target?.id === "view-creator-figure") {
       const on = event.target.checked;
       editor.guard(() => editor.documents.setViewSettings({ creatorFigure: on }));

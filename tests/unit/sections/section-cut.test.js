@@ -1,0 +1,270 @@
+// The section cut on small scenes whose answer is known: rings per mesh, holes and islands,
+// faces lying in the plane, glass, open borders, the budget and what is skipped.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import * as THREE from "three";
+import { mergeGeometries } from "three/addons/utils/BufferGeometryUtils.js";
+import { makeObject } from "../../../web/src/model/index.js";
+import { assemblyPreset, buildObjectMesh } from "../../../web/src/geometry/index.js";
+import { planeThrough, sectionCut } from "../../../web/src/geometry/sections/section-cut.js";
+import { pointInRing, walkChains } from "../../../web/src/geometry/sections/rings.js";
+
+const solid = new THREE.MeshBasicMaterial();
+const glass = new THREE.MeshBasicMaterial({ transparent: true, opacity: 0.32 });
+
+function box(size, centre, material = solid) {
+  const mesh = new THREE.Mesh(new THREE.BoxGeometry(...size), material);
+  mesh.position.set(...centre);
+  return mesh;
+}
+
+function scene(...nodes) {
+  const root = new THREE.Group();
+  root.add(...nodes);
+  return root;
+}
+
+/** Total area of the fill triangles, measured in the plane frame. */
+function fillArea(result) {
+  const p = result.positions;
+  let area = 0;
+  for (let i = 0; i < result.indices.length; i += 3) {
+    const [a, b, c] = [0, 1, 2].map((k) => new THREE.Vector3().fromArray(p, 3 * result.indices[i + k]));
+    area += b.sub(a).cross(c.sub(a)).length() / 2;
+  }
+  return area;
+}
+
+/** A hollow square 4 × 4 with a 2 × 2 hole, 1 high, and (optionally) a 1 × 1 post in the hole, one mesh. */
+function hollowBox(withIsland) {
+  const shape = new THREE.Shape([
+    new THREE.Vector2(-2, -2),
+    new THREE.Vector2(2, -2),
+    new THREE.Vector2(2, 2),
+    new THREE.Vector2(-2, 2),
+  ]);
+  shape.holes.push(
+    new THREE.Path([
+      new THREE.Vector2(-1, -1),
+      new THREE.Vector2(-1, 1),
+      new THREE.Vector2(1, 1),
+      new THREE.Vector2(1, -1),
+    ]),
+  );
+  let geometry = new THREE.ExtrudeGeometry(shape, { depth: 1, bevelEnabled: false });
+  if (withIsland) {
+    const post = new THREE.BoxGeometry(1, 1, 1).translate(0, 0, 0.5).toNonIndexed();
+    geometry.deleteAttribute("uv");
+    post.deleteAttribute("uv");
+    geometry = mergeGeometries([geometry, post]);
+  }
+  return new THREE.Mesh(geometry, solid);
+}
+
+const horizontal = (z) => planeThrough([0, 0, 1], [0, 0, z]);
+
+test("cut cases: rings, holes, islands, faces in the plane, glass and open borders", () => {
+  // An open sheet lying in XY: a vertical cut crosses it, a horizontal one at z = 0 holds it.
+  const sheet = () => new THREE.Mesh(new THREE.PlaneGeometry(2, 2), solid);
+  const rows = [
+    {
+      name: "box cut through its middle",
+      root: scene(box([2, 1, 1], [0, 0, 0.5])),
+      plane: horizontal(0.5),
+      loops: 1,
+      open: 0,
+      area: 2,
+    },
+    {
+      name: "box whose top face lies in the plane",
+      root: scene(box([2, 1, 1], [0, 0, 0.5])),
+      plane: horizontal(1),
+      loops: 1,
+      open: 0,
+      area: 2,
+    },
+    {
+      name: "box whose bottom face lies in the plane",
+      root: scene(box([2, 1, 1], [0, 0, 0.5])),
+      plane: horizontal(0),
+      loops: 1,
+      open: 0,
+      area: 2,
+    },
+    {
+      name: "plane above the box",
+      root: scene(box([2, 1, 1], [0, 0, 0.5])),
+      plane: horizontal(1.5),
+      loops: 0,
+      open: 0,
+      area: 0,
+      contours: 0,
+    },
+    { name: "hollow box", root: scene(hollowBox(false)), plane: horizontal(0.5), loops: 2, open: 0, area: 16 - 4 },
+    {
+      name: "hollow box with an island",
+      root: scene(hollowBox(true)),
+      plane: horizontal(0.5),
+      loops: 3,
+      open: 0,
+      area: 16 - 4 + 1,
+    },
+    {
+      name: "glass box",
+      root: scene(box([2, 1, 1], [0, 0, 0.5], glass)),
+      plane: horizontal(0.5),
+      loops: 0,
+      open: 0,
+      area: 0,
+      contours: 0,
+    },
+    {
+      name: "translucent but not glass",
+      root: scene(box([2, 1, 1], [0, 0, 0.5], new THREE.MeshBasicMaterial({ transparent: true, opacity: 0.6 }))),
+      plane: horizontal(0.5),
+      loops: 1,
+      open: 0,
+      area: 2,
+    },
+    {
+      name: "open sheet",
+      root: scene(sheet()),
+      plane: planeThrough([1, 0, 0], [0.25, 0, 0]),
+      loops: 0,
+      open: 1,
+      area: 0,
+      contours: 2,
+    },
+    {
+      name: "a face lying in the plane adds nothing",
+      root: scene(sheet()),
+      plane: horizontal(0),
+      loops: 0,
+      open: 0,
+      area: 0,
+      contours: 0,
+    },
+  ];
+  for (const row of rows) {
+    const result = sectionCut(row.root, row.plane);
+    assert.equal(result.closedLoops, row.loops, row.name + ": closed loops");
+    assert.equal(result.openChains, row.open, row.name + ": open chains");
+    assert.ok(Math.abs(fillArea(result) - row.area) < 1e-6, `${row.name}: fill area ${fillArea(result)} ≠ ${row.area}`);
+    if (row.contours !== undefined)
+      assert.equal(result.contours.length / 6, row.contours, row.name + ": contour segments");
+    assert.equal(result.limited, false);
+    assert.equal(result.colors.length, result.positions.length, row.name + ": one colour per vertex");
+  }
+});
+
+test("the hollow box gives one region with one hole, and the island a region of its own", () => {
+  const result = sectionCut(scene(hollowBox(true)), horizontal(0.5));
+  const shapes = result.regions.map((r) => [Math.round(Math.abs(area(r.outer))), r.holes.length]).sort();
+  assert.deepEqual(shapes, [
+    [1, 0],
+    [16, 1],
+  ]);
+});
+
+function area(ring) {
+  let s = 0;
+  for (let i = 0, j = ring.length - 1; i < ring.length; j = i++)
+    s += (ring[j][0] - ring[i][0]) * (ring[j][1] + ring[i][1]);
+  return s / 2;
+}
+
+test("a window wall cut at window height: pieces split at the opening, the pane is not cut", () => {
+  const wall = makeObject(
+    "wall",
+    {
+      length: 4,
+      thickness: 0.18,
+      h: 2.7,
+      layers: assemblyPreset("wall"),
+      openings: [{ id: "v1", kind: "window", offset: 1.5, width: 1.2, height: 1.2, sill: 0.9 }],
+    },
+    { pos: [0, 0, 0] },
+  );
+  const root = buildObjectMesh(wall);
+  const result = sectionCut(scene(root), horizontal(1.5));
+  const parts = new Map();
+  for (const region of result.regions) parts.set(region.colour, (parts.get(region.colour) || 0) + 1);
+  // Three layers, each split in two by the opening.
+  const layerColours = assemblyPreset("wall").map((l) => l.color.toLowerCase());
+  for (const colour of new Set(layerColours)) {
+    const expected = layerColours.filter((c) => c === colour).length * 2;
+    assert.equal(parts.get(colour), expected, "pieces of layer colour " + colour);
+  }
+  // Frame pieces (two jambs and the mullion) are cut in the default cut colour; the glass is not.
+  assert.equal(parts.get("#4c5155"), 3, "jambs and mullion");
+  const glassCut = result.regions.some((r) => r.outer.some(([x]) => x > 1.6 && x < 2.05) && r.colour === "#a6d6e0");
+  assert.equal(glassCut, false);
+  assert.equal(result.openChains, 0);
+});
+
+test("hidden nodes and section overlays are not cut; the budget limits the work", () => {
+  const hidden = box([1, 1, 1], [0, 0, 0.5]);
+  hidden.visible = false;
+  const overlay = box([1, 1, 1], [3, 0, 0.5]);
+  overlay.userData.sectionOverlay = true;
+  const kept = box([1, 1, 1], [6, 0, 0.5]);
+  const result = sectionCut(scene(hidden, overlay, kept), horizontal(0.5));
+  assert.equal(result.closedLoops, 1);
+  assert.equal(result.scanned, 12);
+
+  const many = scene(...Array.from({ length: 5 }, (_, i) => box([1, 1, 1], [2 * i, 0, 0.5])));
+  const limited = sectionCut(many, horizontal(0.5), 30);
+  assert.equal(limited.limited, true);
+  assert.ok(limited.scanned <= 30);
+  assert.equal(limited.closedLoops, 2, "the meshes cut before the budget ran out are kept");
+});
+
+test("fills and contours lie just on the kept side of the plane", () => {
+  const result = sectionCut(scene(box([2, 1, 1], [0, 0, 0.5])), horizontal(0.5));
+  for (let i = 2; i < result.positions.length; i += 3) assert.ok(Math.abs(result.positions[i] - 0.500008) < 1e-9);
+  for (let i = 2; i < result.contours.length; i += 3) assert.ok(Math.abs(result.contours[i] - 0.500008) < 1e-9);
+});
+
+test("ring helpers: points on a border, branching chains stop", () => {
+  const square = [
+    [0, 0],
+    [1, 0],
+    [1, 1],
+    [0, 1],
+  ];
+  assert.equal(pointInRing([0.5, 0.5], square), 1);
+  assert.equal(pointInRing([1, 0.5], square), 0);
+  assert.equal(pointInRing([0.5, 0], square), 0);
+  assert.equal(pointInRing([1.5, 0.5], square), -1);
+  assert.equal(pointInRing([0.1, 1e-17], square), 1, "exact side of a point a hair above the border");
+  // A "T": three segments meeting at node 1 give no closed chain.
+  const chains = walkChains(4, [0, 1, 1, 2, 1, 3]);
+  assert.ok(chains.every((c) => !c.closed));
+  // A square walked from any segment closes.
+  const ring = walkChains(4, [2, 3, 0, 1, 3, 0, 1, 2]);
+  assert.equal(ring.length, 1);
+  assert.equal(ring[0].closed, true);
+  assert.equal(ring[0].nodes.length, 4);
+});
+
+test("the overlay: hatched fill per class, clamped contour width, ignored by a later cut", async () => {
+  const { sectionOverlay, OVERLAY_NAME } = await import("../../../web/src/geometry/sections/section-overlay.js");
+  const concrete = new THREE.MeshBasicMaterial();
+  concrete.userData.materialId = "concrete";
+  const root = scene(box([2, 1, 1], [0, 0, 0.5], concrete), box([1, 1, 1], [4, 0, 0.5]));
+  const result = sectionCut(root, horizontal(0.5));
+  const overlay = sectionOverlay(result, 20);
+  assert.equal(overlay.name, OVERLAY_NAME);
+  assert.equal(overlay.userData.closedLoops, 2);
+  const fills = overlay
+    .getObjectByName("relleno")
+    .children.map((m) => m.userData.hatch)
+    .sort();
+  assert.deepEqual(fills, ["concrete", "generic"]);
+  assert.equal(overlay.getObjectByName("contornos").material.linewidth, 8);
+  root.add(overlay);
+  const again = sectionCut(root, horizontal(0.5));
+  assert.equal(again.closedLoops, 2, "the overlay itself is not cut");
+  const hidden = sectionOverlay(result, 3, undefined, { showFill: false });
+  assert.equal(hidden.getObjectByName("relleno").visible, false);
+});
