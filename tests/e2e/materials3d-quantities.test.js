@@ -8,6 +8,7 @@ import { after, before, test } from "node:test";
 import { startApp } from "./harness.js";
 import { openEditor, waitForFrame, SLOW } from "./shell-helpers.js";
 import { parseCsv } from "../unit/quantities/parse-csv.js";
+import { projectStats } from "../../web/src/geometry/quantities/index.js";
 
 let app;
 before(async () => {
@@ -85,5 +86,48 @@ test("Cantidades BIM de la casa de ejemplo: el CSV descargado da los mismos tota
     10,
   );
   await page.click("#dialog-buttons [data-action=dialog-close]");
+  await page.close();
+});
+
+test("Propiedades sin selección muestra las cifras del proyecto y las rehace tras un cambio", async () => {
+  const page = await openEditor(app);
+  await page.click("#welcome [data-action=demo]");
+  await page.waitForFunction(() => document.getElementById("project-title").textContent === "Casa Miravel", null, SLOW);
+  await page.click("#panel-tabs [data-panel=properties]");
+  await page.waitForSelector("#project-stats");
+  const shown = () =>
+    page.evaluate(() =>
+      Object.fromEntries(
+        [...document.querySelectorAll("#project-stats dd")].map((dd) => [dd.dataset.stat, dd.textContent]),
+      ),
+    );
+  // The same figures, found in node from the page's own document.
+  const expected = async () => {
+    const doc = await page.evaluate(() => JSON.parse(JSON.stringify(window.korvadelo.model.doc)));
+    const s = projectStats(doc.objects, doc.layers);
+    return {
+      objects: String(s.objects),
+      triangles: String(s.triangles),
+      volume: s.volume.toFixed(2) + " m³",
+      area: s.area.toFixed(2) + " m²",
+    };
+  };
+  const before = await shown();
+  assert.deepEqual(before, await expected());
+  assert.ok(Number(before.objects) >= 10 && Number(before.triangles) > 0);
+
+  // Deleting the first wall through the editor's change road: the panel shows the new figures.
+  await page.evaluate(() => {
+    const { model } = window.korvadelo;
+    const wall = model.doc.objects.find((o) => o.type === "wall");
+    window.korvadelo.mutate("Borrar", (doc) =>
+      doc.objects.splice(doc.objects.indexOf(doc.objects.find((o) => o.id === wall.id)), 1),
+    );
+  });
+  await page.waitForFunction(
+    (objects) => document.querySelector("#project-stats [data-stat=objects]")?.textContent === String(objects - 1),
+    Number(before.objects),
+  );
+  assert.deepEqual(await shown(), await expected());
   await page.close();
 });

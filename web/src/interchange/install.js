@@ -9,6 +9,7 @@ import { readIgzDocument } from "./igz/igz-read.js";
 import { writeIgzDocument } from "./igz/igz-write.js";
 import { convertBimWorkshop } from "./igz/bim-workshop.js";
 import { ifcQuantities } from "./ifc/ifc-quantities.js";
+import { texturesReady } from "../geometry/materials/textures.js";
 
 /** Writers of our own that the dispatcher does not hold itself. */
 const WRITERS = {
@@ -48,6 +49,8 @@ export function installInterchange(editor) {
       short,
       produce: async (objects) => {
         const doc = editor.model.doc;
+        // Textured formats read the pictures of the finishes: those still loading are waited for.
+        await texturesReady();
         const { data, mime } = await exportModel(doc, key, objects, {
           quantities: ifcQuantities,
           formats: WRITERS,

@@ -5,6 +5,10 @@ import { h } from "../dom.js";
 import { isLockedIn, locate } from "../doc-edits.js";
 import { FURNITURE_LABELS, PARAM_FIELDS, propertyTexts, readPropertyForm } from "../property-fields.js";
 import { actionButton, fieldRow, selectInput, textInput } from "./fields.js";
+import { projectStats } from "../../geometry/quantities/index.js";
+
+/** Projects up to this many objects show their figures at once; larger ones on request. */
+const STATS_AT_ONCE = 1500;
 
 function selectionActions() {
   return h(
@@ -31,6 +35,7 @@ export function installPropertiesPanel(editor) {
           { className: "note" },
           "Selecciona un objeto en la vista o en «Objetos y capas» para ver sus propiedades.",
         ),
+        projectFigures(),
       );
       return;
     }
@@ -123,8 +128,45 @@ export function installPropertiesPanel(editor) {
     return form;
   }
 
+  // The project's figures are found by building every object's meshes: kept for the revision
+  // (and layer visibility) they were found for, and asked for with a button in large projects so
+  // that clearing a selection never holds the page.
+  let figures = null;
+  const figuresKey = () => model.revision + "|" + model.doc.layers.map((l) => (l.visible === false ? 0 : 1)).join("");
+  function projectFigures() {
+    const key = figuresKey();
+    if (figures?.key !== key && model.doc.objects.length <= STATS_AT_ONCE) {
+      figures = { key, stats: projectStats(model.doc.objects, model.doc.layers) };
+    }
+    const rows = [h("h3", {}, "Proyecto")];
+    if (figures?.key === key) {
+      const { objects, triangles, volume, area } = figures.stats;
+      rows.push(
+        h(
+          "dl",
+          { className: "figures", id: "project-stats" },
+          h("dt", {}, "Objetos"),
+          h("dd", { dataset: { stat: "objects" } }, String(objects)),
+          h("dt", {}, "Triángulos"),
+          h("dd", { dataset: { stat: "triangles" } }, String(triangles)),
+          h("dt", {}, "Volumen"),
+          h("dd", { dataset: { stat: "volume" } }, volume.toFixed(2) + " m³"),
+          h("dt", {}, "Superficie en planta"),
+          h("dd", { dataset: { stat: "area" } }, area.toFixed(2) + " m²"),
+        ),
+      );
+    } else {
+      rows.push(actionButton("Calcular cifras del proyecto", "project-stats"));
+    }
+    return h("div", {}, ...rows);
+  }
+
   panel.register("properties", render);
   commands.register({
+    "project-stats": () => {
+      figures = { key: figuresKey(), stats: projectStats(model.doc.objects, model.doc.layers) };
+      panel.refresh();
+    },
     "apply-properties": () => {
       if (!shown || !state.selection.includes(shown.id)) throw new Error("Selecciona un objeto.");
       const { id, texts } = shown;
