@@ -186,3 +186,15 @@ test("the 2D selection names openings by their own id and elements by theirs", (
     "l1",
   ]);
 });
+
+test("a 3D update of a wall whose opening line was deleted in 2D is a conflict, not a silent undo", () => {
+  const pair = new Pair(project([wall("m1", {}, { length: 6, openings: [opening("v1", 1), opening("v2", 3)] })]));
+  pair.send3D();
+  pair.drawing = pair.drawing.filter((e) => e.link70.role !== "opening:v1");
+  const drawingText = JSON.stringify(pair.drawing);
+  const w = pair.object("m1");
+  pair.doc.objects[0] = { ...w, params: { ...w.params, length: 7 } };
+  pair.revision++;
+  throwsMessage(assert, () => pair.send3D(), "Conflicto de edición en UlmaCAD: m1");
+  assert.equal(JSON.stringify(pair.drawing), drawingText);
+});

@@ -36,6 +36,29 @@ function isAcknowledgement(linked, replacement, after) {
   });
 }
 
+function roleList(entities) {
+  return entities
+    .map((e) => e.link70.role)
+    .sort()
+    .join("\n");
+}
+
+/**
+ * True when the 2D user changed the element: a shape moved, or one of its entities (an opening
+ * line, say) was deleted, which no remaining entity's geometry would tell.
+ */
+function editedIn2D(linked, before, projectId) {
+  if (linked.some(geometryChanged)) return true;
+  if (!linked.length) return false;
+  let drawn;
+  try {
+    drawn = represent70(before, projectId, 0);
+  } catch {
+    return true;
+  }
+  return roleList(drawn) !== roleList(linked);
+}
+
 /**
  * The entity list after a 3D packet, without touching `entities`. Elements without a 2D form
  * become warnings and are left out; `changed` counts the changes that were drawn.
@@ -72,7 +95,9 @@ export function previewCadDelta70(entities, packet) {
       }
       const beforeText = recordText(change.before);
       const ack = isAcknowledgement(linked, replacement, change.after);
-      const conflict = linked.some((e) => recordText(e.link70.source) !== beforeText || (!ack && geometryChanged(e)));
+      const conflict =
+        linked.some((e) => recordText(e.link70.source) !== beforeText) ||
+        (!ack && editedIn2D(linked, change.before, projectId));
       if (conflict) throw new Error("Conflicto de edición en UlmaCAD: " + change.id);
     } else if (linked.length) {
       throw new Error("El elemento ya existe en UlmaCAD: " + change.id);
