@@ -1,0 +1,245 @@
+// Both endpoints of the live link in memory: the 3D host over a project document, the 2D endpoint
+// over a stand-in of the 2D extension interface, talking through two channels and fake windows.
+import assert from "node:assert/strict";
+import { test } from "node:test";
+import { validate } from "../../../web/src/model/validate.js";
+import { applyDelta70, createDelta70 } from "../../../web/common/coordination/index.js";
+import { LiveChannel71 } from "../../../web/common/coordination/live-channel.js";
+import { LiveCoordinator71 } from "../../../web/common/coordination/live-coordinator.js";
+import { createCadEndpoint71 } from "../../../web/common/coordination/cad-endpoint.js";
+import { ManualTimers, settle, windowPair } from "./live-fakes.js";
+import { PROJECT, obj, opening, project, throwsMessage, wall } from "./fixtures.js";
+
+const TOKEN = "c".repeat(48);
+const ORIGIN = "http://127.0.0.1:43171";
+
+function cadApi() {
+  const api = {
+    objects: [],
+    selected: new Set(),
+    units: "m",
+    busy: false,
+    layers: new Map(),
+    saves: 0,
+    getObjects: () => api.objects,
+    getSelectedObjects: () => api.objects.filter((_, i) => api.selected.has(i)),
+    getUnits: () => api.units,
+    coordinationState71: () => ({ layout: "Model", units: api.units, busy: api.busy }),
+    ensureLayer: (name, colour) => api.layers.set(name, colour),
+    replaceLinked70(entities) {
+      api.objects = JSON.parse(JSON.stringify(entities));
+      api.selected = new Set();
+      api.saves++;
+      return { saved: true };
+    },
+    selectLinked70(ids) {
+      const wanted = new Set(ids);
+      api.selected = new Set();
+      api.objects.forEach((e, i) => {
+        const l = e.link70;
+        if (l && (wanted.has(l.elementId) || (l.role.startsWith("opening:") && wanted.has(l.role.slice(8))))) {
+          api.selected.add(i);
+        }
+      });
+    },
+  };
+  return api;
+}
+
+function host3D(doc) {
+  const host = {
+    doc,
+    revision: 1,
+    selected: [],
+    isReady: true,
+    projectId: () => host.doc.collaboration70.projectId,
+    ready: () => host.isReady,
+    selection: () => [...host.selected],
+    select: (ids) => {
+      host.selected = [...ids];
+    },
+    prepare(baseline) {
+      const { packet } = createDelta70(host.doc, host.revision, baseline);
+      packet.selectedIds = host.selection();
+      return packet;
+    },
+    receive(packet) {
+      if (!host.isReady) throw new Error("Termina la herramienta activa en KORVADELO.");
+      const { objects, changed } = applyDelta70(host.doc, packet, validate);
+      if (changed.length) {
+        host.doc = { ...host.doc, objects };
+        host.revision++;
+      }
+    },
+  };
+  return host;
+}
+
+function linkedView(doc) {
+  const { parent, frame } = windowPair();
+  const timers = new ManualTimers();
+  const api = cadApi();
+  let stored = {};
+  const statuses2D = [];
+  const endpoint = createCadEndpoint71({
+    api,
+    store: { load: () => JSON.parse(JSON.stringify(stored)), save: (s) => ((stored = s), true) },
+    status: (text) => statuses2D.push(text),
+  });
+  new LiveChannel71({ self: frame, peer: parent, origin: ORIGIN, token: TOKEN, handlers: endpoint.handlers, timers });
+  const channel = new LiveChannel71({ self: parent, peer: frame, origin: ORIGIN, token: TOKEN, timers });
+  const host = host3D(doc);
+  const statuses = [];
+  const coordinator = new LiveCoordinator71({ channel, host, onStatus: (s) => statuses.push(s), timers });
+  const cycle = async () => {
+    const done = coordinator.running ? Promise.resolve(false) : coordinator.tick();
+    await settle();
+    return done;
+  };
+  return { api, host, coordinator, statuses, statuses2D, cycle, timers, store: () => stored };
+}
+
+const axisOf = (api, id) => api.objects.find((e) => e.link70.elementId === id && e.link70.role === "wall");
+
+test("the first cycle draws the project in 2D and reports what has no 2D form, once and for all", async () => {
+  const view = linkedView(project([wall("m1", {}, { openings: [opening("v1", 1)] }), obj("mesh", "x1")]));
+  assert.equal(await view.cycle(), true);
+  assert.deepEqual(
+    view.api.objects.map((e) => e.link70.role),
+    ["wall", "opening:v1"],
+  );
+  assert.deepEqual(view.statuses.at(-1), {
+    state: "connected",
+    changed: 2,
+    warnings: ["Sin representación editable 2D para mesh (x1)."],
+    saved: true,
+  });
+  assert.equal(view.statuses2D.at(-1), "Conectado · 1 elementos sin representación 2D");
+  assert.deepEqual([...view.api.layers], [["BIM · Sin nivel", "#56b7e8"]]);
+  assert.equal(await view.cycle(), true);
+  assert.equal(view.statuses.at(-1).changed, 0);
+  assert.equal(view.statuses.at(-1).warnings.length, 1);
+});
+
+test("a 2D move reaches the 3D wall and a 3D change reaches the 2D axis", async () => {
+  const view = linkedView(project([wall("m1", {}, { length: 4 })]));
+  await view.cycle();
+  const i = view.api.objects.indexOf(axisOf(view.api, "m1"));
+  view.api.objects[i] = { ...view.api.objects[i], a: { x: 1, y: 1 }, b: { x: 1, y: 6 } };
+  await view.cycle();
+  const w = view.host.doc.objects[0];
+  assert.deepEqual(w.pos, [1, 1, 0]);
+  assert.ok(Math.abs(w.params.length - 5) < 1e-9);
+  assert.deepEqual(axisOf(view.api, "m1").link70.source, w);
+
+  view.host.doc = { ...view.host.doc, objects: [{ ...w, params: { ...w.params, length: 8 } }] };
+  view.host.revision++;
+  await view.cycle();
+  assert.ok(Math.abs(axisOf(view.api, "m1").b.y - 9) < 1e-9);
+  assert.equal(view.statuses.at(-1).state, "connected");
+});
+
+test("the same wall edited on both sides pauses the link with the conflict, keeping both edits", async () => {
+  const view = linkedView(project([wall("m1")]));
+  await view.cycle();
+  const w = view.host.doc.objects[0];
+  view.host.doc = { ...view.host.doc, objects: [{ ...w, name: "Muro sur" }] };
+  const i = view.api.objects.indexOf(axisOf(view.api, "m1"));
+  view.api.objects[i] = { ...view.api.objects[i], b: { x: 9, y: 0 } };
+  const doc = JSON.stringify(view.host.doc);
+  const drawing = JSON.stringify(view.api.objects);
+  assert.equal(await view.cycle(), false);
+  assert.deepEqual(view.statuses.at(-1), {
+    state: "paused",
+    message: "Conflicto en m1: el elemento cambió desde la revisión de origen.",
+  });
+  assert.equal(JSON.stringify(view.host.doc), doc);
+  assert.equal(JSON.stringify(view.api.objects), drawing);
+  assert.equal(await view.cycle(), false);
+  assert.equal(view.statuses.length, 2);
+});
+
+test("a 2D edit while the apply is in flight fails the signature check and changes nothing in 2D", async () => {
+  const view = linkedView(project([wall("m1"), obj("slab", "l1")]));
+  await view.cycle();
+  const prepare = view.host.prepare;
+  const w = view.host.doc.objects[0];
+  view.host.doc = { ...view.host.doc, objects: [{ ...w, name: "Nuevo" }, view.host.doc.objects[1]] };
+  view.host.prepare = (baseline) => {
+    view.api.objects.push({ type: "line", a: { x: 0, y: 0 }, b: { x: 1, y: 0 } });
+    return prepare(baseline);
+  };
+  await view.cycle();
+  assert.equal(view.statuses.at(-1).message, "UlmaCAD cambió durante el intercambio. Revisa ambos modelos y reanuda.");
+  assert.equal(axisOf(view.api, "m1").link70.source.name, "Muro");
+  // the user's new line is still there and the drawing holds nothing of the refused packet
+  assert.equal(view.api.objects.length, 3);
+  assert.equal(view.api.saves, 1);
+});
+
+test("a selection made in 2D reaches 3D; selecting on both sides keeps the 3D selection", async () => {
+  const view = linkedView(project([wall("m1", {}, { openings: [opening("v1", 1)] }), wall("m2")]));
+  await view.cycle();
+  view.api.selectLinked70(["v1"]);
+  await view.cycle();
+  assert.deepEqual(view.host.selected, ["v1"]);
+
+  view.api.selectLinked70(["m1"]);
+  view.host.selected = ["m2"];
+  await view.cycle();
+  assert.deepEqual(view.host.selected, ["m2"]);
+  assert.deepEqual(
+    view.api.getSelectedObjects().map((e) => e.link70.elementId),
+    ["m2"],
+  );
+});
+
+test("a busy 2D editor only delays the cycle; an unready 3D editor skips it", async () => {
+  const view = linkedView(project([wall("m1")]));
+  view.api.busy = true;
+  assert.equal(await view.cycle(), false);
+  assert.equal(view.api.objects.length, 0);
+  assert.equal(view.statuses.length, 0);
+  view.api.busy = false;
+  view.host.isReady = false;
+  assert.equal(await view.cycle(), false);
+  view.host.isReady = true;
+  assert.equal(await view.cycle(), true);
+  assert.equal(view.api.objects.length, 1);
+});
+
+test("the 2D endpoint checks project, units, busy state and selection before writing", () => {
+  const api = cadApi();
+  const endpoint = createCadEndpoint71({ api, store: { load: () => ({}), save: () => true } });
+  const { snapshot, apply } = endpoint.handlers;
+  throwsMessage(assert, () => snapshot({ projectId: "" }), "Proyecto inválido.");
+  throwsMessage(assert, () => snapshot({ projectId: "p".repeat(101) }), "Proyecto inválido.");
+  api.units = "cm";
+  throwsMessage(assert, () => snapshot({ projectId: PROJECT }), "Configura UlmaCAD en metros.");
+  api.units = "m";
+  const first = snapshot({ projectId: PROJECT });
+  throwsMessage(assert, () => snapshot({ projectId: "otro" }), "El enlace pertenece a otro proyecto.");
+  const { packet } = createDelta70(project([wall("m1")]), 1, {});
+  const rows = [
+    [
+      { packet: { ...packet, projectId: "otro" }, signature: first.signature, selection: null },
+      "El enlace pertenece a otro proyecto.",
+    ],
+    [{ packet: { ...packet, units: "mm" }, signature: first.signature, selection: null }, "Intercambio no compatible."],
+    [
+      { packet, signature: "otra", selection: null },
+      "UlmaCAD cambió durante el intercambio. Revisa ambos modelos y reanuda.",
+    ],
+    [{ packet, signature: first.signature, selection: "m1" }, "Selección inválida."],
+    [{ packet, signature: first.signature, selection: [1] }, "Selección inválida."],
+  ];
+  for (const [args, message] of rows) throwsMessage(assert, () => apply(args), message);
+  api.busy = true;
+  throwsMessage(
+    assert,
+    () => apply({ packet, signature: first.signature, selection: null }),
+    "Termina la operación de UlmaCAD antes de coordinar.",
+  );
+  assert.deepEqual(snapshot({ projectId: PROJECT }), { busy: true });
+  assert.deepEqual(api.objects, []);
+});
