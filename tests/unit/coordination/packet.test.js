@@ -70,3 +70,24 @@ test("the 20,000th change is still accepted and a null before counts as absent",
     "Cambio inválido o identificador duplicado.",
   );
 });
+
+test("records compare as their JSON texts would, field order included", async () => {
+  const { sameRecord } = await import("../../../web/common/coordination/packet.js");
+  const rows = [
+    [{ a: 1, b: [1, 2] }, { a: 1, b: [1, 2] }, true],
+    [{ a: 1, b: 2 }, { b: 2, a: 1 }, false],
+    [{ a: 1, c: undefined }, { a: 1 }, true],
+    [{ a: [undefined] }, { a: [null] }, true],
+    [{ a: NaN }, { a: null }, true],
+    [{ a: 0.1 + 0.2 }, { a: 0.3 }, false],
+    [{ a: "1" }, { a: 1 }, false],
+    [[1, 2], { 0: 1, 1: 2 }, false],
+    [null, undefined, true],
+    [null, {}, false],
+    [{ a: { b: [{ c: 1 }] } }, { a: { b: [{ c: 2 }] } }, false],
+  ];
+  for (const [a, b, expected] of rows) {
+    assert.equal(sameRecord(a, b), expected, JSON.stringify([a, b]));
+    assert.equal(sameRecord(a, b), JSON.stringify(a ?? null) === JSON.stringify(b ?? null));
+  }
+});

@@ -1,9 +1,9 @@
 // A 3D packet applied to the 2D drawing: computed on a copy of the entity list, checked for every
 // element against what the 2D side last saw, so a concurrent 2D edit is reported, never lost.
 import { isRecord } from "../records.js";
-import { copyRecord, recordText, validatePacket70 } from "./packet.js";
+import { sameRecord, validatePacket70 } from "./packet.js";
 import { entityGeometry, represent70 } from "./represent.js";
-import { geometryChanged, recordFromEntities, linkOf } from "./cad-edits.js";
+import { drawnRoles, geometryChanged, linkOf, recordFromEntities } from "./cad-edits.js";
 
 const GEOMETRY_TOLERANCE = 1e-6; // m: rounding left by the trip through angles and lengths
 
@@ -23,7 +23,7 @@ function sameGeometry(a, b) {
 function isAcknowledgement(linked, replacement, after) {
   if (after && linked.length) {
     try {
-      if (recordText(recordFromEntities(linked)) === recordText(after)) return true;
+      if (sameRecord(recordFromEntities(linked), after)) return true;
     } catch {
       // entities the 2D side could not export anyway are compared by their shapes below
     }
@@ -36,27 +36,16 @@ function isAcknowledgement(linked, replacement, after) {
   });
 }
 
-function roleList(entities) {
-  return entities
-    .map((e) => e.link70.role)
-    .sort()
-    .join("\n");
-}
-
 /**
  * True when the 2D user changed the element: a shape moved, or one of its entities (an opening
  * line, say) was deleted, which no remaining entity's geometry would tell.
  */
-function editedIn2D(linked, before, projectId) {
+function editedIn2D(linked, before) {
   if (linked.some(geometryChanged)) return true;
   if (!linked.length) return false;
-  let drawn;
-  try {
-    drawn = represent70(before, projectId, 0);
-  } catch {
-    return true;
-  }
-  return roleList(drawn) !== roleList(linked);
+  const expected = drawnRoles(before);
+  const roles = new Set(linked.map((e) => e.link70.role));
+  return !expected || expected.length !== roles.size || !expected.every((r) => roles.has(r));
 }
 
 /**
@@ -93,11 +82,9 @@ export function previewCadDelta70(entities, packet) {
       if (!linked.length && change.after != null) {
         throw new Error("Falta el elemento de origen en UlmaCAD: " + change.id);
       }
-      const beforeText = recordText(change.before);
       const ack = isAcknowledgement(linked, replacement, change.after);
       const conflict =
-        linked.some((e) => recordText(e.link70.source) !== beforeText) ||
-        (!ack && editedIn2D(linked, change.before, projectId));
+        linked.some((e) => !sameRecord(e.link70.source, change.before)) || (!ack && editedIn2D(linked, change.before));
       if (conflict) throw new Error("Conflicto de edición en UlmaCAD: " + change.id);
     } else if (linked.length) {
       throw new Error("El elemento ya existe en UlmaCAD: " + change.id);
@@ -119,13 +106,14 @@ export function previewCadDelta70(entities, packet) {
  * every linked entity of the new list records its element's `source`. Returns a new store.
  */
 export function updateBaselineStore70(store, packet, shapes) {
-  const next = isRecord(store) ? copyRecord(store) : {};
+  // Stored records are shared, not copied: neither side ever changes a record in place.
+  const next = isRecord(store) ? { ...store } : {};
   const projectId = packet.projectId;
-  const project = isRecord(next[projectId]) ? next[projectId] : {};
+  const project = isRecord(next[projectId]) ? { ...next[projectId] } : {};
   for (const change of packet.changes) if (change.after == null) delete project[change.id];
   for (const entity of shapes) {
     const link = linkOf(entity, projectId);
-    if (link && isRecord(link.source)) project[link.elementId] = copyRecord(link.source);
+    if (link && isRecord(link.source)) project[link.elementId] = link.source;
   }
   next[projectId] = project;
   return next;

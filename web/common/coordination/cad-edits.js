@@ -1,6 +1,6 @@
 // 2D edits of linked entities turned back into changes of the 3D element records (metres).
 import { isRecord } from "../records.js";
-import { PACKET_SCHEMA, copyRecord, recordText } from "./packet.js";
+import { PACKET_SCHEMA, copyRecord, sameRecord } from "./packet.js";
 import { entityGeometry, planFrame, toLocal } from "./represent.js";
 
 const AXIS_TOLERANCE = 0.001; // m: an opening line may stray this far from the wall axis
@@ -13,7 +13,7 @@ const isPoly = (e) => isRecord(e) && e.type === "poly" && Array.isArray(e.pts) &
 
 /** True when the entity no longer has the geometry it was drawn with. */
 export function geometryChanged(entity) {
-  return recordText(entityGeometry(entity)) !== recordText(entity.link70.geometry);
+  return !sameRecord(entityGeometry(entity), entity.link70.geometry);
 }
 
 /** The link record of an entity when it is a well-formed link to `projectId`, else null. */
@@ -134,26 +134,32 @@ function renameZone(after, entity) {
 export function recordFromEntities(group) {
   const source = group[0].link70.source;
   const id = source.id;
-  const sourceText = recordText(source);
   const roles = new Map();
+  const changed = new Set();
   for (const entity of group) {
     const link = entity.link70;
-    if (recordText(link.source) !== sourceText) throw new Error("Referencias contradictorias en " + id);
+    if (!sameRecord(link.source, source)) throw new Error("Referencias contradictorias en " + id);
     // A copied linked entity would give one part of the element two shapes.
     if (roles.has(link.role)) throw new Error("Entidad vinculada repetida en " + id + ".");
     roles.set(link.role, entity);
+    if (geometryChanged(entity)) changed.add(link.role);
+  }
+  // nothing moved and nothing deleted: the element is its source (the common case, kept cheap)
+  const expected = drawnRoles(source);
+  if (!changed.size && expected && expected.length === roles.size && expected.every((r) => roles.has(r))) {
+    return source;
   }
   const after = copyRecord(source);
   if (after.type === "wall") {
     const axis = roles.get("wall");
     if (!axis) return null;
-    if (geometryChanged(axis)) applyWall(after, axis);
+    if (changed.has("wall")) applyWall(after, axis);
     if (Array.isArray(after.params.openings)) {
       after.params.openings = after.params.openings.filter((o) => roles.has("opening:" + (o && o.id)));
     }
   }
   for (const [role, entity] of roles) {
-    if (role === "wall" || !geometryChanged(entity)) continue;
+    if (role === "wall" || !changed.has(role)) continue;
     if (role.startsWith("opening:") && after.type === "wall") applyOpening(after, role.slice(8), entity);
     else if (role === "footprint") applyFootprint(after, entity);
     else if (role === "profile") applyOutline(after, entity, null);
@@ -163,6 +169,18 @@ export function recordFromEntities(group) {
     else throw new Error("La huella modificada requiere revisión en KORVADELO: " + id);
   }
   return after;
+}
+
+/** The roles a record is drawn with, or null for a record without a 2D form. */
+export function drawnRoles(record) {
+  const p = isRecord(record.params) ? record.params : {};
+  const list = (value) => (Array.isArray(value) ? value : []);
+  if (record.type === "wall") return ["wall", ...list(p.openings).map((o) => "opening:" + (o && o.id))];
+  if (record.type === "slab" || record.type === "box" || record.type === "roof") return ["footprint"];
+  if (record.type === "profile") return ["profile", ...list(p.holes).map((_, i) => "hole:" + i)];
+  if (record.type === "group" && isRecord(p.generator23) && p.generator23.kind === "zone")
+    return ["zone", "zone-label"];
+  return null;
 }
 
 /**
@@ -182,7 +200,7 @@ export function cadChanges70(entities, projectId, baseline = {}) {
     for (const entity of group) revision = Math.max(revision, entity.link70.revision);
     const after = recordFromEntities(group);
     if (after === null) changes.push({ id, op: "delete", before: copyRecord(source) });
-    else if (recordText(after) !== recordText(source)) {
+    else if (!sameRecord(after, source)) {
       changes.push({ id, op: "update", before: copyRecord(source), after });
     }
   }

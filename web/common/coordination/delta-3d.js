@@ -1,7 +1,7 @@
 // The 3D editor's side of the packets: its changes since a baseline, and a 2D packet applied to a
 // copy of its document. Neither function changes the document it is given.
 import { isRecord } from "../records.js";
-import { PACKET_SCHEMA, copyRecord, recordText, validatePacket70 } from "./packet.js";
+import { PACKET_SCHEMA, copyRecord, sameRecord, validatePacket70 } from "./packet.js";
 
 function coordinatesOf(doc) {
   const stored = isRecord(doc.settings) ? doc.settings.coordinates70 : undefined;
@@ -19,21 +19,21 @@ function levelsOf(doc) {
 /**
  * The 3D changes since `baseline` (element id → record): baseline elements first in its order, then
  * new ones in document order. The scale figure is never sent. Returns the packet and the new
- * baseline (the current records).
+ * baseline (copies of the current records, made when first read: the live link never needs it).
  */
 export function createDelta70(doc, revision, baseline = {}) {
   const current = new Map();
   for (const object of doc.objects) {
     if (!isRecord(object) || object.creator09) continue;
-    current.set(object.id, copyRecord(object));
+    current.set(object.id, object);
   }
   const base = isRecord(baseline) ? baseline : {};
   const changes = [];
   const push = (id, before, after) => {
-    if (recordText(before) === recordText(after)) return;
+    if (sameRecord(before ?? null, after ?? null)) return;
     const change = { id, op: before == null ? "add" : after == null ? "delete" : "update" };
     if (before != null) change.before = copyRecord(before);
-    if (after != null) change.after = after;
+    if (after != null) change.after = copyRecord(after);
     changes.push(change);
   };
   for (const id of Object.keys(base)) push(id, base[id], current.get(id) ?? null);
@@ -47,9 +47,17 @@ export function createDelta70(doc, revision, baseline = {}) {
     levels: levelsOf(doc),
     changes,
   };
-  const next = {};
-  for (const [id, record] of current) next[id] = copyRecord(record);
-  return { packet, baseline: next };
+  let next = null;
+  return {
+    packet,
+    get baseline() {
+      if (next === null) {
+        next = {};
+        for (const [id, record] of current) next[id] = copyRecord(record);
+      }
+      return next;
+    },
+  };
 }
 
 function lockedLayers(doc) {
@@ -68,25 +76,30 @@ export function applyDelta70(doc, packet, validateDocument) {
   if (packet.projectId !== doc.collaboration70?.projectId) {
     throw new Error("El intercambio corresponde a otro proyecto.");
   }
-  const copy = copyRecord(doc);
-  const locked = lockedLayers(copy);
+  // Records are replaced, never changed in place, so a copy of the list is enough to work on.
+  const objects = [...doc.objects];
+  const index = new Map();
+  objects.forEach((o, i) => isRecord(o) && !index.has(o.id) && index.set(o.id, i));
+  const locked = lockedLayers(doc);
   const changed = [];
   for (const change of packet.changes) {
-    const index = copy.objects.findIndex((o) => isRecord(o) && o.id === change.id);
-    const object = index >= 0 ? copy.objects[index] : null;
-    const text = recordText(object);
-    if (text === recordText(change.after)) continue;
-    if (text !== recordText(change.before)) {
+    const at = index.has(change.id) ? index.get(change.id) : -1;
+    const object = at >= 0 ? objects[at] : null;
+    if (sameRecord(object, change.after ?? null)) continue;
+    if (!sameRecord(object, change.before ?? null)) {
       throw new Error("Conflicto en " + change.id + ": el elemento cambió desde la revisión de origen.");
     }
     if (object && (object.locked === true || locked.has(object.layer))) {
       throw new Error("Elemento bloqueado: " + change.id);
     }
-    if (change.after == null) copy.objects.splice(index, 1);
-    else if (index >= 0) copy.objects[index] = copyRecord(change.after);
-    else copy.objects.push(copyRecord(change.after));
+    if (change.after == null) {
+      objects[at] = null;
+      index.delete(change.id);
+    } else if (at >= 0) objects[at] = copyRecord(change.after);
+    else index.set(change.id, objects.push(copyRecord(change.after)) - 1);
     changed.push(change.id);
   }
+  const copy = { ...doc, objects: objects.filter((o) => o !== null) };
   if (changed.length) validateDocument(copy);
   return { objects: copy.objects, changed };
 }

@@ -66,3 +66,35 @@ export function recordText(value) {
 export function copyRecord(value) {
   return value === undefined ? undefined : JSON.parse(JSON.stringify(value));
 }
+
+const jsonNumber = (n) => (Number.isFinite(n) ? n : null);
+const isAbsent = (v) => v === undefined || typeof v === "function" || typeof v === "symbol";
+
+/**
+ * True when two JSON values have the same JSON text (field order included), found without
+ * writing the texts: most records compared in a cycle are equal and this stops at the first
+ * difference without allocating.
+ */
+export function sameRecord(a, b) {
+  if (a === b) return true;
+  if (typeof a === "number" && typeof b === "number") return jsonNumber(a) === jsonNumber(b);
+  if (a === null || b === null || typeof a !== "object" || typeof b !== "object") {
+    const plain = (v) => (typeof v === "number" ? jsonNumber(v) : (v ?? null));
+    return plain(a) === plain(b);
+  }
+  if (typeof a.toJSON === "function" || typeof b.toJSON === "function") return recordText(a) === recordText(b);
+  if (Array.isArray(a) || Array.isArray(b)) {
+    if (!Array.isArray(a) || !Array.isArray(b) || a.length !== b.length) return false;
+    for (let i = 0; i < a.length; i++) {
+      if (!sameRecord(isAbsent(a[i]) ? null : a[i], isAbsent(b[i]) ? null : b[i])) return false;
+    }
+    return true;
+  }
+  const ka = Object.keys(a).filter((k) => !isAbsent(a[k]));
+  const kb = Object.keys(b).filter((k) => !isAbsent(b[k]));
+  if (ka.length !== kb.length) return false;
+  for (let i = 0; i < ka.length; i++) {
+    if (ka[i] !== kb[i] || !sameRecord(a[ka[i]], b[kb[i]])) return false;
+  }
+  return true;
+}
