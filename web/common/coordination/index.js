@@ -4,3 +4,7 @@ export { represent70 } from "./represent.js";
 export { createDelta70, applyDelta70 } from "./delta-3d.js";
 export { cadChanges70 } from "./cad-edits.js";
 export { previewCadDelta70, updateBaselineStore70, linkedSelectionIds } from "./cad-apply.js";
+export { readPacketFile70, exportCadPacket70 } from "./file-route.js";
+export { LiveChannel71, linkToken, readLinkFragment, allowedLinkOrigins } from "./live-channel.js";
+export { LiveCoordinator71 } from "./live-coordinator.js";
+export { createCadEndpoint71 } from "./cad-endpoint.js";
