@@ -243,3 +243,19 @@ test("the 2D endpoint checks project, units, busy state and selection before wri
   assert.deepEqual(snapshot({ projectId: PROJECT }), { busy: true });
   assert.deepEqual(api.objects, []);
 });
+
+test("an element the 2D side could not draw is drawn once the 3D side makes it drawable", async () => {
+  const tilted = wall("m1", { rot: [0.2, 0, 0] });
+  const view = linkedView(project([tilted]));
+  await view.cycle();
+  assert.equal(view.api.objects.length, 0);
+  assert.equal(view.statuses.at(-1).warnings.length, 1);
+  view.host.doc = { ...view.host.doc, objects: [{ ...tilted, rot: [0, 0, 0] }] };
+  view.host.revision++;
+  assert.equal(await view.cycle(), true);
+  assert.deepEqual(view.statuses.at(-1).warnings, []);
+  assert.deepEqual(
+    view.api.objects.map((e) => e.link70.role),
+    ["wall"],
+  );
+});

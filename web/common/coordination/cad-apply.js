@@ -48,6 +48,15 @@ function editedIn2D(linked, before) {
   return !expected || expected.length !== roles.size || !expected.every((r) => roles.has(r));
 }
 
+function drawable(record) {
+  try {
+    represent70(record, "", 0);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
 /**
  * The entity list after a 3D packet, without touching `entities`. Elements without a 2D form
  * become warnings and are left out; `changed` counts the changes that were drawn.
@@ -79,7 +88,8 @@ export function previewCadDelta70(entities, packet) {
     const linkedItems = linkedById.get(change.id) || [];
     const linked = linkedItems.map((item) => item.entity);
     if (change.before != null) {
-      if (!linked.length && change.after != null) {
+      // An element the 2D side could not draw before has nothing to miss: it is drawn now.
+      if (!linked.length && change.after != null && drawnRoles(change.before) !== null && drawable(change.before)) {
         throw new Error("Falta el elemento de origen en UlmaCAD: " + change.id);
       }
       const ack = isAcknowledgement(linked, replacement, change.after);
