@@ -259,3 +259,45 @@ test("an element the 2D side could not draw is drawn once the 3D side makes it d
     ["wall"],
   );
 });
+
+test("a project changed during the cycle, a silent frame or a malformed snapshot pause the link", async () => {
+  const view = linkedView(project([wall("m1")]));
+  const ids = ["p-a", "p-b"];
+  view.host.projectId = () => ids.shift() ?? "p-b";
+  await view.cycle();
+  assert.deepEqual(view.statuses.at(-1), {
+    state: "paused",
+    message: "Cambió el proyecto abierto. Vuelve a conectar los editores.",
+  });
+
+  const { parent, frame } = windowPair();
+  const timers = new ManualTimers();
+  const channel = new LiveChannel71({ self: parent, peer: frame, origin: ORIGIN, token: TOKEN, timers });
+  const statuses = [];
+  const coordinator = new LiveCoordinator71({
+    channel,
+    host: host3D(project([])),
+    onStatus: (s) => statuses.push(s),
+    timers,
+  });
+  const started = coordinator.start();
+  await settle();
+  // the timer's next cycles are skipped while one is running
+  timers.advance(9999);
+  await settle();
+  assert.equal(frame.posted.length, 1);
+  timers.advance(1);
+  await started;
+  assert.deepEqual(statuses, [{ state: "paused", message: "El otro editor no respondió. Se pausó la coordinación." }]);
+  coordinator.stop();
+  assert.equal(timers.pending.size, 0);
+
+  const bad = linkedView(project([wall("m1")]));
+  const request = bad.coordinator.channel.request.bind(bad.coordinator.channel);
+  bad.coordinator.channel.request = async (method, args) => {
+    const value = await request(method, args);
+    return method === "snapshot" ? { ...value, selectedIds: "m1" } : value;
+  };
+  await bad.cycle();
+  assert.deepEqual(bad.statuses.at(-1), { state: "paused", message: "Respuesta de UlmaCAD inválida." });
+});
