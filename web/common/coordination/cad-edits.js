@@ -6,6 +6,13 @@ import { entityGeometry, planFrame, toLocal } from "./represent.js";
 const AXIS_TOLERANCE = 0.001; // m: an opening line may stray this far from the wall axis
 const MIN_LENGTH = 0.001; // m
 const ZONE_NAME_LENGTH = 80;
+// Below these a derived value differs from the stored one only by rounding (a moved line gives its
+// length back as 2.4000000000000004): the stored value is kept, so a plain move changes no size.
+const NOISE_M = 1e-9;
+const NOISE_RAD = 1e-12;
+
+const keep = (stored, value, tolerance) =>
+  typeof stored === "number" && Math.abs(stored - value) <= tolerance ? stored : value;
 
 const isPoint = (p) => isRecord(p) && Number.isFinite(p.x) && Number.isFinite(p.y);
 const isLine = (e) => isRecord(e) && e.type === "line" && isPoint(e.a) && isPoint(e.b);
@@ -61,8 +68,8 @@ function applyWall(after, entity) {
   if (!(length >= MIN_LENGTH)) throw new Error("Muro sin longitud.");
   after.pos[0] = a.x;
   after.pos[1] = a.y;
-  after.rot[2] = Math.atan2(b.y - a.y, b.x - a.x);
-  after.params.length = length;
+  after.rot[2] = keep(after.rot[2], Math.atan2(b.y - a.y, b.x - a.x), NOISE_RAD);
+  after.params.length = keep(after.params.length, length, NOISE_M);
 }
 
 function applyOpening(after, openingId, entity) {
@@ -79,8 +86,8 @@ function applyOpening(after, openingId, entity) {
   // A line drawn back to front still spans the same piece of wall.
   const s = along(entity.a);
   const e = along(entity.b);
-  opening.offset = Math.min(s, e) / frame.sx;
-  opening.width = Math.abs(e - s) / frame.sx;
+  opening.offset = keep(opening.offset, Math.min(s, e) / frame.sx, NOISE_M);
+  opening.width = keep(opening.width, Math.abs(e - s) / frame.sx, NOISE_M);
 }
 
 function applyFootprint(after, entity) {
@@ -100,9 +107,9 @@ function applyFootprint(after, entity) {
   if (!rectangular) throw new Error("La huella debe permanecer rectangular, cerrada y sin reflejo.");
   after.pos[0] = a.x;
   after.pos[1] = a.y;
-  after.rot[2] = Math.atan2(u.y, u.x);
-  after.params.w = lu / after.scale[0];
-  after.params.d = lv / after.scale[1];
+  after.rot[2] = keep(after.rot[2], Math.atan2(u.y, u.x), NOISE_RAD);
+  after.params.w = keep(after.params.w, lu / after.scale[0], NOISE_M);
+  after.params.d = keep(after.params.d, lv / after.scale[1], NOISE_M);
 }
 
 function applyOutline(after, entity, holeIndex) {
