@@ -57,3 +57,65 @@ test("the 2D export needs exactly one linked project and something to send", () 
     ],
   );
 });
+
+function panel() {
+  const api = {
+    objects: [],
+    selected: [],
+    units: "m",
+    layers: new Map(),
+    getObjects: () => api.objects,
+    getSelectedObjects: () => api.selected,
+    getUnits: () => api.units,
+    ensureLayer: (name, colour) => api.layers.set(name, colour),
+    replaceLinked70: (list) => {
+      api.objects = JSON.parse(JSON.stringify(list));
+      api.selected = [];
+      return { saved: true };
+    },
+    selectLinked70: (ids) => {
+      api.selected = api.objects.filter((e) => ids.includes(e.link70?.elementId));
+    },
+  };
+  let stored = {};
+  const store = { load: () => stored, save: (s) => ((stored = s), true) };
+  return { api, store, stored: () => stored };
+}
+
+test("the 2D file panel previews, refuses a drawing changed since, applies and exports", async () => {
+  const { createCadCoordination70 } = await import("../../../web/common/coordination/cad-coordination.js");
+  const { api, store, stored } = panel();
+  const panelOps = createCadCoordination70({ api, store });
+  const doc = project([wall("m1"), wall("m2")]);
+  const { packet: out } = createDelta70(doc, 4, {});
+  out.selectedIds = ["m2"];
+
+  api.units = "mm";
+  throwsMessage(assert, () => panelOps.preview(out), "Configura el dibujo en metros antes del intercambio.");
+  api.units = "m";
+  throwsMessage(assert, () => panelOps.applyPreviewed(), "Elige primero un archivo de intercambio.");
+  assert.equal(panelOps.preview(out).text, "2 cambios compatibles.");
+  api.objects = [{ type: "line", a: { x: 0, y: 0 }, b: { x: 1, y: 1 } }];
+  throwsMessage(assert, () => panelOps.applyPreviewed(), "El dibujo cambió. Revisa nuevamente el archivo.");
+  assert.equal(api.objects.length, 1);
+
+  panelOps.preview(out);
+  assert.equal(panelOps.applyPreviewed(), "Cambios aplicados. Copia local confirmada.");
+  assert.equal(api.objects.length, 3);
+  assert.deepEqual(Object.keys(stored()[PROJECT]), ["m1", "m2"]);
+  assert.deepEqual(
+    api.selected.map((e) => e.link70.elementId),
+    ["m2"],
+  );
+  assert.deepEqual(panelOps.baseline(PROJECT), stored()[PROJECT]);
+  assert.equal(
+    panelOps.export().text,
+    "0 cambios preparados. Conserva el proyecto hasta confirmar la importación en KORVADELO.",
+  );
+  api.objects = api.objects.filter((e) => e.link70?.elementId !== "m1");
+  const { packet } = panelOps.export();
+  assert.deepEqual(
+    packet.changes.map((c) => [c.op, c.id]),
+    [["delete", "m1"]],
+  );
+});

@@ -301,3 +301,22 @@ test("a project changed during the cycle, a silent frame or a malformed snapshot
   await bad.cycle();
   assert.deepEqual(bad.statuses.at(-1), { state: "paused", message: "Respuesta de UlmaCAD inválida." });
 });
+
+test("a 2D selection survives a cycle that redraws 3D changes", async () => {
+  const view = linkedView(project([wall("m1"), wall("m2", { pos: [0, 4, 0] })]));
+  await view.cycle();
+  view.api.selectLinked70(["m1"]);
+  await view.cycle();
+  assert.deepEqual(view.host.selected, ["m1"]);
+  const m2 = view.host.doc.objects[1];
+  view.host.doc = { ...view.host.doc, objects: [view.host.doc.objects[0], { ...m2, name: "Muro este" }] };
+  view.host.revision++;
+  await view.cycle();
+  await view.cycle();
+  assert.equal(view.statuses.at(-1).state, "connected");
+  assert.deepEqual(
+    view.api.getSelectedObjects().map((e) => e.link70.elementId),
+    ["m1"],
+  );
+  assert.deepEqual(view.host.selected, ["m1"]);
+});

@@ -2,9 +2,10 @@
 // over the extension interface of the 2D editor. Every check runs before the drawing is touched.
 import { isRecord } from "../records.js";
 import { cadChanges70 } from "./cad-edits.js";
-import { linkedSelectionIds, previewCadDelta70, updateBaselineStore70 } from "./cad-apply.js";
+import { linkedSelectionIds } from "./cad-apply.js";
+import { createCadCoordination70 } from "./cad-coordination.js";
 import { validatePacket70 } from "./packet.js";
-import { LINK_COLOUR, represent70 } from "./represent.js";
+import { represent70 } from "./represent.js";
 
 export const CAD_LINK_MESSAGES = Object.freeze({
   project: "Proyecto inválido.",
@@ -22,6 +23,7 @@ export const CAD_LINK_MESSAGES = Object.freeze({
  *   coordinationState71, ensureLayer, replaceLinked70, selectLinked70.
  */
 export function createCadEndpoint71({ api, store, status = () => {} }) {
+  const coordination = createCadCoordination70({ api, store });
   let linked = null;
   // elements the 2D side could not draw: id → { record, message }; the 3D side sees them in the
   // baseline, so it never sends them again as additions
@@ -59,18 +61,6 @@ export function createCadEndpoint71({ api, store, status = () => {} }) {
     };
   }
 
-  function applyPacket(packet) {
-    const preview = previewCadDelta70(api.getObjects(), packet);
-    for (const entity of preview.shapes) if (entity && entity.link70) api.ensureLayer(entity.layer, LINK_COLOUR);
-    let saved = true;
-    if (preview.changed > 0) {
-      saved = api.replaceLinked70(preview.shapes, "2D y 3D conectados").saved !== false;
-      const next = updateBaselineStore70(store.load(), packet, preview.shapes);
-      if (store.save(next) === false) saved = false;
-    }
-    return saved;
-  }
-
   function apply(args) {
     const { packet, signature, selection } = isRecord(args) ? args : {};
     checkProject(isRecord(packet) ? packet.projectId : undefined);
@@ -80,7 +70,7 @@ export function createCadEndpoint71({ api, store, status = () => {} }) {
     const selectionOk =
       selection === null || (Array.isArray(selection) && selection.every((id) => typeof id === "string"));
     if (!selectionOk) throw new Error(CAD_LINK_MESSAGES.selection);
-    const saved = packet.changes.length ? applyPacket(packet) : true;
+    const saved = packet.changes.length ? coordination.apply(packet, null).saved : true;
     for (const change of packet.changes) {
       if (change.after == null) {
         undrawable.delete(change.id);

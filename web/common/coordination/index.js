@@ -8,3 +8,4 @@ export { readPacketFile70, exportCadPacket70 } from "./file-route.js";
 export { LiveChannel71, linkToken, readLinkFragment, allowedLinkOrigins } from "./live-channel.js";
 export { LiveCoordinator71 } from "./live-coordinator.js";
 export { createCadEndpoint71 } from "./cad-endpoint.js";
+export { createCadCoordination70 } from "./cad-coordination.js";
