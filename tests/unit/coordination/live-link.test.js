@@ -230,3 +230,19 @@ test("a 2D selection survives a cycle that redraws 3D changes", async () => {
   );
   assert.deepEqual(view.host.selected, ["m1"]);
 });
+
+test("cycles never overlap, even while the 3D host is slow to say it is ready", async () => {
+  const view = linkedView(project([wall("m1")]));
+  let release;
+  let asked = 0;
+  view.host.ready = () => {
+    asked++;
+    return asked === 1 ? new Promise((r) => (release = r)) : true;
+  };
+  const first = view.coordinator.tick();
+  assert.equal(await view.coordinator.tick(), false);
+  release(true);
+  await settle();
+  assert.equal(await first, true);
+  assert.equal(view.statuses.length, 1);
+});

@@ -60,9 +60,11 @@ export class LiveCoordinator71 {
 
   /** One cycle; resolves true when it ran to the end. */
   async tick() {
-    if (this.running || this.paused || !(await this.host.ready())) return false;
+    if (this.running || this.paused) return false;
+    // marked before the first wait, so a timer firing meanwhile cannot start a second cycle
     this.running = true;
     try {
+      if (!(await this.host.ready())) return false;
       return await this.cycle();
     } catch (err) {
       this.pause(err && err.message ? err.message : "No se pudo coordinar.");
