@@ -150,7 +150,12 @@ test("a failing post rejects at once and frees its place", async () => {
   };
   const timers = new ManualTimers();
   const channel = new LiveChannel71({ self: parent, peer, origin: ORIGIN, token: TOKEN, timers });
-  await assert.rejects(channel.request("snapshot"), { message: "DataCloneError" });
+  await assert.rejects(channel.request("snapshot"), (err) => {
+    assert.equal(err.message, "No se pudo coordinar.");
+    assert.equal(err.cause.message, "DataCloneError");
+    return true;
+  });
+  await assert.rejects(channel.request("snapshot", { n: 1n }), { message: "No se pudo coordinar." });
   assert.equal(channel.open.size, 0);
   assert.equal(timers.pending.size, 0);
 });

@@ -78,7 +78,8 @@ export class LiveChannel71 {
       } catch (err) {
         this.timers.clearTimeout(timer);
         this.open.delete(id);
-        reject(err instanceof Error ? err : new Error(LIVE_MESSAGES.failed));
+        // the browser's own text (a DataCloneError, say) is English; the user gets ours
+        reject(new Error(LIVE_MESSAGES.failed, { cause: err }));
       }
     });
   }
