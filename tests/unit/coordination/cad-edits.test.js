@@ -217,7 +217,12 @@ test("entities of other projects and unlinked entities are left out; untouched l
   pair.drawing.push(foreign);
   const out = exportPacket(pair);
   assert.deepEqual(out.changes, []);
-  assert.equal(out.revision, 1);
+  assert.equal(out.revision, 0);
+  edit2D(pair, "l1", "footprint", (e) => {
+    e.pts = e.pts.map((p) => ({ x: p.x + 1, y: p.y }));
+  });
+  pair.drawing.forEach((e) => e.link70?.elementId === "m1" && (e.link70.revision = 9));
+  assert.equal(exportPacket(pair).revision, 1);
   assert.equal(out.coordinates, undefined);
 });
 

@@ -204,12 +204,12 @@ export function cadChanges70(entities, projectId, baseline = {}) {
   }
   for (const [id, group] of groups) {
     const source = group[0].link70.source;
-    for (const entity of group) revision = Math.max(revision, entity.link70.revision);
     const after = recordFromEntities(group);
+    if (after !== null && sameRecord(after, source)) continue;
+    // the packet names the newest revision that any changed element was drawn from
+    for (const entity of group) revision = Math.max(revision, entity.link70.revision);
     if (after === null) changes.push({ id, op: "delete", before: copyRecord(source) });
-    else if (!sameRecord(after, source)) {
-      changes.push({ id, op: "update", before: copyRecord(source), after });
-    }
+    else changes.push({ id, op: "update", before: copyRecord(source), after });
   }
   return { schema: PACKET_SCHEMA, projectId, units: "m", revision, changes };
 }
