@@ -23,7 +23,10 @@ test("starting empty names only ribbon tabs that show a modelling tool", SLOW, a
       tab.click();
       const tools = [...document.querySelectorAll("#ribbon-tools button")].map((b) => b.dataset.tool);
       const making = tools.filter(
-        (t) => !["select", "pan", "orbit", "look", "section05", "cut31", "sheet18"].includes(t),
+        (t) =>
+          !["select", "pan", "orbit", "look", "section05", "cut31", "sheet18", "quantities08", "bim-audit59"].includes(
+            t,
+          ),
       );
       if (making.length) names.push(tab.textContent.trim());
     }

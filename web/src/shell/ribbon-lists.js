@@ -127,8 +127,8 @@ export function tabTools(tab, registered, { rail = false } = {}) {
 /** The ribbon tabs whose tools create model elements. */
 export const MODELLING_TABS = Object.freeze(["draw", "cad", "build"]);
 
-/** Tools that look at the model or draw sheets of it: they make no geometry. */
-export const VIEWING_TOOLS = Object.freeze(["section05", "cut31", "sheet18"]);
+/** Tools that look at the model, measure it or draw sheets of it: they make no geometry. */
+export const VIEWING_TOOLS = Object.freeze(["section05", "cut31", "sheet18", "quantities08", "bim-audit59"]);
 
 /** The registered tools of a tab that make or change geometry (not selection, navigation or views). */
 export function modellingTools(tab, registered) {
