@@ -112,7 +112,7 @@ test("plan cut, vertical section and plan sheet of the demo house", async () => 
 
   // "Guardar como" offers the plan projection as SVG.
   await projectMenu(page, "Guardar como…");
-  await page.check("input[name=export-format][value=svg]");
+  await page.selectOption("#export-format", "svg");
   const vector = await acceptAndSave(page, "vectorial.svg");
   execFileSync("xmllint", ["--noout", vector.file]);
   assert.match(
