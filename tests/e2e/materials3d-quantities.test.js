@@ -93,6 +93,7 @@ test("Propiedades sin selección muestra las cifras del proyecto y las rehace tr
   const page = await openEditor(app);
   await page.click("#welcome [data-action=demo]");
   await page.waitForFunction(() => document.getElementById("project-title").textContent === "Casa Miravel", null, SLOW);
+  await page.click("#panel-button");
   await page.click("#panel-tabs [data-panel=properties]");
   await page.waitForSelector("#project-stats");
   const shown = () =>
