@@ -3,19 +3,9 @@
 // quick figure, not a takeoff) and the plan area of profiles and slabs.
 import * as THREE from "three";
 import { buildObjectMesh } from "../build.js";
-import { normaliseProfile } from "../../model/index.js";
+import { normaliseProfile, signedArea } from "../../model/index.js";
 
 const IGNORED = new Set(["line", "dimension"]);
-
-function ringArea(points) {
-  let sum = 0;
-  for (let i = 0; i < points.length; i++) {
-    const [x0, y0] = points[i];
-    const [x1, y1] = points[(i + 1) % points.length];
-    sum += x0 * y1 - x1 * y0;
-  }
-  return sum / 2;
-}
 
 /** Triangles and the signed divergence sum of every mesh of a built root, in world coordinates. */
 function meshFigures(root) {
@@ -58,7 +48,7 @@ export function projectStats(objects, layers = []) {
     const flatProfile = object.type === "profile" && !(Number(object.params.h) > 1e-5);
     if (!flatProfile) out.volume += Math.abs(volume);
     const [sx, sy] = object.scale || [1, 1, 1];
-    if (object.type === "profile") out.area += Math.abs(ringArea(normaliseProfile(object.params.points)) * sx * sy);
+    if (object.type === "profile") out.area += Math.abs(signedArea(normaliseProfile(object.params.points)) * sx * sy);
     if (object.type === "slab") out.area += Math.abs(object.params.w * object.params.d * sx * sy);
   }
   return out;

@@ -5,7 +5,7 @@ import * as THREE from "three";
 import { impliedCategory } from "../bim.js";
 import { LAYER_FINISHES } from "../assemblies.js";
 import { catalogEntry, isCatalogId } from "../materials/catalog.js";
-import { normaliseProfile } from "../../model/index.js";
+import { normaliseProfile, signedArea } from "../../model/index.js";
 import { closedMeshVolume } from "./mesh-volume.js";
 
 export const NO_LEVEL = "Sin nivel";
@@ -34,21 +34,11 @@ export function materialDisplayName(key) {
   return key;
 }
 
-function ringArea(points) {
-  let sum = 0;
-  for (let i = 0; i < points.length; i++) {
-    const [x0, y0] = points[i];
-    const [x1, y1] = points[(i + 1) % points.length];
-    sum += x0 * y1 - x1 * y0;
-  }
-  return sum / 2;
-}
-
 /** Net plan area of a profile: |outline| minus the holes, never below 0. */
 export function profileNetArea(params) {
-  const outline = Math.abs(ringArea(normaliseProfile(params.points)));
+  const outline = Math.abs(signedArea(normaliseProfile(params.points)));
   const holes = (Array.isArray(params.holes) ? params.holes : []).reduce(
-    (sum, hole) => sum + Math.abs(ringArea(normaliseProfile(hole))),
+    (sum, hole) => sum + Math.abs(signedArea(normaliseProfile(hole))),
     0,
   );
   return Math.max(0, outline - holes);
