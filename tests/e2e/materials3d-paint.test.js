@@ -158,8 +158,10 @@ test("pintar una cara de muro con «Roble natural» muestra vetas solo en esa ca
     target,
     SLOW,
   );
-  const grain = await spread(page, target);
-  const plain = await spread(page, beside);
+  // Measured at points projected again now: the view may have been resized (the side panel) since
+  // the click, which moves where the wall is on the canvas.
+  const grain = await spread(page, await screenPoint(page, [2.5, -0.1, 1.4]));
+  const plain = await spread(page, await screenPoint(page, [8.5, -0.1, 1.4]));
   await screenshot(page, "materiales-roble.png");
   assert.ok(grain.sd > 8, `vetas en la cara pintada (${grain.sd.toFixed(1)})`);
   assert.ok(plain.sd < 3, `el otro muro sigue liso (${plain.sd.toFixed(1)})`);
