@@ -16,6 +16,7 @@ import {
 } from "../model/storage/index.js";
 import { createCameraRig } from "../tools/camera-rig.js";
 import { installGizmo } from "../tools/gizmo.js";
+import { installModelling } from "../tools/draw/index.js";
 import { installNavigationTools } from "../tools/navigation-tools.js";
 import { installViewCommands } from "../tools/view-commands.js";
 import { installViewPanel } from "../tools/view-panel.js";
@@ -61,6 +62,7 @@ const FEATURES = [
   installLayerRoutes,
   installViewCommands,
   installGizmo,
+  installModelling,
   installPropertiesPanel,
   installLayersPanel,
   installMaterialsPanel,

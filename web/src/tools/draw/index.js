@@ -1,0 +1,21 @@
+// The modeller of the 3D view: the drawing input (working plane, point rule, object snap), the
+// drawing tools, and the commands that finish a step or take typed measures.
+import { createDrawBar } from "./draw-bar.js";
+import { createDrawInput } from "./draw-input.js";
+import { installDrawingTools } from "./drawing-tools.js";
+
+export function installModelling(editor) {
+  const input = createDrawInput(editor);
+  const bar = createDrawBar(editor, input);
+  installDrawingTools(editor, input);
+  editor.commands.register({
+    exact: () => {
+      const tool = editor.toolbox.current();
+      if (!tool?.exact) throw new Error("Elige una herramienta de dibujo.");
+      tool.exact();
+    },
+    finish: () => editor.toolbox.finish(),
+  });
+  bar.render();
+  return { input, bar };
+}
