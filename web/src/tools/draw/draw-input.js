@@ -191,6 +191,11 @@ export function createDrawInput(editor) {
     viewport.requestRender();
   }
 
+  /** Shows the mark of a snap found by a query (push-pull). */
+  function showSnap(event, snap) {
+    showMark(event, { point: snap.point, snap: { kind: snap.kind }, axis: null });
+  }
+
   function hideMark() {
     mark.hidden = true;
     label.hidden = true;
@@ -207,6 +212,9 @@ export function createDrawInput(editor) {
     showPreview,
     clearPreview,
     hideMark,
+    showSnap,
+    /** The snap walk is gathered again at the next query (an object stepped aside for a preview). */
+    invalidateSegments: () => (segments = null),
     axisColour: (axis) => AXIS_COLOURS[axis] ?? PREVIEW_COLOUR,
     /** Segments of the snap walk (the benchmark and the tests read them). */
     segments: segmentSet,

@@ -3,11 +3,13 @@
 import { createDrawBar } from "./draw-bar.js";
 import { createDrawInput } from "./draw-input.js";
 import { installDrawingTools } from "./drawing-tools.js";
+import { installPushPull } from "./push-pull.js";
 
 export function installModelling(editor) {
   const input = createDrawInput(editor);
   const bar = createDrawBar(editor, input);
   installDrawingTools(editor, input);
+  installPushPull(editor, input, bar);
   editor.commands.register({
     exact: () => {
       const tool = editor.toolbox.current();
