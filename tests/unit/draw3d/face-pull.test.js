@@ -232,3 +232,72 @@ test("medida del arrastre: sigue el eje en pantalla; de frente, la vertical de l
   near(facing.metresPerPixel, 0.02, "m/px");
   near(dragDistance(facing, 0, -50), 1, "distancia");
 });
+
+test("un rectángulo dividido en la cara de un cubo y levantado 0.5 levanta una caja de 0.5 con cuatro lados en regiones nuevas", async () => {
+  const { splitFaceWithRectangle, deleteMeshFace } = await import("../../../web/src/geometry/planar/mesh-edit.js");
+  const cube = makeObject("mesh", cubeMesh(1));
+  const top = 2; // first triangle of the top face (+Z)
+  const corners = [
+    [0.25, 0.25, 1],
+    [0.75, 0.25, 1],
+    [0.75, 0.75, 1],
+    [0.25, 0.75, 1],
+  ];
+  const { object: split, region } = splitFaceWithRectangle(cube, top, corners);
+  assert.equal(region, 1);
+  valid(split);
+  const regions = split.params.faceRegions61;
+  const inner = regions.findIndex((r) => r === 1);
+  const target = meshTarget(split.params, inner);
+  assert.equal(target.kind, "mesh-region62");
+  assert.equal(target.patch.length, 2);
+  const { object } = applyFacePull(split, target, 0.5);
+  valid(object);
+  const after = object.params.faceRegions61;
+  assert.deepEqual(
+    [2, 3, 4, 5].map((r) => after.filter((x) => x === r).length),
+    [2, 2, 2, 2],
+    "cuatro lados",
+  );
+  const zs = object.params.positions.filter((_, i) => i % 3 === 2);
+  near(Math.max(...zs), 1.5, "altura");
+  // The rest of the top face keeps its ring (region 0) at z = 1.
+  const ringTop = target.faces.length - 2; // ring triangles precede the rectangle's two
+  assert.ok(ringTop > 10);
+  // Refusals: touching the border, off the face, a box that is not a mesh.
+  assert.throws(
+    () =>
+      splitFaceWithRectangle(cube, top, [
+        [0, 0.2, 1],
+        [0.5, 0.2, 1],
+        [0.5, 0.5, 1],
+        [0, 0.5, 1],
+      ]),
+    /El rectángulo debe quedar dentro de la cara, sin tocar sus bordes\./,
+  );
+  assert.throws(
+    () =>
+      splitFaceWithRectangle(
+        cube,
+        top,
+        corners.map(([x, y]) => [x, y, 1.2]),
+      ),
+    /El rectángulo debe estar sobre la cara\./,
+  );
+  assert.throws(
+    () => splitFaceWithRectangle(makeObject("box", {}), 0, corners),
+    /Esta operación requiere una malla libre\./,
+  );
+  assert.throws(() => splitFaceWithRectangle(cube, top, corners.slice(0, 3)), /Rectángulo inválido\./);
+  // Deleting the only face of a one-patch flat mesh is refused; a cube face goes.
+  const square = makeObject("mesh", {
+    positions: [0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0],
+    indices: [0, 1, 2, 0, 2, 3],
+    colors: [],
+  });
+  assert.throws(() => deleteMeshFace(square, 0), /No se puede borrar toda la geometría con esta herramienta\./);
+  const { object: opened, removed } = deleteMeshFace(cube, top);
+  assert.equal(removed, 2);
+  assert.equal(triangleCount(opened.params), 10);
+  valid(opened);
+});

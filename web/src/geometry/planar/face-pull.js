@@ -70,17 +70,11 @@ function partIndexOf(mesh) {
 }
 
 /**
- * The object converted to free mesh form: built at the origin without outlines, each mesh a `mesh`
- * part in the object's frame. The result keeps the id, name and data and becomes a `mesh` (one part)
- * or a `group` of parts; per-face finishes are dropped.
+ * The meshes of an object built at the origin without outlines, in the object's frame: flat
+ * positions (single-precision noise rounded away at 0.1 µm), indices, the piece's colour and part.
+ * @returns {{positions: number[], indices: number[], colour: string|null, part: string, layerIndex?: number}[]}
  */
-export function convertToMesh(object) {
-  if (object.type === "line" || object.type === "dimension") throw new Error("Selecciona una superficie con área.");
-  if (object.type === "wall" && (object.params.openings || []).length) {
-    throw new Error(
-      "Los muros con puertas o ventanas todavía no admiten esta conversión; conserva sus aberturas paramétricas.",
-    );
-  }
+export function meshParts(object) {
   const atOrigin = { ...object, pos: [0, 0, 0], rot: [0, 0, 0], scale: [1, 1, 1], visible: true };
   const root = buildObjectMesh(atOrigin, { edges: false });
   root.updateMatrixWorld(true);
@@ -88,39 +82,67 @@ export function convertToMesh(object) {
   root.traverse((node) => {
     if (!node.isMesh || node.userData.outline) return;
     const g = node.geometry.clone().applyMatrix4(node.matrixWorld);
-    if (node.matrixWorld.determinant() < 0) {
+    const index = g.index ? Array.from(g.index.array) : [];
+    if (node.matrixWorld.determinant() < 0 && index.length) {
       // A mirrored piece baked into its vertices keeps facing outwards.
-      const index = g.index ? g.index.array : null;
-      if (index) for (let i = 0; i < index.length; i += 3) [index[i + 1], index[i + 2]] = [index[i + 2], index[i + 1]];
+      for (let i = 0; i < index.length; i += 3) [index[i + 1], index[i + 2]] = [index[i + 2], index[i + 1]];
     }
-    // Single-precision noise (0.10000000149…) is rounded away at 0.1 µm.
     const positions = Array.from(g.attributes.position.array, (v) => Math.round(v * 1e7) / 1e7);
-    const indices = g.index ? Array.from(g.index.array) : [];
     const material = Array.isArray(node.material) ? node.material[0] : node.material;
-    const colour = material?.color ? "#" + material.color.getHexString() : null;
-    parts.push({ positions, indices, colour });
+    parts.push({
+      positions,
+      indices: index,
+      colour: material?.color ? "#" + material.color.getHexString() : null,
+      part: node.userData.surfacePart,
+      layerIndex: node.userData.layerIndex,
+    });
     g.dispose();
   });
   root.traverse((n) => n.geometry?.dispose?.());
+  return parts;
+}
+
+/**
+ * The object converted to free mesh form: built at the origin without outlines, each mesh a `mesh`
+ * part in the object's frame. The result keeps the id, name and data and becomes a `mesh` (one part)
+ * or a `group` of parts; per-face finishes are dropped.
+ * @param {object} object
+ * @param {{partRecord?: (part: object, index: number) => object}} [options] overrides of each
+ *   part's name, material and colour (the BIM conversion takes them from the layers)
+ */
+export function convertToMesh(object, options = {}) {
+  if (object.type === "line" || object.type === "dimension") throw new Error("Selecciona una superficie con área.");
+  if (object.type === "wall" && (object.params.openings || []).length) {
+    throw new Error(
+      "Los muros con puertas o ventanas todavía no admiten esta conversión; conserva sus aberturas paramétricas.",
+    );
+  }
+  const parts = meshParts(object);
   if (!parts.length) throw new Error("No se encontró una superficie convertible.");
   const base = copy(object);
   delete base.faceMaterials;
   const meshParams = (p) => ({ positions: p.positions, indices: p.indices, colors: [] });
+  const record = (p, i) => ({
+    name: `${object.name} · parte ${i + 1}`,
+    material: object.material,
+    color: p.colour,
+    ...(options.partRecord ? options.partRecord(p, i) : {}),
+  });
   if (parts.length === 1) {
-    return { ...base, type: "mesh", params: meshParams(parts[0]), color: base.color ?? parts[0].colour };
+    const own = record(parts[0], 0);
+    const color = options.partRecord ? own.color : (base.color ?? parts[0].colour);
+    return { ...base, type: "mesh", params: meshParams(parts[0]), material: own.material, color };
   }
   const children = parts.map((p, i) => ({
     id: newObjectId(),
     type: "mesh",
-    name: `${object.name} · parte ${i + 1}`,
     pos: [0, 0, 0],
     rot: [0, 0, 0],
     scale: [1, 1, 1],
-    material: object.material,
-    color: p.colour,
     layer: object.layer,
     visible: true,
     locked: false,
+    ...record(p, i),
     params: meshParams(p),
   }));
   return { ...base, type: "group", params: { children } };

@@ -33,6 +33,7 @@ export function createDrawInput(editor) {
 
   let choice = "auto";
   let plane = null; // the working plane in use (null: xy)
+  let lastFace = null; // the face under the first point of a line or rectangle, when it gave the plane
   let segments = null; // gathered lazily after each rebuild
   let snapOptions = { endpoint: true, midpoint: true };
   try {
@@ -113,6 +114,7 @@ export function createDrawInput(editor) {
    */
   function pick(event, tool, { commit = false, constrain = true, pending = state.pendingPoints } = {}) {
     const needsFace = ["line", "rect", "furniture"].includes(tool);
+    const face = needsFace ? faceUnder(event) : null;
     const result = pickPoint({
       tool,
       ray: rayOf(event),
@@ -120,12 +122,16 @@ export function createDrawInput(editor) {
       plane,
       pending,
       settings: model.doc.settings,
-      faceHit: needsFace ? faceUnder(event) : null,
+      faceHit: face,
       objectSnap: (filter) => objectSnap(event, filter),
       ortho: state.ortho,
       constrain,
     });
-    if (commit && result.point) plane = result.plane?.name === "xy" ? null : result.plane;
+    if (commit && result.point) {
+      plane = result.plane?.name === "xy" ? null : result.plane;
+      // The face whose plane the first point took (a rectangle on a mesh face splits it).
+      lastFace = pending.length === 0 && result.plane?.name === "face" && face ? face : null;
+    }
     showMark(event, result);
     return result;
   }
@@ -230,6 +236,10 @@ export function createDrawInput(editor) {
       clearPreview();
       editor.toast(planeLabel(next));
       events.emit("draw-plane", next);
+    },
+    /** The face whose plane the last first point took (its raw hit in `hit`), or null. */
+    get lastFace() {
+      return lastFace;
     },
     /** The plane in use (null: the ground at the working elevation). */
     get plane() {

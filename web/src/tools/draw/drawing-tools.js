@@ -15,6 +15,7 @@ import {
 import { fromPlane, toPlane } from "../../geometry/planar/working-plane.js";
 import { formatLength } from "../../model/index.js";
 import { openMeasureDialog } from "./measure-dialog.js";
+import { meshFaceOf, splitWithRectangle } from "./mesh-tools.js";
 import { createPointTool, pointAtLength } from "./point-tools.js";
 
 /** Corners of the rectangle between a and b on a plane. */
@@ -51,6 +52,52 @@ function lengthAngleExact(title, defaultLength = 1) {
   };
 }
 
+/**
+ * The rectangle: two corners on the working plane make a flat profile; when the first corner took
+ * the plane of a free mesh's face (plane choice automatic), the rectangle splits that face instead.
+ */
+function rectangleSpec() {
+  let meshFace = null;
+  return {
+    id: "rect",
+    label: "Rectángulo",
+    icon: "▭",
+    hint: "Toca dos esquinas opuestas. Sobre una cara dibuja en su plano; sobre una malla libre la divide.",
+    count: 2,
+    accept: (pending, point, ctx) => {
+      if (pending.length) return;
+      const face = ctx.input.choice === "auto" ? ctx.input.lastFace : null;
+      meshFace = face ? meshFaceOf(ctx.editor, face.hit) : null;
+    },
+    make: ([a, b], ctx) => {
+      if (!meshFace) return rectangleProfile(ctx.plane, a, b);
+      splitWithRectangle(ctx.editor, meshFace, ctx.plane, a, b);
+      meshFace = null;
+      return null;
+    },
+    preview: (points, live, ctx) => (live ? [{ points: rectCorners(ctx.plane, points[0], live), closed: true }] : []),
+    exact: (points, ctx) =>
+      openMeasureDialog(ctx.editor, {
+        title: "Rectángulo con medidas",
+        fields: [
+          { id: "w", label: "Ancho X", value: 3 },
+          { id: "d", label: "Fondo Y", value: 3 },
+        ],
+        accept: ({ w, d }) => {
+          const a = points[0];
+          if (meshFace) {
+            const b = fromPlane({ ...ctx.plane, origin: a }, [w, d]);
+            splitWithRectangle(ctx.editor, meshFace, ctx.plane, a, b);
+            meshFace = null;
+            ctx.editor.toolbox.current().cancel();
+            return;
+          }
+          ctx.editor.toolbox.current().placeMade(rectangleOfSize(ctx.plane, a, w, d));
+        },
+      }),
+  };
+}
+
 /** Specs of the point tools (the one-click tools follow). */
 export function pointToolSpecs() {
   return [
@@ -64,27 +111,7 @@ export function pointToolSpecs() {
       preview: segmentPreview,
       exact: lengthAngleExact("Línea con medidas"),
     },
-    {
-      id: "rect",
-      label: "Rectángulo",
-      icon: "▭",
-      hint: "Toca dos esquinas opuestas. Sobre una cara dibuja en su plano.",
-      count: 2,
-      make: ([a, b], ctx) => rectangleProfile(ctx.plane, a, b),
-      preview: (points, live, ctx) => (live ? [{ points: rectCorners(ctx.plane, points[0], live), closed: true }] : []),
-      exact: (points, ctx) =>
-        openMeasureDialog(ctx.editor, {
-          title: "Rectángulo con medidas",
-          fields: [
-            { id: "w", label: "Ancho X", value: 3 },
-            { id: "d", label: "Fondo Y", value: 3 },
-          ],
-          accept: ({ w, d }) => {
-            const object = rectangleOfSize(ctx.plane, points[0], w, d);
-            ctx.editor.toolbox.current().placeMade(object);
-          },
-        }),
-    },
+    rectangleSpec(),
     {
       id: "circle",
       label: "Círculo",

@@ -3,6 +3,7 @@
 import { createDrawBar } from "./draw-bar.js";
 import { createDrawInput } from "./draw-input.js";
 import { installDrawingTools } from "./drawing-tools.js";
+import { installMeshTools } from "./mesh-tools.js";
 import { installPushPull } from "./push-pull.js";
 
 export function installModelling(editor) {
@@ -10,6 +11,7 @@ export function installModelling(editor) {
   const bar = createDrawBar(editor, input);
   installDrawingTools(editor, input);
   installPushPull(editor, input, bar);
+  installMeshTools(editor, input);
   editor.commands.register({
     exact: () => {
       const tool = editor.toolbox.current();

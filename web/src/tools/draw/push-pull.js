@@ -108,8 +108,22 @@ export function installPushPull(editor, input, bar) {
     viewport.requestRender();
   }
 
+  /**
+   * The face under the pointer. A flat face drawn on another face lies in the same plane: at an
+   * equal distance the flat drawing wins, so a rectangle drawn on a box top is the one pulled.
+   */
   function faceHit(event) {
-    return viewport.hitsAt(event).find((x) => x.object.isMesh && x.face && !x.object.userData.outline) ?? null;
+    const hits = viewport.hitsAt(event).filter((x) => x.object.isMesh && x.face && !x.object.userData.outline);
+    if (!hits.length) return null;
+    const limit = hits[0].distance + 1e-6 * Math.max(1, hits[0].distance);
+    const tied = hits.filter((x) => x.distance <= limit);
+    return tied.find((x) => isFlatDrawing(x.object)) ?? hits[0];
+  }
+
+  function isFlatDrawing(node) {
+    const id = topLevelId(node);
+    const object = id ? model.get(id) : null;
+    return object?.type === "profile" && Math.abs(object.params.h) <= 1e-7;
   }
 
   function removePreview() {
