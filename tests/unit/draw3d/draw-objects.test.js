@@ -155,3 +155,93 @@ test("la recogida de segmentos recorre líneas y aristas, en coordenadas del mun
   assert.deepEqual([...set.data.slice(0, 6)], [10, 0, 0, 11, 0, 0]);
   assert.equal(collectSegments([root], 1).count, 1);
 });
+
+test("ventana: hacia la izquierda basta con tocar la caja de un muro; hacia la derecha debe quedar dentro", async () => {
+  const { dragRectangle, windowSelection } = await import("../../../web/src/geometry/planar/window-select.js");
+  const wall = { id: "muro", box: { x0: 100, y0: 100, x1: 300, y1: 140 } };
+  const line = {
+    id: "línea",
+    outline: [
+      [50, 300],
+      [250, 300],
+    ],
+  };
+  const face = {
+    id: "cara",
+    outline: [
+      [400, 400],
+      [600, 400],
+      [600, 600],
+      [400, 600],
+    ],
+    closed: true,
+  };
+  const all = [wall, line, face];
+  // Across the wall's box only.
+  assert.deepEqual(windowSelection(all, dragRectangle([280, 90], [200, 160])), ["muro"], "cruce hacia la izquierda");
+  assert.deepEqual(windowSelection(all, dragRectangle([200, 90], [280, 160])), [], "ventana hacia la derecha");
+  assert.deepEqual(windowSelection(all, dragRectangle([90, 90], [320, 160])), ["muro"], "la caja entera dentro");
+  // A line is tested by its segments, a face by its outline (a window inside the face touches it).
+  assert.deepEqual(windowSelection(all, dragRectangle([200, 250], [100, 350])), ["línea"]);
+  assert.deepEqual(windowSelection(all, dragRectangle([520, 520], [480, 480])), ["cara"]);
+  assert.deepEqual(windowSelection(all, dragRectangle([480, 480], [520, 520])), []);
+  assert.deepEqual(windowSelection(all, dragRectangle([0, 0], [700, 700])), ["muro", "línea", "cara"]);
+});
+
+test("agrupar y desagrupar: el origen del grupo, las posiciones compuestas, los rechazos", async () => {
+  const { groupObjects, ungroupObjects } = await import("../../../web/src/geometry/planar/group-edits.js");
+  const { makeObject: make } = await import("../../../web/src/model/index.js");
+  const doc = newDocument();
+  const a = make("box", {}, { pos: [2, 3, 0] });
+  const b = make("box", {}, { pos: [5, 1, 1], rot: [0, 0, Math.PI / 2] });
+  const c = make("box", {}, { pos: [9, 9, 0] });
+  doc.objects = [a, b, c];
+  let n = 0;
+  const group = groupObjects(
+    doc,
+    [b.id, a.id],
+    () => "g" + ++n,
+    () => false,
+  );
+  assert.equal(doc.objects.length, 2);
+  assert.equal(doc.objects[0], group);
+  assert.deepEqual(group.pos, [2, 1, 0]);
+  assert.deepEqual(
+    group.params.children.map((o) => o.pos),
+    [
+      [0, 2, 0],
+      [3, 0, 1],
+    ],
+  );
+  validate(doc);
+  // Turn the group and ungroup: the pieces keep their place in the world.
+  group.rot = [0, 0, Math.PI / 2];
+  const ids = ungroupObjects(doc, [group.id], () => false);
+  assert.deepEqual(ids, [a.id, b.id]);
+  const moved = doc.objects.find((o) => o.id === a.id);
+  assert.ok(Math.abs(moved.pos[0] - 0) < 1e-9 && Math.abs(moved.pos[1] - 1) < 1e-9, `${moved.pos}`);
+  assert.ok(
+    Math.abs(doc.objects.find((o) => o.id === b.id).rot[2] - Math.PI) < 1e-9 ||
+      Math.abs(doc.objects.find((o) => o.id === b.id).rot[2] + Math.PI) < 1e-9,
+  );
+  assert.throws(() => ungroupObjects(doc, [c.id], () => false), /Selecciona un grupo\./);
+  assert.throws(
+    () =>
+      groupObjects(
+        doc,
+        [c.id],
+        () => "x",
+        () => true,
+      ),
+    /bloqueados/,
+  );
+  const g2 = groupObjects(
+    doc,
+    [c.id],
+    () => "g9",
+    () => false,
+  );
+  g2.scale = [2, 1, 1];
+  g2.params.children[0].rot = [0, 0, 0.3];
+  assert.throws(() => ungroupObjects(doc, [g2.id], () => false), /escala desigual/);
+});

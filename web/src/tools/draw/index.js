@@ -5,10 +5,12 @@ import { createDrawInput } from "./draw-input.js";
 import { installDrawingTools } from "./drawing-tools.js";
 import { installMeshTools } from "./mesh-tools.js";
 import { installPushPull } from "./push-pull.js";
+import { installSelectTools } from "./select-tool.js";
 
 export function installModelling(editor) {
   const input = createDrawInput(editor);
   const bar = createDrawBar(editor, input);
+  installSelectTools(editor, input);
   installDrawingTools(editor, input);
   installPushPull(editor, input, bar);
   installMeshTools(editor, input);
