@@ -245,3 +245,46 @@ test("agrupar y desagrupar: el origen del grupo, las posiciones compuestas, los 
   g2.params.children[0].rot = [0, 0, 0.3];
   assert.throws(() => ungroupObjects(doc, [g2.id], () => false), /escala desigual/);
 });
+
+test("centro de cara y punto cercano: en la cara, dentro del radio; el más cercano en pantalla", async () => {
+  const { faceCentreSnap, nearestEdgePoint, nearerSnap } =
+    await import("../../../web/src/geometry/planar/face-snaps.js");
+  const camera = new THREE.OrthographicCamera(-10, 10, 10, -10, 0.1, 100);
+  camera.position.set(0, 0, 50);
+  camera.lookAt(0, 0, 0);
+  camera.updateMatrixWorld();
+  const matrix = new THREE.Matrix4().multiplyMatrices(camera.projectionMatrix, camera.matrixWorldInverse).elements;
+  const view = { matrix, width: 200, height: 200, radius: 16 };
+  const mesh = new THREE.Mesh(new THREE.PlaneGeometry(4, 2), new THREE.MeshBasicMaterial());
+  mesh.position.set(3, 1, 0);
+  mesh.updateMatrixWorld();
+  const hit = { object: mesh, face: { normal: new THREE.Vector3(0, 0, 1) }, faceIndex: 0 };
+  const centre = faceCentreSnap(hit, { ...view, x: 131, y: 90 });
+  assert.equal(centre.kind, "centre");
+  assert.ok(Math.hypot(centre.point[0] - 3, centre.point[1] - 1) < 1e-9);
+  assert.equal(faceCentreSnap(hit, { ...view, x: 160, y: 90 }), null, "lejos del centro");
+  // An L-shaped face whose centre falls outside it gives none.
+  const l = new THREE.BufferGeometry();
+  l.setAttribute(
+    "position",
+    new THREE.Float32BufferAttribute(
+      [0, 0, 0, 4, 0, 0, 4, 1, 0, 0, 0, 0, 4, 1, 0, 0, 1, 0, 0, 1, 0, 1, 1, 0, 1, 4, 0, 0, 1, 0, 1, 4, 0, 0, 4, 0],
+      3,
+    ),
+  );
+  const lMesh = new THREE.Mesh(l);
+  lMesh.updateMatrixWorld();
+  assert.equal(
+    faceCentreSnap(
+      { object: lMesh, face: { normal: new THREE.Vector3(0, 0, 1) }, faceIndex: 0 },
+      { ...view, x: 113, y: 87, radius: 100 },
+    ),
+    null,
+  );
+  const segments = { data: Float64Array.from([0, -5, 0, 0, 5, 0]), count: 1 };
+  const ray = { origin: [0.4, 2, 50], direction: [0, 0, -1] };
+  const near = nearestEdgePoint(segments, ray, { ...view, x: 104, y: 80 });
+  assert.equal(near.kind, "near");
+  assert.ok(Math.abs(near.point[1] - 2) < 1e-9 && Math.abs(near.point[0]) < 1e-12);
+  assert.equal(nearerSnap(null, near, centre), near.distance < centre.distance ? near : centre);
+});

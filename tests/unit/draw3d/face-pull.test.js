@@ -301,3 +301,37 @@ test("un rectángulo dividido en la cara de un cubo y levantado 0.5 levanta una 
   assert.equal(triangleCount(opened.params), 10);
   valid(opened);
 });
+
+test("mover una arista de una caja la convierte en malla; llevarla sobre la opuesta (cara colapsada) se rechaza", async () => {
+  const { edgeEditData, moveEdge } = await import("../../../web/src/geometry/planar/edge-edit.js");
+  const box = makeObject("box", { w: 2, d: 1, h: 1 });
+  const data = edgeEditData(box);
+  assert.equal(data.kind, "mesh");
+  assert.equal(data.edges.length, 12);
+  // The top edge along X at y = 0 (z = 1).
+  const index = data.edges.findIndex(([a, b]) => a[1] === 0 && b[1] === 0 && a[2] === 1 && b[2] === 1);
+  const moved = moveEdge(box, data, index, [0, 0.5, 0]);
+  assert.equal(moved.type, "mesh");
+  valid(moved);
+  // Onto the opposite top edge (y = 1): the top face collapses.
+  assert.throws(
+    () => moveEdge(box, data, index, [0, 1, 0]),
+    /El desplazamiento colapsa una cara\. Prueba otra distancia\./,
+  );
+  assert.throws(() => moveEdge(box, data, index, [0, 0, 0]), /Introduce un desplazamiento distinto de cero\./);
+  assert.throws(() => edgeEditData(makeObject("wall", {})), /Usa una malla editable/);
+  assert.throws(() => edgeEditData(makeObject("stair", {})), /Esta herramienta admite líneas/);
+  const line = makeObject("line", {
+    points: [
+      [0, 0, 0],
+      [1, 0, 0],
+      [2, 0, 0],
+    ],
+  });
+  const l = moveEdge(line, edgeEditData(line), 1, [0, 1, 0]);
+  assert.deepEqual(l.params.points, [
+    [0, 0, 0],
+    [1, 1, 0],
+    [2, 1, 0],
+  ]);
+});

@@ -3,7 +3,7 @@
 // makes a ring that crosses itself.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { makeObject, signedArea } from "../../../web/src/model/index.js";
+import { makeObject, normaliseProfile, signedArea } from "../../../web/src/model/index.js";
 import { splitFlatFaces } from "../../../web/src/geometry/planar/split-faces.js";
 
 function random(seed) {
@@ -40,6 +40,12 @@ function randomShape(rnd, i) {
       const r = rnd() * 3 + 0.5;
       return [cx + r * Math.cos(t), cy + r * Math.sin(t)];
     });
+  }
+  // As the drawing tools make them: through the profile rule (a sliver that fails it is not drawn).
+  try {
+    points = normaliseProfile(points);
+  } catch {
+    return null;
   }
   return makeObject("profile", { points, h: 0 }, { id: "s" + i, name: "Forma " + i });
 }
@@ -98,15 +104,16 @@ function selfCrossing(ring) {
 
 const netArea = (face) => rings(face).reduce((s, r, k) => s + (k === 0 ? 1 : -1) * Math.abs(signedArea(r)), 0);
 
-for (const seed of [1, 7, 42, 2024]) {
+for (const seed of [1, 7, 42, 2024, 99, 314]) {
   test(`dibujos al azar (semilla ${seed}): área conservada, cada punto cubierto una vez, ningún anillo cruzado`, () => {
     const rnd = random(seed);
     let objects = [];
     let splits = 0;
     let ids = 0;
     const newId = () => "x" + seed + "-" + ++ids;
-    for (let i = 0; i < 40; i++) {
+    for (let i = 0; i < 45; i++) {
       const drawn = randomShape(rnd, i);
+      if (!drawn) continue;
       const result = splitFlatFaces(objects, drawn, newId, () => true);
       if (!result) {
         objects.push(drawn);
@@ -123,7 +130,7 @@ for (const seed of [1, 7, 42, 2024]) {
       const [x0, x1, y0, y1] = [Math.min(...xs), Math.max(...xs), Math.min(...ys), Math.max(...ys)];
       let hits = 0;
       let samples = 0;
-      for (let k = 0; k < 800; k++) {
+      for (let k = 0; k < 500; k++) {
         const p = [x0 + rnd() * (x1 - x0), y0 + rnd() * (y1 - y0)];
         if (nearBorder(p, all, 1e-6)) continue;
         samples += 1;

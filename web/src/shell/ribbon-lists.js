@@ -124,8 +124,8 @@ export function tabTools(tab, registered, { rail = false } = {}) {
   return (RIBBON_TABS[tab] || []).filter(([id]) => registered(id) && !(rail && NAVIGATION_TOOLS.includes(id)));
 }
 
-/** The ribbon tabs whose tools create model elements. */
-export const MODELLING_TABS = Object.freeze(["draw", "cad", "build"]);
+/** The ribbon tabs whose tools create or shape model elements. */
+export const MODELLING_TABS = Object.freeze(["draw", "cad", "build", "edit"]);
 
 /** The registered tools of a tab that make or change geometry (not selection or navigation). */
 export function modellingTools(tab, registered) {

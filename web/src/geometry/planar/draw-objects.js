@@ -1,7 +1,14 @@
 // The records the drawing tools create from their points: pure functions, so every tool's result
 // is tested without a view. Points are world [x, y, z]; planes come from working-plane.js.
-import { makeObject, normaliseProfile, requireMeasure, signedArea } from "../../model/index.js";
-import { fixedPlane, toPlane } from "./working-plane.js";
+import {
+  curvePoints,
+  makeObject,
+  normaliseCurve,
+  normaliseProfile,
+  requireMeasure,
+  signedArea,
+} from "../../model/index.js";
+import { fixedPlane, fromPlane, toPlane } from "./working-plane.js";
 import { wallFromPoints } from "../wall-create.js";
 import { beamAt, columnAt, layeredFloorAt } from "../bim.js";
 
@@ -134,4 +141,68 @@ export function placedObject(tool, point, options = {}) {
     default:
       throw new Error("Herramienta desconocida.");
   }
+}
+
+/** Most control points of a smooth curve. */
+export const MAX_CURVE_POINTS = 64;
+export const CURVE_LIMIT_MESSAGE = "La curva admite hasta 64 puntos de control. Confirma con Enter o Terminar curva.";
+
+/** "Curva suave": a line with the `curve16` spline of the points (48 segments, tension 0.5). */
+export function smoothCurve(controls) {
+  const record = normaliseCurve({
+    kind: "spline",
+    controls: controls.map((p) => p.slice(0, 3)),
+    segments: 48,
+    tension: 0.5,
+  });
+  return makeObject("line", { points: curvePoints(record), curve16: record }, { name: "Curva suave" });
+}
+
+/** "Arco": a line with the `curve16` arc record around a centre. */
+export function arcLine(centre, { radius = 3, start = 0, angle = 90, segments = 48 } = {}) {
+  const record = normaliseCurve({ kind: "arc", radius, start, angle, segments });
+  return makeObject(
+    "line",
+    { points: curvePoints(record), curve16: record },
+    { name: "Arco", pos: centre.slice(0, 3) },
+  );
+}
+
+/**
+ * "Arco por 3 puntos": the arc of 48 segments from `a` through `m` to `b` on the working plane; its
+ * first and last points are exactly the clicked ones.
+ */
+export function arcThroughPoints(plane = xy(), a, m, b) {
+  const frame = { ...plane, origin: a };
+  const off = (p) => Math.abs((p[0] - a[0]) * plane.n[0] + (p[1] - a[1]) * plane.n[1] + (p[2] - a[2]) * plane.n[2]);
+  if (off(m) > 1e-5 || off(b) > 1e-5) throw new Error("Los tres puntos deben estar en el mismo plano horizontal.");
+  const pa = [0, 0];
+  const pm = toPlane(frame, m);
+  const pb = toPlane(frame, b);
+  const twice = pm[0] * pb[1] - pm[1] * pb[0];
+  if (!(Math.abs(twice) >= 1e-9)) throw new Error("Los puntos son colineales; cambia el punto intermedio.");
+  // Circumcentre of (0, 0), pm, pb.
+  const dm = pm[0] * pm[0] + pm[1] * pm[1];
+  const db = pb[0] * pb[0] + pb[1] * pb[1];
+  const cx = (pb[1] * dm - pm[1] * db) / (2 * twice);
+  const cy = (pm[0] * db - pb[0] * dm) / (2 * twice);
+  const r = Math.hypot(cx, cy);
+  if (!Number.isFinite(r) || r > 100000) throw new Error("Arco fuera de los límites del modelo.");
+  const angle = (p) => Math.atan2(p[1] - cy, p[0] - cx);
+  const turn = (x) => ((x % (2 * Math.PI)) + 2 * Math.PI) % (2 * Math.PI);
+  const a0 = angle(pa);
+  const s = turn(angle(pb) - a0);
+  const sweep = turn(angle(pm) - a0) <= s + 1e-9 ? s : s - 2 * Math.PI;
+  const points = [a.slice(0, 3)];
+  for (let i = 1; i < 48; i++) {
+    const t = a0 + (sweep * i) / 48;
+    points.push(fromPlane(frame, [cx + r * Math.cos(t), cy + r * Math.sin(t)]));
+  }
+  points.push(b.slice(0, 3));
+  return makeObject("line", { points }, { name: "Arco por 3 puntos" });
+}
+
+/** "Trazo a mano alzada": the stroke's points as a line. */
+export function freehandLine(points) {
+  return polylineFromPoints(points, "Trazo a mano alzada");
 }

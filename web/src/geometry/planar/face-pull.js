@@ -316,7 +316,8 @@ function applyProfileTop(object, s) {
 }
 
 function applyMesh(object, target, s) {
-  const next = copy(object);
+  // The new params are new arrays; the rest of the record is shared with the input (see applyFacePull).
+  const next = { ...object };
   let result;
   if (target.kind === "mesh-face") result = stretchMeshFace(object.params, target, s);
   else if (target.kind === "mesh-region62") result = extrudeMeshRegion(object.params, target, s, object);
@@ -330,7 +331,8 @@ function applyMesh(object, target, s) {
 
 /**
  * The object after pulling the target's face by `s` (local units: the world distance divided by the
- * axis factor). The input is not changed.
+ * axis factor). Neither the object nor the target is changed; for speed during a drag the result may
+ * share unchanged parts with them, so it is copied before it is stored in a document.
  * @returns {{object: object, applied: number}}
  */
 export function applyFacePull(object, target, s) {
@@ -339,21 +341,28 @@ export function applyFacePull(object, target, s) {
   }
   switch (target.kind) {
     case "nested-face19": {
-      const next = copy(object);
+      // Only the groups along the path are copied (shallowly): the other pieces are shared.
+      const shallowGroup = (group) => ({
+        ...group,
+        params: { ...group.params, children: group.params.children.slice() },
+      });
+      const next = shallowGroup(object);
       let parent = next;
-      for (const i of target.path.slice(0, -1)) parent = parent.params.children[i];
+      for (const i of target.path.slice(0, -1)) {
+        parent.params.children[i] = shallowGroup(parent.params.children[i]);
+        parent = parent.params.children[i];
+      }
       const last = target.path[target.path.length - 1];
       const inner = applyFacePull(parent.params.children[last], target.target, s);
       parent.params.children[last] = inner.object;
       return { object: next, applied: inner.applied };
     }
     case "source-face19": {
-      const converted = copy(target.source);
-      converted.pos = object.pos.slice();
-      converted.rot = object.rot.slice();
-      converted.scale = object.scale.slice();
-      if (s === 0) return { object: converted, applied: 0 };
+      const source = target.source;
+      const converted = { ...source, pos: object.pos.slice(), rot: object.rot.slice(), scale: object.scale.slice() };
+      if (s === 0) return { object: copy(converted), applied: 0 };
       if (converted.type === "mesh") return applyMesh(converted, target.target, s);
+      converted.params = { ...source.params, children: source.params.children.slice() };
       const inner = applyMesh(converted.params.children[target.partIndex], target.target, s);
       converted.params.children[target.partIndex] = inner.object;
       return { object: converted, applied: inner.applied };

@@ -212,8 +212,11 @@ export function meshTarget(params, t) {
   }
   const regions = params.faceRegions61;
   const region = Array.isArray(regions) && regions.length ? regions[t] : 0;
+  const moving = [];
+  for (let v = 0; v < keys.length; v++) if (selected.has(keys[v])) moving.push(v);
   return {
     kind: flat ? "flat-mesh" : region !== 0 ? "mesh-region62" : "mesh-face",
+    moving,
     triangle: t,
     direction: normal,
     eps,

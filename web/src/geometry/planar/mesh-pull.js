@@ -8,12 +8,10 @@ const hasAttributes = (params) =>
 /** Stretch: every vertex of the patch (by welding key) moves by s along the direction; s stops at minDistance. */
 export function stretchMeshFace(params, target, s) {
   const applied = Math.max(target.minDistance, s);
-  const selected = new Set(target.selectedKeys);
   const positions = params.positions.slice();
   const [dx, dy, dz] = target.direction.map((v) => v * applied);
-  const keys = target.keys;
-  for (let v = 0; v < keys.length; v++) {
-    if (!selected.has(keys[v])) continue;
+  // `moving`: the vertices whose welding key is among the selected keys (found once per target).
+  for (const v of target.moving) {
     positions[3 * v] += dx;
     positions[3 * v + 1] += dy;
     positions[3 * v + 2] += dz;

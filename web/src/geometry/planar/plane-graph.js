@@ -38,12 +38,6 @@ function toSegment(p, a, b) {
   return { distance: Math.hypot(p[0] - x, p[1] - y), t, raw };
 }
 
-/** Distance from p to the infinite line through a-b. */
-function toLine(p, a, b) {
-  const l = Math.hypot(b[0] - a[0], b[1] - a[1]);
-  return Math.abs((b[0] - a[0]) * (p[1] - a[1]) - (b[1] - a[1]) * (p[0] - a[0])) / l;
-}
-
 /**
  * Split parameters of every segment against every other: crossings (exact test), end points
  * touching another segment within T, and the ends of collinear overlaps.
@@ -59,43 +53,49 @@ export function splitParameters(segments) {
     Math.max(a[0], b[0]) + T,
     Math.max(a[1], b[1]) + T,
   ]);
+  /** Records the parameter of point (px, py) on segment s when it lies on it within T. */
+  const touch = (px, py, s) => {
+    const [a, b] = segments[s];
+    const dx = b[0] - a[0];
+    const dy = b[1] - a[1];
+    const l2 = dx * dx + dy * dy;
+    const raw = ((px - a[0]) * dx + (py - a[1]) * dy) / l2;
+    if (raw < -T || raw > 1 + T) return;
+    const t = raw < 0 ? 0 : raw > 1 ? 1 : raw;
+    if (Math.hypot(px - a[0] - t * dx, py - a[1] - t * dy) <= T) params[s].push(t);
+  };
   for (let i = 0; i < n; i++) {
     const [p1, p2] = segments[i];
     const bi = boxes[i];
+    const li = Math.hypot(p2[0] - p1[0], p2[1] - p1[1]);
     for (let j = i + 1; j < n; j++) {
       const bj = boxes[j];
       if (bi[0] > bj[2] || bj[0] > bi[2] || bi[1] > bj[3] || bj[1] > bi[3]) continue;
       const [q1, q2] = segments[j];
       // End points touching the other segment (T-junctions, shared corners, collinear overlaps).
-      for (const [p, s, list] of [
-        [q1, segments[i], params[i]],
-        [q2, segments[i], params[i]],
-        [p1, segments[j], params[j]],
-        [p2, segments[j], params[j]],
-      ]) {
-        const near = toSegment(p, s[0], s[1]);
-        if (near.distance <= T && near.raw >= -T && near.raw <= 1 + T) {
-          list.push(near.t);
-        }
-      }
-      const collinear = toLine(q1, p1, p2) <= T && toLine(q2, p1, p2) <= T;
-      if (collinear) continue;
+      touch(q1[0], q1[1], i);
+      touch(q2[0], q2[1], i);
+      touch(p1[0], p1[1], j);
+      touch(p2[0], p2[1], j);
+      const c1 = (p2[0] - p1[0]) * (q1[1] - p1[1]) - (p2[1] - p1[1]) * (q1[0] - p1[0]);
+      const c2 = (p2[0] - p1[0]) * (q2[1] - p1[1]) - (p2[1] - p1[1]) * (q2[0] - p1[0]);
+      if (Math.abs(c1) <= T * li && Math.abs(c2) <= T * li) continue; // collinear: the touches say it all
       // A proper crossing: each segment's ends strictly on both sides of the other, exactly.
       const o1 = Math.sign(orient(p1, p2, q1));
       const o2 = Math.sign(orient(p1, p2, q2));
+      if (o1 * o2 >= 0) continue;
       const o3 = Math.sign(orient(q1, q2, p1));
       const o4 = Math.sign(orient(q1, q2, p2));
-      if (o1 * o2 < 0 && o3 * o4 < 0) {
-        const rx = p2[0] - p1[0];
-        const ry = p2[1] - p1[1];
-        const sx = q2[0] - q1[0];
-        const sy = q2[1] - q1[1];
-        const den = rx * sy - ry * sx;
-        const t = ((q1[0] - p1[0]) * sy - (q1[1] - p1[1]) * sx) / den;
-        const u = ((q1[0] - p1[0]) * ry - (q1[1] - p1[1]) * rx) / den;
-        params[i].push(Math.min(1, Math.max(0, t)));
-        params[j].push(Math.min(1, Math.max(0, u)));
-      }
+      if (o3 * o4 >= 0) continue;
+      const rx = p2[0] - p1[0];
+      const ry = p2[1] - p1[1];
+      const sx = q2[0] - q1[0];
+      const sy = q2[1] - q1[1];
+      const den = rx * sy - ry * sx;
+      const t = ((q1[0] - p1[0]) * sy - (q1[1] - p1[1]) * sx) / den;
+      const u = ((q1[0] - p1[0]) * ry - (q1[1] - p1[1]) * rx) / den;
+      params[i].push(Math.min(1, Math.max(0, t)));
+      params[j].push(Math.min(1, Math.max(0, u)));
     }
   }
   return params.map((list) => {
@@ -191,15 +191,16 @@ function removeSpikes(ring, points) {
 export function traceRings({ points, neighbours }) {
   const used = new Set();
   const rings = [];
+  const n = points.length;
   for (let u = 0; u < points.length; u++) {
     for (const v of neighbours[u]) {
-      if (used.has(u + ">" + v)) continue;
+      if (used.has(u * n + v)) continue;
       const ring = [];
       let a = u;
       let b = v;
       for (let guard = 0; ; guard++) {
         if (guard > 4 * points.length + 8) throw new Error("Grafo de intersección inválido.");
-        used.add(a + ">" + b);
+        used.add(a * n + b);
         ring.push(a);
         const around = neighbours[b];
         const at = around.indexOf(a);

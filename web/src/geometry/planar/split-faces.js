@@ -24,20 +24,29 @@ function matrixOf(object) {
 /**
  * The plan rings of a flat face in world coordinates, or null when the object is not a flat face:
  * a `profile` with h ≈ 0, without BIM data, component or face finishes, lying at one world Z.
+ * `check` passes its contours through the profile rule first (stored profiles already did).
  * @returns {{z: number, rings: number[][][], box: number[]} | null} rings[0] the outline, then holes
  */
-export function flatFace(object) {
+export function flatFace(object, { check = false } = {}) {
   if (object?.type !== "profile") return null;
   const p = object.params;
   if (!(Math.abs(p.h) <= 1e-7) || object.bim !== undefined || object.component20 !== undefined) return null;
   if (object.faceMaterials && Object.keys(object.faceMaterials).length) return null;
-  let outline;
-  let holes;
-  try {
-    outline = normaliseProfile(p.points);
-    holes = (Array.isArray(p.holes) ? p.holes : []).map(normaliseProfile);
-  } catch {
-    return null;
+  // Stored profiles passed the profile rule when they entered the document (validation, the
+  // drawing tools); here only their shape is read, without checking it again on every drawing.
+  const usable = (ring) =>
+    Array.isArray(ring) && ring.length >= 3 && ring.every((q) => Number.isFinite(q?.[0]) && Number.isFinite(q?.[1]));
+  let outline = p.points;
+  let holes = Array.isArray(p.holes) ? p.holes : [];
+  if (!usable(outline) || !holes.every(usable)) return null;
+  if (check) {
+    // The new drawing is checked by the rule (it may come from anywhere).
+    try {
+      outline = normaliseProfile(outline);
+      holes = holes.map(normaliseProfile);
+    } catch {
+      return null;
+    }
   }
   const m = matrixOf(object);
   const v = new THREE.Vector3();
@@ -118,7 +127,7 @@ function segmentsOf(points, closed) {
  * @returns {{removeIds: string[], faces: object[]} | null} null: nothing to re-cut
  */
 export function splitFlatFaces(objects, drawn, newId, editable) {
-  const drawnFace = flatFace(drawn);
+  const drawnFace = flatFace(drawn, { check: true });
   const drawnLine = drawnFace ? null : flatLine(drawn);
   if (!drawnFace && !drawnLine) return null;
   const z = drawnFace ? drawnFace.z : drawnLine.z;
@@ -163,14 +172,16 @@ export function splitFlatFaces(objects, drawn, newId, editable) {
   const rings = traceRings(graph).map((ring) => {
     const sample = samplePoint(ring);
     if (!sample) throw new Error("No se pudo evaluar una región de la intersección.");
-    return { ring, area: ringArea(ring), sample, holes: [] };
+    return { ring, area: ringArea(ring), sample, holes: [], box: boxOf(ring) };
   });
 
   // Nesting: a ring is a hole of the smallest larger ring that strictly holds all of its points.
+  const contains = (a, b) => a[0] <= b[0] && a[1] <= b[1] && a[2] >= b[2] && a[3] >= b[3];
   for (const inner of rings) {
     let best = null;
     for (const outer of rings) {
-      if (outer === inner || !(outer.area > inner.area + T)) continue;
+      if (outer === inner || !(outer.area > inner.area + T) || !contains(outer.box, inner.box)) continue;
+      if (best && outer.area >= best.area) continue;
       if (!inner.ring.every((p) => insideRing(p, outer.ring))) continue;
       if (!best || outer.area < best.area) best = outer;
     }

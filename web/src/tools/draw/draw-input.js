@@ -112,7 +112,7 @@ export function createDrawInput(editor) {
    * A point for a pointer event and a tool, by the point rule. `commit` keeps the working plane that
    * the rule chose (a click); a move only looks.
    */
-  function pick(event, tool, { commit = false, constrain = true, pending = state.pendingPoints } = {}) {
+  function pick(event, tool, { commit = false, constrain = true, pending = state.pendingPoints, loose = false } = {}) {
     const needsFace = ["line", "rect", "furniture"].includes(tool);
     const face = needsFace ? faceUnder(event) : null;
     const result = pickPoint({
@@ -121,9 +121,10 @@ export function createDrawInput(editor) {
       choice,
       plane,
       pending,
-      settings: model.doc.settings,
+      // `loose`: a freehand stroke follows the pointer, neither the grid nor object snaps.
+      settings: loose ? { ...model.doc.settings, snap: false } : model.doc.settings,
       faceHit: face,
-      objectSnap: (filter) => objectSnap(event, filter),
+      objectSnap: loose ? () => null : (filter) => objectSnap(event, filter),
       ortho: state.ortho,
       constrain,
     });

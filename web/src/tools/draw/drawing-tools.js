@@ -1,6 +1,10 @@
 // The drawing tools of the ribbon that collect points (Part 5.2's table) and the one-click
 // placing tools, with their previews and their "Medidas exactas".
 import {
+  CURVE_LIMIT_MESSAGE,
+  MAX_CURVE_POINTS,
+  arcLine,
+  arcThroughPoints,
   circleOfRadius,
   circleProfile,
   dimensionFromPoints,
@@ -10,12 +14,18 @@ import {
   polylineFromPoints,
   rectangleOfSize,
   rectangleProfile,
+  smoothCurve,
   wallFromClicks,
 } from "../../geometry/planar/draw-objects.js";
+import { splinePoints } from "../../model/index.js";
 import { fromPlane, toPlane } from "../../geometry/planar/working-plane.js";
 import { formatLength } from "../../model/index.js";
 import { openMeasureDialog } from "./measure-dialog.js";
 import { meshFaceOf, splitWithRectangle } from "./mesh-tools.js";
+import { FURNITURE_LABELS } from "../../shell/property-fields.js";
+import { selectInput } from "../../shell/panels/fields.js";
+import { freehandTool } from "./freehand.js";
+import { openingTool } from "./opening-dialog.js";
 import { createPointTool, pointAtLength } from "./point-tools.js";
 
 /** Corners of the rectangle between a and b on a plane. */
@@ -213,6 +223,69 @@ export function pointToolSpecs() {
         }),
     },
     {
+      id: "curve16",
+      label: "Curva suave",
+      icon: "§",
+      hint: "Toca los puntos de control (3 a 64); Enter o Terminar curva la crea.",
+      min: 3,
+      max: MAX_CURVE_POINTS,
+      maxMessage: CURVE_LIMIT_MESSAGE,
+      tooFew: "Una curva necesita entre 3 y 64 puntos válidos.",
+      finishLabel: "Terminar curva",
+      after: "select",
+      make: (points) => smoothCurve(points),
+      preview: (points, live) => {
+        const controls = live ? [...points, live] : points;
+        if (controls.length < 3) return [{ points: controls }];
+        try {
+          return [{ points: splinePoints(controls, 48, 0.5) }, { points: controls, colour: 0x9db8f5 }];
+        } catch {
+          return [{ points: controls }];
+        }
+      },
+    },
+    {
+      id: "arc16",
+      label: "Arco",
+      icon: "◠",
+      hint: "Toca el centro del arco; luego escribe radio, inicio, ángulo y segmentos.",
+      count: 1,
+      make: ([centre], ctx) => {
+        openMeasureDialog(ctx.editor, {
+          title: "Arco",
+          fields: [
+            { id: "radius", label: "Radio", value: 3 },
+            { id: "start", label: "Inicio (°)", value: 0, kind: "number" },
+            { id: "angle", label: "Ángulo (°)", value: 90, kind: "number" },
+            { id: "segments", label: "Segmentos", value: 48, kind: "number" },
+          ],
+          accept: ({ radius, start, angle, segments }) =>
+            ctx.editor.toolbox.get("arc16").placeMade(arcLine(centre, { radius, start, angle, segments })),
+        });
+        return null;
+      },
+    },
+    {
+      id: "arc3p50",
+      label: "Arco por 3 puntos",
+      icon: "⌒",
+      hint: "Marca el inicio del arco.",
+      stepHints: ["Marca el inicio del arco.", "Marca el punto intermedio del arco.", "Marca el final del arco."],
+      count: 3,
+      after: "select",
+      make: ([a, m, b], ctx) => arcThroughPoints(ctx.plane, a, m, b),
+      preview: (points, live, ctx) => {
+        if (points.length === 2 && live) {
+          try {
+            return [{ points: arcThroughPoints(ctx.plane, points[0], points[1], live).params.points }];
+          } catch {
+            return [{ points: [...points, live] }];
+          }
+        }
+        return segmentPreview(points, live);
+      },
+    },
+    {
       id: "tape42",
       label: "Cinta métrica",
       icon: "⇔",
@@ -244,6 +317,9 @@ export const PLACING_TOOLS = Object.freeze([
   ["beam", "Viga", "═", "Toca el punto bajo la viga; se eleva 2.6 m."],
 ]);
 
+/** The furniture kind the furniture tool places (chosen in the drawing bar). */
+let furnitureKind = "sofa";
+
 export function placingToolSpec([id, label, icon, hint]) {
   return {
     id,
@@ -252,20 +328,28 @@ export function placingToolSpec([id, label, icon, hint]) {
     hint,
     count: 1,
     make: ([p], ctx) => {
-      const { object, keepMaterial } = placedObject(id, p, { level: ctx.level });
+      const { object, keepMaterial } = placedObject(id, p, { level: ctx.level, furnitureKind });
       return { object, keepMaterial, openProperties: true };
     },
   };
 }
 
 /** Registers the point tools and the placing tools; returns them by id. */
-export function installDrawingTools(editor, input) {
+export function installDrawingTools(editor, input, bar) {
   const tools = new Map();
+  const kind = selectInput("furniture-kind", Object.entries(FURNITURE_LABELS), furnitureKind);
+  kind.title = "Mueble";
+  kind.addEventListener("change", () => (furnitureKind = kind.value));
+  bar.extra.append(kind);
+  editor.events.on("tool", (id) => (kind.hidden = id !== "furniture"));
+  kind.hidden = true;
   for (const spec of [...pointToolSpecs(), ...PLACING_TOOLS.map(placingToolSpec)]) {
     const tool = createPointTool(editor, input, spec);
     tools.set(spec.id, tool);
     editor.toolbox.register(tool);
   }
+  editor.toolbox.register(freehandTool(editor, input));
+  editor.toolbox.register(openingTool(editor));
   editor.events.on("cancel-transient", () => {
     const current = editor.toolbox.current();
     if (current && tools.get(current.id) === current) current.reset();

@@ -1,5 +1,6 @@
 // The modeller of the 3D view: the drawing input (working plane, point rule, object snap), the
 // drawing tools, and the commands that finish a step or take typed measures.
+import { installBimDialogs } from "./bim-dialogs.js";
 import { createDrawBar } from "./draw-bar.js";
 import { createDrawInput } from "./draw-input.js";
 import { installDrawingTools } from "./drawing-tools.js";
@@ -11,9 +12,10 @@ export function installModelling(editor) {
   const input = createDrawInput(editor);
   const bar = createDrawBar(editor, input);
   installSelectTools(editor, input);
-  installDrawingTools(editor, input);
+  installDrawingTools(editor, input, bar);
   installPushPull(editor, input, bar);
   installMeshTools(editor, input);
+  installBimDialogs(editor);
   editor.commands.register({
     exact: () => {
       const tool = editor.toolbox.current();

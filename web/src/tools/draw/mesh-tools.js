@@ -2,6 +2,7 @@
 // líneas", the eraser of one segment, "Borrar cara de malla" and "Editar BIM como geometría libre".
 import * as THREE from "three";
 import { convertBimElement } from "../../geometry/planar/convert-bim.js";
+import { edgeEditData, moveEdge, nearestEdge } from "../../geometry/planar/edge-edit.js";
 import { eraseSegment, faceObjectFromLines } from "../../geometry/planar/line-faces.js";
 import { deleteMeshFace, splitFaceWithRectangle } from "../../geometry/planar/mesh-edit.js";
 import { SNAP_RADIUS } from "../../geometry/planar/object-snap.js";
@@ -9,6 +10,8 @@ import { fromPlane, toPlane } from "../../geometry/planar/working-plane.js";
 import { newObjectId } from "../../model/index.js";
 import { isLockedIn, locate } from "../../shell/doc-edits.js";
 import { placeObjects, worldMatrixOf } from "./place.js";
+import { openMeasureDialog } from "./measure-dialog.js";
+import { h } from "../../shell/dom.js";
 
 export const SPLIT_TOAST = "Cara dividida. Usa Levantar para editar el rectángulo.";
 
@@ -173,6 +176,7 @@ export function installMeshTools(editor, input) {
     },
   });
 
+  toolbox.register(edgeTool(editor, input));
   toolbox.register(
     actionTool(editor, "face42", "Crear cara de líneas", "⬚", "Selecciona líneas que cierren un contorno.", () =>
       editor.guard(faceFromSelection),
@@ -188,4 +192,96 @@ export function installMeshTools(editor, input) {
       () => editor.guard(convertSelection),
     ),
   );
+}
+
+/** "Editar arista": the selected piece's edge nearest to a touch moves by a typed displacement. */
+function edgeTool(editor, input) {
+  const { model, state, toast, viewport } = editor;
+  let target = null; // {id, data}
+
+  function prepare() {
+    const ids = state.selection.filter((id) => model.get(id));
+    if (ids.length !== 1)
+      throw new Error("Selecciona primero una sola pieza con Seleccionar; después usa Editar arista.");
+    const object = model.get(ids[0]);
+    const top = model.doc.objects.find((o) => locate([o], object.id));
+    if (!model.layerVisible(object) || !model.layerVisible(top))
+      throw new Error("La pieza seleccionada no está visible.");
+    target = { id: object.id, data: edgeEditData(object) };
+  }
+
+  return {
+    id: "edge41",
+    label: "Editar arista",
+    icon: "⟋",
+    hint: "Toca cerca de una arista de la pieza seleccionada y escribe cuánto se desplaza.",
+    activate() {
+      target = null;
+      try {
+        prepare();
+      } catch (err) {
+        queueMicrotask(() => editor.toolbox.select("select"));
+        throw err;
+      }
+    },
+    deactivate() {
+      target = null;
+      input.clearPreview();
+    },
+    cancel() {
+      input.clearPreview();
+    },
+    onClick({ event }) {
+      if (!target) prepare();
+      const c = input.canvasPoint(event);
+      const world = worldMatrixOf(model.doc.objects, target.id);
+      const edges = target.data.kind === "line" ? target.data.segments : target.data.edges;
+      const index = nearestEdge(edges, world.elements, {
+        matrix: input.viewMatrix(),
+        width: c.width,
+        height: c.height,
+        x: c.x,
+        y: c.y,
+        radius: event.pointerType === "touch" ? SNAP_RADIUS.touch : SNAP_RADIUS.mouse,
+      });
+      if (index === null) {
+        toast("Toca cerca de una arista visible de la pieza seleccionada.");
+        return;
+      }
+      const ends = edges[index].map((p) => new THREE.Vector3(...p).applyMatrix4(world).toArray());
+      input.showPreview([{ points: ends, colour: 0xffc400 }]);
+      viewport.requestRender();
+      const current = target;
+      const note = current.data.converts
+        ? h(
+            "p",
+            { className: "note" },
+            h("b", {}, "Al aplicar:"),
+            " esta pieza se convierte en malla y pierde su edición paramétrica. Usa Deshacer para recuperar la pieza original.",
+          )
+        : null;
+      openMeasureDialog(editor, {
+        title: "Desplazar arista",
+        note,
+        fields: [
+          { id: "dx", label: "Desplazamiento X", value: 0, kind: "signed" },
+          { id: "dy", label: "Desplazamiento Y", value: 0, kind: "signed" },
+          { id: "dz", label: "Desplazamiento Z", value: 0, kind: "signed" },
+        ],
+        accept: ({ dx, dy, dz }) => {
+          editor.mutate("Desplazar arista", (doc) => {
+            const found = locate(doc.objects, current.id);
+            if (!found) throw new Error("El objeto ya no existe.");
+            const top = doc.objects.find((o) => locate([o], current.id));
+            if (isLockedIn(doc, found.object) || isLockedIn(doc, top))
+              throw new Error("Desbloquea la pieza antes de editarla.");
+            found.list[found.index] = moveEdge(found.object, current.data, index, [dx, dy, dz]);
+          });
+          input.clearPreview();
+          target = null;
+          toast("Arista desplazada. Usa Deshacer para revertir.");
+        },
+      });
+    },
+  };
 }

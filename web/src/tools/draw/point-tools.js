@@ -28,9 +28,19 @@ export function createPointTool(editor, input, spec) {
     live = null;
     input.clearPreview();
     input.hideMark();
+    stepHint();
+  }
+
+  /** The hint of the next step, for tools that say one per point. */
+  function stepHint() {
+    if (!spec.stepHints) return;
+    const text = spec.stepHints[Math.min(state.pendingPoints.length, spec.stepHints.length - 1)];
+    const el = typeof document !== "undefined" ? document.getElementById("tool-hint") : null;
+    if (el) el.textContent = text;
   }
 
   function refreshPreview() {
+    stepHint();
     const pending = state.pendingPoints;
     if (!pending.length || !spec.preview) {
       input.clearPreview();

@@ -15,6 +15,8 @@ import {
   pullAxis,
 } from "../../geometry/planar/face-pull.js";
 import { MAX_FACE_TRIANGLES } from "../../geometry/planar/mesh-patch.js";
+import { faceCentreSnap, nearerSnap, nearestEdgePoint } from "../../geometry/planar/face-snaps.js";
+import { SNAP_RADIUS } from "../../geometry/planar/object-snap.js";
 import { formatLength, parseMeasure } from "../../model/index.js";
 import { h } from "../../shell/dom.js";
 
@@ -113,11 +115,21 @@ export function installPushPull(editor, input, bar) {
    * equal distance the flat drawing wins, so a rectangle drawn on a box top is the one pulled.
    */
   function faceHit(event) {
-    const hits = viewport.hitsAt(event).filter((x) => x.object.isMesh && x.face && !x.object.userData.outline);
+    const hits = viewport
+      .hitsAt(event)
+      .filter((x) => x.object.isMesh && x.face && !x.object.userData.outline && !isFigure(x.object));
     if (!hits.length) return null;
     const limit = hits[0].distance + 1e-6 * Math.max(1, hits[0].distance);
     const tied = hits.filter((x) => x.distance <= limit);
     return tied.find((x) => isFlatDrawing(x.object)) ?? hits[0];
+  }
+
+  /** The scale figure and picture figures are not faces to pull. */
+  function isFigure(node) {
+    for (let n = node; n && n.name !== "modelo"; n = n.parent) {
+      if (n.userData?.creator09 || n.userData?.billboard14 || n.userData?.entourage14) return true;
+    }
+    return false;
   }
 
   function isFlatDrawing(node) {
@@ -228,9 +240,32 @@ export function installPushPull(editor, input, bar) {
     return true;
   }
 
+  /**
+   * A snap point under the pointer: an end or middle point first, else the nearer on screen of
+   * the centre of the face under it and the nearest point of an edge.
+   */
+  function snapUnder(event) {
+    const found = input.objectSnap(event);
+    if (found) return found;
+    const c = input.canvasPoint(event);
+    const view = {
+      matrix: input.viewMatrix(),
+      width: c.width,
+      height: c.height,
+      x: c.x,
+      y: c.y,
+      radius: event.pointerType === "touch" ? SNAP_RADIUS.touch : SNAP_RADIUS.mouse,
+    };
+    const hit = faceHit(event);
+    return nearerSnap(
+      hit ? faceCentreSnap(hit, view) : null,
+      nearestEdgePoint(input.segments(), input.rayOf(event), view),
+    );
+  }
+
   /** Distance from the pointer: a snap point under it (its projection on the axis) or the drag metric. */
   function follow(event) {
-    const snap = input.objectSnap(event);
+    const snap = snapUnder(event);
     let distance;
     if (snap) {
       distance = run.direction.reduce((sum, d, i) => sum + d * (snap.point[i] - run.point[i]), 0);
@@ -251,7 +286,8 @@ export function installPushPull(editor, input, bar) {
   /** Commits the running pull at a world distance (label "Levantar superficie" or "Ajustar distancia"). */
   function commit(label, distance = run.distance) {
     const current = run;
-    const { object } = applyFacePull(current.before, current.target, distance / current.factor);
+    // The pulled record may share parts with the state before the pull: the document gets its own.
+    const object = structuredClone(applyFacePull(current.before, current.target, distance / current.factor).object);
     endPreview();
     run = null;
     input.hideMark();
@@ -291,7 +327,7 @@ export function installPushPull(editor, input, bar) {
     // Only the newest change can be adjusted: after any other change (or an undo) there is no face.
     if (!last || last.revision !== model.revision) throw new Error(NO_FACE);
     const adjusted = last;
-    const { object } = applyFacePull(adjusted.before, adjusted.target, distance / adjusted.factor);
+    const object = structuredClone(applyFacePull(adjusted.before, adjusted.target, distance / adjusted.factor).object);
     editor.mutate("Ajustar distancia", (doc) => {
       const index = doc.objects.findIndex((o) => o.id === adjusted.id);
       if (index < 0) throw new Error("No se pudo identificar la pieza.");
