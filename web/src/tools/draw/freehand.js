@@ -11,6 +11,7 @@ export function freehandTool(editor, input) {
   let stroke = null; // {points, screen: [x, y]}
 
   function cancel() {
+    if (stroke) editor.viewport.rig.controls.enabled = true;
     stroke = null;
     input.clearPreview();
     input.hideMark();
@@ -41,6 +42,8 @@ export function freehandTool(editor, input) {
         return;
       }
       stroke = { points: [r.point], screen: [event.clientX, event.clientY] };
+      // A finger drawing the stroke does not also turn the view.
+      editor.viewport.rig.controls.enabled = false;
       editor.viewport.canvas.setPointerCapture?.(event.pointerId);
     },
     onPointerMove(event) {

@@ -213,7 +213,7 @@ function edgeTool(editor, input) {
   return {
     id: "edge41",
     label: "Editar arista",
-    icon: "⟋",
+    icon: "◸",
     hint: "Toca cerca de una arista de la pieza seleccionada y escribe cuánto se desplaza.",
     activate() {
       target = null;

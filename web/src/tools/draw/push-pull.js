@@ -146,9 +146,10 @@ export function installPushPull(editor, input, bar) {
     }
   }
 
-  /** Ends the live preview: the object's own node shows again. */
+  /** Ends the live preview: the object's own node shows again, the camera follows the pointer again. */
   function endPreview() {
     removePreview();
+    viewport.rig.controls.enabled = true;
     if (run) {
       const root = viewport.models.rootOf(run.id);
       if (root) root.visible = true;
@@ -231,6 +232,8 @@ export function installPushPull(editor, input, bar) {
     };
     last = null;
     setHighlight(null);
+    // A finger dragging the face does not also turn the view.
+    viewport.rig.controls.enabled = false;
     // The object is drawn by its preview while the face moves; its own node steps aside.
     viewport.models.setLive([id]);
     const root = viewport.models.rootOf(id);

@@ -240,14 +240,14 @@ export function installSelectTools(editor, input) {
   toolbox.register({
     id: "group37",
     label: "Agrupar",
-    icon: "⧉",
+    icon: "◫",
     hint: "Agrupa la selección.",
     activate: runAndReturn(group),
   });
   toolbox.register({
     id: "ungroup37",
     label: "Desagrupar",
-    icon: "⧈",
+    icon: "◪",
     hint: "Separa el grupo seleccionado en sus piezas.",
     activate: runAndReturn(ungroup),
   });
