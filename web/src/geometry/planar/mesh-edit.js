@@ -2,7 +2,7 @@
 // becomes a region of its own that push-pull extrudes), deleting a face, and the rule of the
 // mesh object they act on.
 import * as THREE from "three";
-import { coplanarPatch, meshFaces, meshTarget, triangleCount, weldKeys, weldTolerance } from "./mesh-patch.js";
+import { coplanarPatch, meshFaces, meshTarget, triangleCount, weldIds, weldKeys, weldTolerance } from "./mesh-patch.js";
 
 const hasAttributes = (object) =>
   (Array.isArray(object.params.uv) && object.params.uv.length > 0) ||
@@ -204,9 +204,9 @@ export function deleteMeshFace(object, t) {
 function openPatch(params, t) {
   const faces = meshFaces(params);
   const eps = weldTolerance(params.positions);
-  const keys = weldKeys(params.positions, eps);
+  const ids = weldIds(weldKeys(params.positions, eps));
   try {
-    return coplanarPatch(params, faces, keys, eps, t).patch;
+    return coplanarPatch(params, faces, ids, eps, t).patch;
   } catch {
     throw new Error("Cara degenerada.");
   }

@@ -78,9 +78,23 @@ export function faceNormal(positions, [a, b, c]) {
   return [n[0] / l, n[1] / l, n[2] / l];
 }
 
-const edgeKey = (ka, kb) => (ka < kb ? ka + "|" + kb : kb + "|" + ka);
+/** One integer per vertex: equal for vertices with the same welding key. */
+export function weldIds(keys) {
+  const ids = new Int32Array(keys.length);
+  const seen = new Map();
+  for (let v = 0; v < keys.length; v++) {
+    let id = seen.get(keys[v]);
+    if (id === undefined) seen.set(keys[v], (id = seen.size));
+    ids[v] = id;
+  }
+  return ids;
+}
 
-/** How many triangles share each welded edge (degenerate edges left out). */
+// Edges are compared by welded ids; a number key (ids below 2^26) keeps the maps fast.
+const EDGE_BASE = 67108864;
+const edgeKey = (ka, kb) => (ka < kb ? ka * EDGE_BASE + kb : kb * EDGE_BASE + ka);
+
+/** How many triangles share each welded edge (degenerate edges left out); `keys` are weld ids. */
 export function edgeUse(faces, keys, which = null) {
   const use = new Map();
   const list = which ?? faces.keys();
@@ -193,17 +207,18 @@ export function meshTarget(params, t) {
   const faces = meshFaces(params);
   const eps = weldTolerance(positions);
   const keys = weldKeys(positions, eps);
-  const { normal, patch, plane } = coplanarPatch(params, faces, keys, eps, t);
+  const ids = weldIds(keys);
+  const { normal, patch, plane } = coplanarPatch(params, faces, ids, eps, t);
   const flat = patch.length === faces.length;
-  const closed = !flat && isClosedMesh(faces, keys);
+  const closed = !flat && isClosedMesh(faces, ids);
   if (!flat && !closed) throw new Error("Esta malla tiene bordes abiertos. Usa un perfil plano o una malla cerrada.");
   const selected = new Set();
-  for (const i of patch) for (const v of faces[i]) selected.add(keys[v]);
+  for (const i of patch) for (const v of faces[i]) selected.add(ids[v]);
   let minDistance = NO_LIMIT;
   if (closed) {
     let depth = Infinity;
     for (let v = 0; v < keys.length; v++) {
-      if (selected.has(keys[v])) continue;
+      if (selected.has(ids[v])) continue;
       const d =
         plane - (positions[3 * v] * normal[0] + positions[3 * v + 1] * normal[1] + positions[3 * v + 2] * normal[2]);
       if (d > 4 * eps && d < depth) depth = d;
@@ -213,7 +228,12 @@ export function meshTarget(params, t) {
   const regions = params.faceRegions61;
   const region = Array.isArray(regions) && regions.length ? regions[t] : 0;
   const moving = [];
-  for (let v = 0; v < keys.length; v++) if (selected.has(keys[v])) moving.push(v);
+  const selectedKeys = new Set();
+  for (let v = 0; v < keys.length; v++) {
+    if (!selected.has(ids[v])) continue;
+    moving.push(v);
+    selectedKeys.add(keys[v]);
+  }
   return {
     kind: flat ? "flat-mesh" : region !== 0 ? "mesh-region62" : "mesh-face",
     moving,
@@ -221,10 +241,10 @@ export function meshTarget(params, t) {
     direction: normal,
     eps,
     keys,
-    selectedKeys: [...selected],
+    selectedKeys: [...selectedKeys],
     faces,
     patch,
-    boundary: patchBoundary(faces, keys, patch),
+    boundary: patchBoundary(faces, ids, patch),
     minDistance,
   };
 }
