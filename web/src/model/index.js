@@ -18,6 +18,7 @@ export { PROJECT_OBJECT_TYPES, FURNITURE_KINDS, typeDisplayName, makeObject } fr
 export { validateOpening, OPENING_FIT_TOLERANCE, OPENING_OVERLAP_TOLERANCE } from "./opening.js";
 export { normaliseProfile, signedArea } from "./profile.js";
 export { registerValidator, unregisterValidator, hasValidator, runValidator } from "./record-validators.js";
+export { splinePoints, arcPoints, curvePoints, normaliseCurve, validateCurve16 } from "./curve16.js";
 export {
   FORMAT_MARK,
   FORMAT_VERSION,

@@ -14,6 +14,8 @@
 // params), "entourage14" (mesh params), "prices" (collaboration price rows, record = the array).
 // An unregistered key lets its records through unchanged.
 
+import { validateCurve16 } from "./curve16.js";
+
 const validators = new Map();
 
 /**
@@ -44,3 +46,6 @@ export function runValidator(key, record, context) {
   const result = fn(record, context);
   return result === undefined ? record : result;
 }
+
+// The curve record of lines is the model's own (Part 5.2): registered with the model itself.
+registerValidator("curve16", validateCurve16);

@@ -73,6 +73,24 @@ export const FURNITURE_LABELS = Object.freeze({
 
 const DEG = Math.PI / 180;
 
+/** The fields of each opening of a wall: [field, label, kind]; the leaf angle only for doors. */
+export const OPENING_FIELDS = Object.freeze([
+  ["width", "Ancho", "length"],
+  ["height", "Alto", "length"],
+  ["sill", "Antepecho", "length0"],
+  ["offset", "Desde el inicio", "offset"],
+  ["angle", "Apertura (°)", "degrees"],
+]);
+
+/** The form key of an opening's field. */
+export const openingKey = (id, field) => `o:${id}:${field}`;
+
+/** True when the parameter is the sum of the element's layers (shown, never written back). */
+export function isLayerTotal(object, key) {
+  const layered = Array.isArray(object.params?.layers) && object.params.layers.length > 0;
+  return layered && ((object.type === "wall" && key === "thickness") || (object.type === "slab" && key === "h"));
+}
+
 /** Reads a length field; lengths of sizes must be positive. */
 function readLength(text, unit, kind, label) {
   const metres = parseMeasure(text, unit);
@@ -111,6 +129,16 @@ export function propertyTexts(object, doc) {
     else if (kind === "int") texts[key] = value === undefined ? "" : String(value);
     else texts[key] = typeof value === "number" ? formatMeasureField(value, unit) : "";
   }
+  if (object.type === "wall") {
+    for (const opening of object.params.openings || []) {
+      for (const [field, , kind] of OPENING_FIELDS) {
+        if (field === "angle" && opening.kind !== "door") continue;
+        const value = field === "angle" ? (opening.angle ?? 45) : opening[field];
+        texts[openingKey(opening.id, field)] =
+          kind === "degrees" ? formatNumber(value) : formatMeasureField(value, unit);
+      }
+    }
+  }
   return texts;
 }
 
@@ -146,12 +174,23 @@ export function readPropertyForm(object, form, shown, doc) {
     }
   }
   for (const [key, label, kind, min, max] of PARAM_FIELDS[object.type] || []) {
-    if (!edited(key)) continue;
+    if (!edited(key) || isLayerTotal(object, key)) continue;
     if (kind === "int") next.params[key] = readInt(form[key], min, max, label);
     else if (kind === "kind") {
       if (!Object.hasOwn(FURNITURE_KINDS, form[key])) throw new Error("Tipo de mueble desconocido.");
       next.params[key] = form[key];
     } else next.params[key] = readLength(form[key], unit, kind, label);
+  }
+  if (next.type === "wall") {
+    for (const opening of next.params.openings || []) {
+      for (const [field, label, kind] of OPENING_FIELDS) {
+        const key = openingKey(opening.id, field);
+        if (!edited(key)) continue;
+        if (kind === "degrees") opening.angle = parseNumberField(form[key]);
+        else if (kind === "offset") opening[field] = parseMeasure(form[key], unit);
+        else opening[field] = readLength(form[key], unit, kind, label);
+      }
+    }
   }
   return checkObject(next, doc);
 }

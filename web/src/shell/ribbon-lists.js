@@ -124,8 +124,8 @@ export function tabTools(tab, registered, { rail = false } = {}) {
   return (RIBBON_TABS[tab] || []).filter(([id]) => registered(id) && !(rail && NAVIGATION_TOOLS.includes(id)));
 }
 
-/** The ribbon tabs whose tools create model elements. */
-export const MODELLING_TABS = Object.freeze(["draw", "cad", "build"]);
+/** The ribbon tabs whose tools create or shape model elements. */
+export const MODELLING_TABS = Object.freeze(["draw", "cad", "build", "edit"]);
 
 /** Tools that look at the model, measure it or draw sheets of it: they make no geometry. */
 export const VIEWING_TOOLS = Object.freeze(["section05", "cut31", "sheet18", "quantities08", "bim-audit59"]);

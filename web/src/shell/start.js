@@ -16,6 +16,7 @@ import {
 } from "../model/storage/index.js";
 import { createCameraRig } from "../tools/camera-rig.js";
 import { installGizmo } from "../tools/gizmo.js";
+import { installModelling } from "../tools/draw/index.js";
 import { installNavigationTools } from "../tools/navigation-tools.js";
 import { installPaintTool } from "../tools/paint/paint-tool.js";
 import { installSectionTool } from "../tools/section/section-tool.js";
@@ -71,6 +72,7 @@ const FEATURES = [
   installSectionTool,
   installSheetTools,
   installFirstPerson,
+  installModelling,
   installPropertiesPanel,
   installLayersPanel,
   installMaterialsPanel,

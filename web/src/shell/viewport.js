@@ -179,6 +179,32 @@ function makeViewport(host, canvas, renderer, createRig) {
       return null;
     },
 
+    /** The pointer ray of an event in world space (drawing tools, push-pull). */
+    rayAt(event) {
+      const rect = canvas.getBoundingClientRect();
+      const ndc = new THREE.Vector2(
+        ((event.clientX - rect.left) / rect.width) * 2 - 1,
+        -((event.clientY - rect.top) / rect.height) * 2 + 1,
+      );
+      raycaster.setFromCamera(ndc, rig.camera);
+      return raycaster.ray.clone();
+    },
+
+    /**
+     * Every shown piece of the model under a pointer event, nearest first (outlines never), as
+     * three.js intersections; `roots` limits the search (the children of a group being edited).
+     */
+    hitsAt(event, roots = null) {
+      const rect = canvas.getBoundingClientRect();
+      const ndc = new THREE.Vector2(
+        ((event.clientX - rect.left) / rect.width) * 2 - 1,
+        -((event.clientY - rect.top) / rect.height) * 2 + 1,
+      );
+      raycaster.setFromCamera(ndc, rig.camera);
+      const candidates = (roots ?? parts.modelRoot.children).filter((r) => r.visible);
+      return raycaster.intersectObjects(candidates, true).filter((hit) => isShown(hit.object));
+    },
+
     /** Draws a box around each selected root. */
     showSelection(ids) {
       for (const child of selectionRoot.children) {
@@ -187,7 +213,7 @@ function makeViewport(host, canvas, renderer, createRig) {
       }
       selectionRoot.clear();
       for (const id of ids) {
-        const root = models.rootOf(id);
+        const root = models.rootOf(id) ?? findNode(parts.modelRoot, id);
         if (!root || !root.visible) continue;
         const box = new THREE.Box3().setFromObject(root);
         if (box.isEmpty()) continue;
@@ -204,6 +230,15 @@ function makeViewport(host, canvas, renderer, createRig) {
 function isShown(node) {
   for (let n = node; n; n = n.parent) if (!n.visible) return false;
   return true;
+}
+
+/** The node of an object at any depth (a child selected inside a group being edited), or null. */
+function findNode(root, id) {
+  let found = null;
+  root.traverse((n) => {
+    if (!found && n.userData?.objectId === id) found = n;
+  });
+  return found;
 }
 
 /** The id of the top-level object holding `node`. */

@@ -3,7 +3,16 @@
 import { formatMeasureField, typeDisplayName } from "../../model/index.js";
 import { h } from "../dom.js";
 import { isLockedIn, locate } from "../doc-edits.js";
-import { FURNITURE_LABELS, PARAM_FIELDS, propertyTexts, readPropertyForm } from "../property-fields.js";
+import { layerQuantities, layerQuantityText } from "../../geometry/index.js";
+import {
+  FURNITURE_LABELS,
+  OPENING_FIELDS,
+  PARAM_FIELDS,
+  isLayerTotal,
+  openingKey,
+  propertyTexts,
+  readPropertyForm,
+} from "../property-fields.js";
 import { actionButton, fieldRow, selectInput, textInput } from "./fields.js";
 import { projectStats } from "../../geometry/quantities/index.js";
 
@@ -82,30 +91,55 @@ export function installPropertiesPanel(editor) {
     for (const [key, label, kind] of params) {
       if (kind === "kind") {
         rows.push(fieldRow(label, selectInput("prop-" + key, Object.entries(FURNITURE_LABELS), t[key])));
+      } else if (isLayerTotal(object, key)) {
+        // The total of a layered element is the sum of its layers: read only, edited in "Capas y espesores".
+        rows.push(fieldRow(label + " (capas)", textInput("prop-" + key, t[key], { readOnly: true })));
       } else {
         rows.push(fieldRow(label, textInput("prop-" + key, t[key])));
       }
     }
-    if (object.type === "wall" && object.params.openings.length) {
-      rows.push(h("h3", {}, "Aberturas"));
+    const quantities = layerQuantities(object);
+    if (quantities.length) {
+      rows.push(h("h3", {}, "Capas"));
       rows.push(
         h(
           "ul",
-          { className: "list" },
-          object.params.openings.map((o) =>
-            h(
-              "li",
-              {},
-              h(
-                "span",
-                { className: "grow" },
-                (o.kind === "door" ? "Puerta" : "Ventana") + " · " + fmt(o.width, doc) + " × " + fmt(o.height, doc),
-              ),
-              h("button", { type: "button", title: "Borrar abertura", dataset: { removeOpening: o.id } }, "Borrar"),
-            ),
-          ),
+          { className: "list layer-quantities" },
+          quantities.map((q) => h("li", {}, layerQuantityText(q))),
         ),
       );
+    }
+    if (object.type === "wall" || object.type === "slab") {
+      rows.push(
+        h(
+          "div",
+          { className: "row-actions" },
+          object.type === "wall" ? actionButton("Añadir abertura", "opening") : null,
+          actionButton("Capas y espesores", "assembly"),
+          object.type === "wall" ? actionButton("Vínculo entre niveles", "wall-link31") : null,
+        ),
+      );
+    }
+    if (object.type === "wall" && object.params.openings.length) {
+      rows.push(h("h3", {}, "Aberturas"));
+      for (const o of object.params.openings) {
+        rows.push(
+          h(
+            "div",
+            { className: "row-actions opening-head" },
+            h(
+              "span",
+              { className: "grow" },
+              (o.kind === "door" ? "Puerta" : "Ventana") + " · " + fmt(o.width, doc) + " × " + fmt(o.height, doc),
+            ),
+            h("button", { type: "button", title: "Borrar abertura", dataset: { removeOpening: o.id } }, "Borrar"),
+          ),
+        );
+        for (const [field, label] of OPENING_FIELDS) {
+          const key = openingKey(o.id, field);
+          if (t[key] !== undefined) rows.push(fieldRow(label, textInput("prop-" + key, t[key])));
+        }
+      }
     }
     if (model.isLocked(object)) rows.push(h("p", { className: "note" }, "El objeto o su capa están bloqueados."));
     rows.push(
