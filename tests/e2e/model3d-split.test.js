@@ -4,7 +4,7 @@ import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 import { startApp } from "./harness.js";
 import { expectToast, openEditor, waitForFrame } from "./shell-helpers.js";
-import { chooseTool, clickAt, lastLabel, objectsOf, startEmpty, toScreen } from "./model3d-page.js";
+import { chooseTool, clickAt, lastLabel, objectsOf, standardView, startEmpty, toScreen } from "./model3d-page.js";
 
 let app;
 before(async () => {
@@ -33,6 +33,8 @@ test("un rectángulo sobre la cara superior de una caja se levanta solo", async 
   await chooseTool(page, "draw", "box");
   await clickAt(page, [0, 0, 0]);
   await page.waitForFunction(() => window.korvadelo.model.doc.objects.some((o) => o.type === "box"));
+  // Close enough that the box's edge midpoints are farther than the snap radius from the clicks.
+  await standardView(page, "Encuadrar modelo");
   await chooseTool(page, "draw", "rect");
   await clickAt(page, [1, 1, 3]);
   await clickAt(page, [2, 2, 3]);
@@ -40,8 +42,10 @@ test("un rectángulo sobre la cara superior de una caja se levanta solo", async 
   const [rect] = await objectsOf(page, "profile");
   assert.ok(Math.abs(rect.pos[2] - 3) < 1e-6, "el rectángulo queda sobre la cara superior");
   await chooseTool(page, "edit", "extrude");
-  // Off the diagonal of the rectangle's two triangles, as a user's touch nearly always is.
-  await pullUp(page, [1.4, 1.65, 3], 60);
+  // Off the diagonal of the rectangle's two triangles, as a user's touch nearly always is. The drag
+  // ends more than a snap radius away from the box top's centre and edges: over a snap the pull
+  // would take that point's height, which is the face's own.
+  await pullUp(page, [1.4, 1.65, 3], 25);
   const [pulled] = await objectsOf(page, "profile");
   const [box] = await objectsOf(page, "box");
   assert.ok(pulled.params.h > 0, "solo el rectángulo sube");
