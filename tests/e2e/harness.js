@@ -14,6 +14,8 @@ import { chromium } from "playwright-core";
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 const buildDir = path.resolve(root, process.env.KORVADELO_BUILD || "build");
+/** Where the browser tests leave pictures for a person to look at (created on first use). */
+export const RESULTS = path.join(buildDir, "test-results");
 export const LAUNCHER = process.env.KORVADELO_LAUNCHER || path.join(buildDir, "desktop/korvadelo");
 export const CHROMIUM = process.env.KORVADELO_CHROMIUM || "/usr/bin/chromium";
 

@@ -4,7 +4,7 @@ import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 import { startApp } from "./harness.js";
 import { assertClose, expectToast, openEditor, waitForFrame } from "./shell-helpers.js";
-import { chooseTool, clickAt, lastLabel, objectsOf, standardView, startEmpty, toScreen } from "./model3d-page.js";
+import { chooseTool, clickAt, lastLabel, objectsOf, shot, standardView, startEmpty, toScreen } from "./model3d-page.js";
 
 let app;
 before(async () => {
@@ -22,7 +22,7 @@ test("un muro con dos clics en la vista en planta, y Deshacer", async () => {
   await clickAt(page, [-1, 0, 0]);
   const end = await toScreen(page, [2.02, 0.13, 0]);
   await page.mouse.move(end.x, end.y, { steps: 4 });
-  await page.screenshot({ path: process.env.KORVADELO_BUILD + "/test-results/model3d-wall-preview.png" });
+  await shot(page, "model3d-wall-preview");
   await page.mouse.click(end.x, end.y);
   await page.waitForFunction(() => window.korvadelo.model.doc.objects.some((o) => o.type === "wall"));
   const [wall] = await objectsOf(page, "wall");
@@ -39,7 +39,7 @@ test("un muro con dos clics en la vista en planta, y Deshacer", async () => {
     "el muro queda seleccionado",
   );
   await waitForFrame(page);
-  await page.screenshot({ path: process.env.KORVADELO_BUILD + "/test-results/model3d-wall.png" });
+  await shot(page, "model3d-wall");
 
   // With ortho on (F8) the next wall runs along one axis.
   await page.keyboard.press("F8");
@@ -85,7 +85,7 @@ test("un rectángulo sobre el suelo en la vista 3D, Escape y Deshacer", async ()
   assert.equal(await page.evaluate(() => window.korvadelo.state.pendingPoints.length), 0);
   assert.equal(await page.evaluate(() => window.korvadelo.state.tool), "select");
   await waitForFrame(page);
-  await page.screenshot({ path: process.env.KORVADELO_BUILD + "/test-results/model3d-rect.png" });
+  await shot(page, "model3d-rect");
 
   await page.keyboard.press("Control+z");
   await expectToast(page, "Deshacer: Crear Rectángulo");

@@ -1,4 +1,7 @@
 // Helpers of the modeller's browser tests: world points to screen points, tools, views.
+import fs from "node:fs";
+import path from "node:path";
+import { RESULTS } from "./harness.js";
 import { waitForFrame } from "./shell-helpers.js";
 
 /** The page position (CSS px) where a world point appears. */
@@ -40,3 +43,9 @@ export const objectsOf = (page, type) =>
   page.evaluate((t) => window.korvadelo.model.doc.objects.filter((o) => o.type === t), type);
 
 export const lastLabel = (page) => page.evaluate(() => window.korvadelo.model.undoStack.at(-1)?.label ?? null);
+
+/** A picture of the page under the build's test results. */
+export function shot(page, name) {
+  fs.mkdirSync(RESULTS, { recursive: true });
+  return page.screenshot({ path: path.join(RESULTS, name + ".png") });
+}

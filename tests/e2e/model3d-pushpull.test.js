@@ -4,7 +4,7 @@ import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 import { startApp } from "./harness.js";
 import { assertClose, expectToast, openEditor, waitForFrame } from "./shell-helpers.js";
-import { chooseTool, clickAt, lastLabel, objectsOf, startEmpty, toScreen } from "./model3d-page.js";
+import { chooseTool, clickAt, lastLabel, objectsOf, shot, startEmpty, toScreen } from "./model3d-page.js";
 
 let app;
 before(async () => {
@@ -13,8 +13,6 @@ before(async () => {
 after(async () => {
   await app?.close();
 });
-
-const shot = (page, name) => page.screenshot({ path: `${process.env.KORVADELO_BUILD}/test-results/${name}.png` });
 
 async function drawRectangle(page, a, b) {
   await chooseTool(page, "draw", "rect");

@@ -4,7 +4,7 @@ import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 import { startApp } from "./harness.js";
 import { expectToast, openEditor, waitForFrame } from "./shell-helpers.js";
-import { chooseTool, clickAt, lastLabel, objectsOf, standardView, startEmpty, toScreen } from "./model3d-page.js";
+import { chooseTool, clickAt, lastLabel, objectsOf, shot, standardView, startEmpty, toScreen } from "./model3d-page.js";
 
 let app;
 before(async () => {
@@ -47,14 +47,14 @@ test("ventana a la derecha toma lo que queda dentro; a la izquierda lo que toca;
     "Ventana azul: selecciona lo que queda dentro",
   );
   assert.equal(await page.evaluate(() => document.querySelector(".select-window").className), "select-window");
-  await page.screenshot({ path: process.env.KORVADELO_BUILD + "/test-results/model3d-window.png" });
+  await shot(page, "model3d-window");
   await page.mouse.up();
   assert.deepEqual(await selection(page), []);
 
   // Right to left over the same half: the wall is touched.
   await drag(page, await toScreen(page, [-0.5, -0.5, 0]), await toScreen(page, [-2.5, -1.5, 0]));
   assert.equal(await page.evaluate(() => document.querySelector(".select-window").className), "select-window crossing");
-  await page.screenshot({ path: process.env.KORVADELO_BUILD + "/test-results/model3d-crossing.png" });
+  await shot(page, "model3d-crossing");
   await page.mouse.up();
   assert.deepEqual(await selection(page), [wall.id]);
 

@@ -4,7 +4,7 @@ import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 import { startApp } from "./harness.js";
 import { expectToast, openEditor, waitForFrame } from "./shell-helpers.js";
-import { chooseTool, clickAt, lastLabel, objectsOf, standardView, startEmpty, toScreen } from "./model3d-page.js";
+import { chooseTool, clickAt, lastLabel, objectsOf, shot, standardView, startEmpty, toScreen } from "./model3d-page.js";
 
 let app;
 before(async () => {
@@ -13,8 +13,6 @@ before(async () => {
 after(async () => {
   await app?.close();
 });
-
-const shot = (page, name) => page.screenshot({ path: `${process.env.KORVADELO_BUILD}/test-results/${name}.png` });
 
 /** Drags the face under a world point up the screen by `pixels`. */
 async function pullUp(page, point, pixels) {
