@@ -9,17 +9,7 @@ import { performance } from "node:perf_hooks";
 import { selectByWindow } from "../../web/ulmacad/editor/src/select/pick.js";
 import { detectHatchRegion } from "../../web/ulmacad/editor/src/hatch/regions.js";
 import { createDriver } from "../../tests/unit/cad-tools/driver.js";
-
-function rng(seed) {
-  let s = seed >>> 0;
-  return () => {
-    s = (s + 0x6d2b79f5) >>> 0;
-    let t = s;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
+import { seededRandom as rng } from "../../tests/seeded-random.js";
 
 function stats(times) {
   const summary = (values) => {

@@ -9,6 +9,7 @@ import {
 } from "../../../web/ulmacad/editor/src/hatch/regions.js";
 import "../../../web/ulmacad/editor/src/core/entity-kinds.js";
 import { createEditDriver, line } from "./edit-driver.js";
+import { seededRandom as random } from "../../seeded-random.js";
 
 const P = (x, y) => ({ x, y });
 const VIEW = { pixelsPerUnit: 40, diagonalPx: 1000 };
@@ -107,17 +108,6 @@ test("hatch preview 220 ms after the pointer stops", () => {
 });
 
 // ---- seeded random arrangements ----------------------------------------------------------------
-
-function random(seed) {
-  let s = seed >>> 0;
-  return () => {
-    s = (s + 0x6d2b79f5) >>> 0;
-    let t = s;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
 
 function randomPolygon(rnd) {
   // a star-shaped polygon around a random centre: always simple

@@ -2,17 +2,7 @@
 import assert from "node:assert/strict";
 import { represent70 } from "../../../web/common/coordination/index.js";
 import { obj, opening, project, wall, zone } from "./fixtures.js";
-
-export function random(seed) {
-  let a = seed >>> 0;
-  return () => {
-    a = (a + 0x6d2b79f5) >>> 0;
-    let t = a;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
+export { seededRandom as random } from "../../seeded-random.js";
 
 const copy = (v) => JSON.parse(JSON.stringify(v));
 const pick = (rnd, list) => list[Math.floor(rnd() * list.length)];

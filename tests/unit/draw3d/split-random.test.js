@@ -5,17 +5,7 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { makeObject, normaliseProfile, signedArea } from "../../../web/src/model/index.js";
 import { splitFlatFaces } from "../../../web/src/geometry/planar/split-faces.js";
-
-function random(seed) {
-  let a = seed >>> 0;
-  return () => {
-    a = (a + 0x6d2b79f5) >>> 0;
-    let t = a;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
+import { seededRandom as random } from "../../seeded-random.js";
 
 /** A random rectangle (half of them on the 0.5 m grid, so edges coincide exactly) or star polygon. */
 function randomShape(rnd, i) {
