@@ -57,6 +57,7 @@ import { createToolbox } from "./toolbox.js";
 import { createViewport } from "./viewport.js";
 import { installInterchange } from "../interchange/install.js";
 import { installWorkbench } from "../workbench/install.js";
+import { installReviews } from "../review/install.js";
 
 /** Feature modules, installed in this order once the context exists. */
 const FEATURES = [
@@ -81,6 +82,7 @@ const FEATURES = [
   installHelpPanel,
   installHostBridge,
   installWorkbench,
+  installReviews,
   installLifecycle,
 ];
 
