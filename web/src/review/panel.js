@@ -457,7 +457,12 @@ export function createReviewPanel(editor, host) {
         "ul",
         { id: "correcciones81-marks" },
         working.marks.map((mark, i) => {
-          const description = h("input", { value: mark.note, maxLength: 700, attrs: { "aria-label": "Descripción" } });
+          const description = h("input", {
+            value: mark.note,
+            maxLength: 700,
+            placeholder: "Descripción",
+            attrs: { "aria-label": "Descripción" },
+          });
           description.addEventListener("change", () =>
             guard(() =>
               editMark("Editar descripción de corrección", mark.id, (m) => {

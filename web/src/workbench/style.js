@@ -10,7 +10,7 @@ const CSS = `
 .floating-panel h2{font-size:15px;margin:2px 0}
 .floating-panel h3{font-size:13px;margin:10px 0 4px}
 .floating-panel .fp-tabs{display:flex;flex-wrap:wrap;gap:2px;margin:6px 0}
-.floating-panel .fp-tabs button[aria-selected=true]{background:#1f5f8b;color:#fff}
+.floating-panel .fp-tabs button[aria-selected=true],.floating-panel button[aria-pressed=true]{background:#1f5f8b;color:#fff}
 .floating-panel button{font:inherit;padding:3px 7px;margin:2px 2px 2px 0;border:1px solid #9aa7b2;border-radius:4px;
   background:#fff;cursor:pointer}
 .floating-panel button:disabled{opacity:.5;cursor:default}
