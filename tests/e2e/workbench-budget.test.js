@@ -138,6 +138,22 @@ test("Proyecto: an accepted decision keeps its wall from being moved on the user
   const still = await page.evaluate((id) => window.korvadelo.model.doc.objects.find((o) => o.id === id), wallId);
   assert.deepEqual(still, before);
 
+  // An assistant spreading another wall's material over the project leaves the protected one out.
+  const spread = await page.evaluate((id) => {
+    const bench = window.app.workbench70;
+    const source = window.korvadelo.model.doc.objects.find((o) => o.type === "wall" && o.id !== id);
+    const proposal = bench.preview({ sourceId: source.id, property: "material", value: "concrete", scope: "project" });
+    const result = bench.apply(proposal.id);
+    return {
+      skipped: proposal.skipped.map((s) => s.id),
+      changed: result.changed,
+      material: window.korvadelo.model.doc.objects.find((o) => o.id === id).material,
+    };
+  }, wallId);
+  assert.ok(spread.skipped.includes(wallId));
+  assert.ok(!spread.changed.includes(wallId) && spread.changed.length > 0);
+  assert.equal(spread.material, before.material);
+
   // The user's own move is still allowed, and the change log lists it in the panel.
   await page.evaluate(
     (id) =>
