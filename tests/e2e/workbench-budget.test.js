@@ -106,8 +106,11 @@ test("Costos: a price file gives the budget total, a bad one is refused and the 
 test("Proyecto: an accepted decision keeps its wall from being moved on the user's behalf", async () => {
   const page = await openHouse();
   const wallId = await page.evaluate(() => window.korvadelo.model.doc.objects.find((o) => o.type === "wall").id);
-  await page.evaluate((id) => window.korvadelo.setSelection([id]), wallId);
+  // The text typed first survives choosing the wall, which redraws the page.
   await page.fill("#workbench70-decision", "Muro sur fijado con el cliente");
+  await page.click("#workbench70 h2");
+  await page.evaluate((id) => window.korvadelo.setSelection([id]), wallId);
+  assert.equal(await page.inputValue("#workbench70-decision"), "Muro sur fijado con el cliente");
   await page.click("text=Registrar decisión");
   await page.waitForSelector("#workbench70-decisions li[data-status=proposed]");
   await page.click("text=Aceptar decisión");

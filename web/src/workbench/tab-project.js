@@ -7,6 +7,7 @@ import { h } from "../shell/dom.js";
 export const DECISION_LABELS = Object.freeze({ proposed: "Propuesta", accepted: "Aceptada", superseded: "Sustituida" });
 const MAX_DECISION_TEXT = 1500;
 const SHOWN_EVENTS = 8;
+const draft = { decision: "" };
 
 /** "R12 · Mover · 2 elementos": one line of the change log. */
 export function eventLine(event) {
@@ -40,7 +41,7 @@ export function setDecisionStatus(host, id, status) {
   });
 }
 
-export function renderProjectTab(body, { host, editor, storage }, { setStatus, run }) {
+export function renderProjectTab(body, { host, editor, storage }, { setStatus, run, render }) {
   const doc = host.model.doc;
   const record = doc.collaboration70;
   body.append(
@@ -120,7 +121,10 @@ export function renderProjectTab(body, { host, editor, storage }, { setStatus, r
     ),
   );
 
+  // The draft outlives redraws: choosing the elements to protect in the view redraws the page.
   const text = h("textarea", {
+    value: draft.decision,
+    oninput: (e) => (draft.decision = e.target.value),
     id: "workbench70-decision",
     rows: 2,
     maxLength: MAX_DECISION_TEXT,
@@ -137,6 +141,8 @@ export function renderProjectTab(body, { host, editor, storage }, { setStatus, r
         run(() => {
           const ids = host.selection();
           addDecision(host, text.value, ids);
+          draft.decision = "";
+          render();
           setStatus(`Decisión registrada · ${ids.length} elementos protegidos al aceptarla.`);
         }),
     }),
