@@ -3,6 +3,7 @@
 // see the working view dropped when another project file is opened.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
+import fs from "node:fs";
 import path from "node:path";
 import { after, before, test } from "node:test";
 import { startApp } from "./harness.js";
@@ -122,6 +123,11 @@ test("Correcciones: marks with a status survive a reload and travel in the revie
   );
   const png = execFileSync("unzip", ["-p", file, "vista.png"], { maxBuffer: 64 << 20 });
   assert.deepEqual([...png.subarray(0, 4)], [0x89, 0x50, 0x4e, 0x47]);
+
+  const [picture] = await Promise.all([page.waitForEvent("download"), page.click("text=Exportar PNG")]);
+  assert.equal(picture.suggestedFilename(), "correcciones-Vista-1.png");
+  const pictureBytes = fs.readFileSync(await picture.path());
+  assert.deepEqual([...pictureBytes.subarray(0, 4)], [0x89, 0x50, 0x4e, 0x47]);
 
   // Another project file opened while the panel is open drops the working view.
   const other = await page.evaluate(() => {
