@@ -155,3 +155,39 @@ test("Correcciones: marks with a status survive a reload and travel in the revie
   await page.waitForSelector("text=No hay vistas guardadas");
   await page.close();
 });
+
+test("Correcciones: a malformed review store in a project is never written over", async () => {
+  const page = await openEditor(app);
+  const text = await page.evaluate(() => {
+    const doc = structuredClone(window.korvadelo.model.doc);
+    doc.name = "Revisión dañada";
+    doc.collaboration70.correcciones81 = { schema: 2, views: "x" };
+    return JSON.stringify(doc);
+  });
+  await page.setInputFiles("#file-input", {
+    name: "danada.kor",
+    mimeType: "application/json",
+    buffer: Buffer.from(text),
+  });
+  await page.waitForFunction(
+    () => document.getElementById("project-title").textContent === "Revisión dañada",
+    null,
+    SLOW,
+  );
+  await waitForFrame(page);
+  const revision = await page.evaluate(() => window.korvadelo.model.revision);
+  await page.click("#correcciones81-button");
+  await page.waitForSelector("text=No hay vistas guardadas");
+  await page.click("#correcciones81-save");
+  await page.waitForFunction(
+    () => document.getElementById("correcciones81-status").textContent === "Datos de corrección inválidos.",
+    null,
+    SLOW,
+  );
+  const after = await page.evaluate(() => ({
+    revision: window.korvadelo.model.revision,
+    store: window.korvadelo.model.doc.collaboration70.correcciones81,
+  }));
+  assert.deepEqual(after, { revision, store: { schema: 2, views: "x" } });
+  await page.close();
+});
