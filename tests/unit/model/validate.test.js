@@ -1,6 +1,12 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { newDocument, registerValidator, unregisterValidator, validate } from "../../../web/src/model/index.js";
+import {
+  newDocument,
+  registerValidator,
+  unregisterValidator,
+  validate,
+  validatePriceBase,
+} from "../../../web/src/model/index.js";
 import { docWith, obj, opening, throwsMessage, wall } from "./fixtures.js";
 
 const layer3 = (extra = {}) => [{ name: "Capa", thickness: 0.05, material: "white", color: "#ffffff", ...extra }];
@@ -303,7 +309,8 @@ test("records owned by other subsystems pass unchanged until their validator reg
 
 test("price rows go through the registered price check", () => {
   const doc = docWith([], { collaboration70: { projectId: "p", revision: 0, prices: [{ code: "A" }] } });
-  assert.deepEqual(validate(doc).collaboration70.prices, [{ code: "A" }]);
+  // The price base's own check is registered with the model.
+  throwsMessage(assert, () => validate(doc), "Base de precios inválida.");
   registerValidator("prices", (rows) => {
     if (!rows.every((row) => row.unit)) throw new Error("Partida sin unidad.");
     return rows;
@@ -311,7 +318,7 @@ test("price rows go through the registered price check", () => {
   try {
     throwsMessage(assert, () => validate(doc), "Partida sin unidad.");
   } finally {
-    unregisterValidator("prices");
+    registerValidator("prices", validatePriceBase);
   }
 });
 

@@ -82,3 +82,19 @@ export {
 export { previewOpening, applyOpening } from "./collaboration/opening-proposal.js";
 export { ProposalMemory, MAX_PENDING_PROPOSALS } from "./collaboration/proposal-memory.js";
 export { sameJson, captureState, restoreState, stateText, changedObjects } from "./mirror.js";
+export {
+  PRICE_UNITS,
+  PRICE_KINDS,
+  PRICE_TEMPLATE,
+  PRICE_TEMPLATE_NAME,
+  BUDGET_FILE_NAME,
+  BUDGET_HEADER,
+  UNIT_QUANTITY,
+  parsePriceCsv,
+  validatePriceBase,
+  budgetSettingsOf,
+  checkBudgetSettings,
+  computeBudget,
+  budgetCsv,
+  budgetReviewStatus,
+} from "./collaboration/prices.js";

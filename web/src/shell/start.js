@@ -57,6 +57,8 @@ import { createToast } from "./toast.js";
 import { createToolbox } from "./toolbox.js";
 import { createViewport } from "./viewport.js";
 import { installInterchange } from "../interchange/install.js";
+import { installWorkbench } from "../workbench/install.js";
+import { installReviews } from "../review/install.js";
 
 /** Feature modules, installed in this order once the context exists. */
 const FEATURES = [
@@ -81,6 +83,8 @@ const FEATURES = [
   installViewPanel,
   installHelpPanel,
   installHostBridge,
+  installWorkbench,
+  installReviews,
   installLifecycle,
 ];
 

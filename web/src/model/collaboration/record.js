@@ -2,7 +2,8 @@
 
 import { newRecordId } from "../ids.js";
 import { isColour, isRecord, isVector3 } from "../json.js";
-import { runValidator } from "../record-validators.js";
+import { registerValidator, runValidator } from "../record-validators.js";
+import { validatePriceBase } from "./prices.js";
 
 /** The arrays of the record and the most each may hold in a loaded document. */
 export const COLLABORATION_LIMITS = Object.freeze({
@@ -20,6 +21,10 @@ export const STROKE_KINDS = ["pencil", "arrow", "cloud", "text", "shade", "box"]
 const MAX_STROKES = 2000;
 const MAX_STROKE_POINTS = 4000;
 const IMAGE_DATA = /^data:image\/(png|jpeg);base64,[A-Za-z0-9+/]*={0,2}$/;
+
+// The price base is checked by its own module: a stored row that breaks a price rule makes the
+// document unloadable.
+registerValidator("prices", (rows) => validatePriceBase(rows));
 
 const isSafeCount = (n) => Number.isSafeInteger(n) && n >= 0;
 const isText = (s, max) => typeof s === "string" && s.length <= max;
