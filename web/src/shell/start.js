@@ -56,6 +56,7 @@ import { createToast } from "./toast.js";
 import { createToolbox } from "./toolbox.js";
 import { createViewport } from "./viewport.js";
 import { installInterchange } from "../interchange/install.js";
+import { installCoordination } from "../remote/coordination70/install.js";
 
 /** Feature modules, installed in this order once the context exists. */
 const FEATURES = [
@@ -79,6 +80,7 @@ const FEATURES = [
   installViewPanel,
   installHelpPanel,
   installHostBridge,
+  installCoordination,
   installLifecycle,
 ];
 
