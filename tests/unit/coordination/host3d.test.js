@@ -123,3 +123,75 @@ test("la dirección del 2D vinculado y los textos de estado del panel", () => {
   }
   assert.equal(statusText(rows[1][0]).title, "a\nb");
 });
+
+test("intercambio por archivo en 3D: exportar registra la línea base, importar comprueba antes de aplicar", async () => {
+  const { createFileExchange, APPLIED } = await import("../../../web/src/remote/coordination70/file-exchange.js");
+  const s = setUp([wall("m1", {}, { openings: [opening("v1", 1)] }), wall("m2")]);
+  const files = [];
+  const exchange = createFileExchange({
+    model: s.model,
+    mutate: (label, change, options) => s.model.mutate(label, change, options),
+    host: s.host,
+    download: (name, text) => files.push([name, JSON.parse(text)]),
+  });
+  s.host.select(["v1"]);
+  assert.equal(exchange.exportChanges(), "2 cambios preparados.");
+  assert.equal(files[0][0], "cambios-ulmacad.json");
+  assert.deepEqual(files[0][1].selectedIds, ["v1"]);
+  assert.equal(s.model.undoStack.at(-1).label, "Registrar intercambio 2D");
+  assert.equal(exchange.exportChanges(), "0 cambios preparados.", "the baseline moved with the export");
+
+  const before = JSON.parse(JSON.stringify(s.model.get("m1")));
+  const text = JSON.stringify(
+    packet([{ id: "m1", op: "update", before, after: moved(before, 2) }], { selectedIds: ["v1"] }),
+  );
+  assert.equal(exchange.check(text, text.length), "1 cambios validados. Revisión 1");
+  assert.equal(s.model.get("m1").pos[0], before.pos[0], "the dry run changes nothing");
+  assert.equal(exchange.apply(), APPLIED);
+  assert.equal(s.model.get("m1").pos[0], 2);
+  assert.equal(s.model.undoStack.at(-1).label, "Recibir cambios de UlmaCAD");
+  assert.deepEqual(s.host.selection(), ["v1"]);
+
+  // the project moved between the check and the apply: refused, nothing applied
+  const again = JSON.stringify(packet([{ id: "m2", op: "delete", before: s.model.get("m2") }]));
+  exchange.check(again, again.length);
+  s.model.mutate("Renombrar", (doc) => (doc.name = "Otro"));
+  throwsMessage(assert, () => exchange.apply(), "El modelo cambió. Importa nuevamente para revisar.");
+  assert.ok(s.model.get("m2"));
+
+  for (const [bad, size, message] of [
+    ["{", 1, "Intercambio no compatible."],
+    ["{}", 20000001, "Intercambio demasiado grande."],
+    [JSON.stringify(packet([], { units: "mm" })), 10, "Intercambio no compatible."],
+  ]) {
+    throwsMessage(assert, () => exchange.check(bad, size), message);
+    assert.equal(exchange.hasChecked(), false);
+  }
+});
+
+test("la referencia de coordenadas exige tres números y un norte finitos, sin mover geometría", async () => {
+  const { createFileExchange, parseReference } =
+    await import("../../../web/src/remote/coordination70/file-exchange.js");
+  for (const [origin, north] of [
+    ["1,2", "0"],
+    ["1,2,3,4", "0"],
+    ["1,x,3", "0"],
+    ["1,,3", "0"],
+    ["1,2,3", ""],
+    ["1,2,3", "Infinity"],
+  ]) {
+    throwsMessage(assert, () => parseReference(origin, north), "Origen o norte inválido.");
+  }
+  const s = setUp([wall("m1")]);
+  const exchange = createFileExchange({
+    model: s.model,
+    mutate: (label, change, options) => s.model.mutate(label, change, options),
+    host: s.host,
+    download: () => {},
+  });
+  const objects = JSON.stringify(s.model.doc.objects);
+  assert.equal(exchange.saveReference(" 100, -20.5, 3 ", "12.5"), "Referencia guardada sin desplazar geometría.");
+  assert.deepEqual(s.model.doc.settings.coordinates70, { origin: [100, -20.5, 3], north: 12.5 });
+  assert.equal(JSON.stringify(s.model.doc.objects), objects);
+  assert.deepEqual(s.host.prepare({}).coordinates, { origin: [100, -20.5, 3], north: 12.5 });
+});

@@ -2,6 +2,8 @@
 // behind "Abrir 2D + 3D", and the header's "Editor 2D" reusing that view.
 import { isQuotaError, saveRevision } from "../../model/storage/index.js";
 import { setLinkedFocus } from "./cad-window.js";
+import { createFileDialog } from "./file-dialog.js";
+import { createFileExchange } from "./file-exchange.js";
 import { createCoordinationHost } from "./host.js";
 import { createLinkedView } from "./linked-view.js";
 
@@ -47,5 +49,15 @@ export function installCoordination(editor) {
   setLinkedFocus(() => view.focus());
   const openView = () => guard(() => view.open());
   launch.addEventListener("click", openView);
-  commands.register({ "coordination-open71": openView, "coordination-close71": () => view.close() });
+  const exchange = createFileExchange({
+    model,
+    mutate,
+    host,
+    download: (name, text) => editor.download(name, "application/json", text),
+  });
+  commands.register({
+    "coordination-open71": openView,
+    "coordination-close71": () => view.close(),
+    "coordination-files70": createFileDialog({ dialog, exchange }),
+  });
 }
