@@ -168,6 +168,41 @@ test("borrar la línea de una ventana en 2D quita la abertura del muro 3D", asyn
   await shot("coord-linked-edited.png");
 });
 
+test("la selección viaja entre los dos editores; «Editor 2D» trae al frente el marco en vez de abrir otro", async () => {
+  const east = await wallOf3D("Fachada este");
+  const west = await wallOf3D("Fachada oeste");
+  await select2D(await linkedIndices(east.id, "wall"));
+  await page.waitForFunction(
+    (id) => JSON.stringify(window.korvadelo.state.selection) === JSON.stringify([id]),
+    east.id,
+    SLOW,
+  );
+  // an opening picked in 2D selects its wall in 3D and stays an opening for the link
+  const door = east.params.openings[0];
+  await select2D(await linkedIndices(east.id, "opening:" + door.id));
+  await page.waitForFunction(
+    (id) => JSON.stringify(window.app.coordination71.selection()) === JSON.stringify([id]),
+    door.id,
+    SLOW,
+  );
+  assert.deepEqual(await page.evaluate(() => window.korvadelo.state.selection), [east.id]);
+  // and the other way
+  await page.evaluate((id) => window.korvadelo.setSelection([id]), west.id);
+  await cad.waitForFunction(
+    (id) => {
+      const picked = window.UlmaCadCivilAPI.getSelectedObjects();
+      return picked.length > 0 && picked.every((e) => e.link70?.elementId === id);
+    },
+    west.id,
+    SLOW,
+  );
+  const pages = app.context.pages().length;
+  await page.click("#cad-open71");
+  await page.waitForFunction(() => document.activeElement?.id === "coordination-frame71");
+  assert.equal(app.context.pages().length, pages, "no second 2D editor was opened");
+  await waitStatus(CONNECTED);
+});
+
 test("editar el mismo muro en ambos editores entre dos ciclos pausa el enlace y conserva las dos ediciones", async () => {
   const north = await wallOf3D("Fachada norte");
   await select2D(await linkedIndices(north.id));
@@ -229,4 +264,39 @@ test("recargar el editor 2D pausa el enlace para siempre; cerrar y volver a abri
   await page.click("#coordination-close71");
   assert.ok(await page.locator("#coordination-launch71").isVisible());
   app.assertNoErrors();
+});
+
+test("un editor 2D abierto fuera de un marco, o con un origen ajeno, no se vincula", async () => {
+  const token = "a".repeat(48);
+  const direct = await app.open(`/ulmacad/editor/#link71=${token}&origin71=${encodeURIComponent(app.origin)}`);
+  await direct.waitForFunction(() => "UlmaCadFrameLink71" in window, null, SLOW);
+  assert.equal(await direct.evaluate(() => window.UlmaCadFrameLink71), null);
+  assert.notEqual(
+    await direct.locator("#cad-status").textContent(),
+    "Conexión con KORVADELO preparada · conserva un respaldo de tu dibujo",
+  );
+  await direct.close();
+  // inside a frame of our page, but told to answer a foreign origin
+  await page.evaluate(
+    (src) => {
+      const frame = document.createElement("iframe");
+      frame.id = "foreign-link";
+      frame.src = src;
+      document.body.append(frame);
+    },
+    `/ulmacad/editor/#link71=${token}&origin71=${encodeURIComponent("https://otro.example")}`,
+  );
+  await page.waitForFunction(
+    () => {
+      const w = document.getElementById("foreign-link").contentWindow;
+      return w && "UlmaCadFrameLink71" in w;
+    },
+    null,
+    SLOW,
+  );
+  assert.equal(
+    await page.evaluate(() => document.getElementById("foreign-link").contentWindow.UlmaCadFrameLink71),
+    null,
+  );
+  await page.evaluate(() => document.getElementById("foreign-link").remove());
 });
