@@ -69,12 +69,15 @@ export function createCoordinationHost({ model, mutate, state, setSelection, bus
     /** The 2D edits enter the document whole or not at all; a dry run on a copy checks them first. */
     receive(packet) {
       if (!ready()) throw new Error(NOT_READY);
-      const { changed } = applyDelta70(model.doc, packet, validate);
+      const before = model.doc;
+      const { objects, changed } = applyDelta70(before, packet, validate);
       if (!changed.length) return [];
       mutate(
         RECEIVE_LABEL,
         (doc) => {
-          doc.objects = applyDelta70(doc, packet, validate).objects;
+          // the checked list is adopted as it is: nothing ran between the check and this change
+          if (doc !== before) throw new Error("El modelo cambió durante el intercambio.");
+          doc.objects = objects;
         },
         { origin: "cad" },
       );
