@@ -4,7 +4,7 @@
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 import { startApp } from "./harness.js";
-import { SLOW, openEditor, waitForFrame } from "./shell-helpers.js";
+import { SLOW, openEditor, projectMenu, waitForFrame } from "./shell-helpers.js";
 
 const SHOTS = process.env.KORVADELO_SHOTS || "";
 const CONNECTED = /^(2D y 3D conectados|Conectado · \d+ elementos conservados solo en 3D)$/;
@@ -66,6 +66,22 @@ async function select2D(indices) {
   await cad.waitForFunction((n) => window.UlmaCadCivilAPI.getSelectedObjects().length === n, indices.length);
 }
 
+const projectMenuItem = (label) => projectMenu(page, label);
+
+/**
+ * Runs a 2D edit at a quiet moment of the link. An edit landing while an exchange is under way
+ * makes that exchange fail and pauses the link, as it must; a user sees it, a test must not
+ * depend on when it types. A dialog open in 3D holds the cycles until the edit is done.
+ */
+async function quietly(edit) {
+  await projectMenuItem("Renombrar proyecto");
+  // the dialog takes the keyboard once it has settled: only then may the 2D frame have it back
+  await page.waitForFunction(() => document.activeElement?.id === "rename-name");
+  await page.waitForFunction(() => document.getElementById("coordination-pane71").dataset.exchange71 === "idle");
+  await edit();
+  await page.click("#dialog-buttons [data-action=dialog-close]");
+}
+
 async function shot(name) {
   if (SHOTS) await page.screenshot({ path: `${SHOTS}/${name}` });
 }
@@ -109,10 +125,12 @@ test("«Abrir 2D + 3D» muestra la planta del proyecto en el editor 2D junto a l
 test("mover el eje de un muro con la herramienta Mover en 2D mueve el muro 3D", async () => {
   const south = await wallOf3D("Fachada sur");
   // the wall's axis and its openings' lines move together, as a window selection would take them
-  await select2D(await linkedIndices(south.id));
-  await type2D("M");
-  await type2D("0,0");
-  await type2D("@0,0.5");
+  await quietly(async () => {
+    await select2D(await linkedIndices(south.id));
+    await type2D("M");
+    await type2D("0,0");
+    await type2D("@0,0.5");
+  });
   await page.waitForFunction(
     ([id, y]) => Math.abs(window.korvadelo.model.get(id).pos[1] - y) < 1e-6,
     [south.id, south.pos[1] + 0.5],
@@ -155,9 +173,11 @@ test("alargar un muro en 3D alarga su eje en 2D", async () => {
 test("borrar la línea de una ventana en 2D quita la abertura del muro 3D", async () => {
   const west = await wallOf3D("Fachada oeste");
   const windowId = west.params.openings[0].id;
-  await select2D(await linkedIndices(west.id, "opening:" + windowId));
-  await cad.locator("#cad-overlay").focus();
-  await page.keyboard.press("Delete");
+  await quietly(async () => {
+    await select2D(await linkedIndices(west.id, "opening:" + windowId));
+    await cad.locator("#cad-overlay").focus();
+    await page.keyboard.press("Delete");
+  });
   await page.waitForFunction(
     ([id, openingId]) => !window.korvadelo.model.get(id).params.openings.some((o) => o.id === openingId),
     [west.id, windowId],
@@ -205,10 +225,12 @@ test("la selección viaja entre los dos editores; «Editor 2D» trae al frente e
 
 test("editar el mismo muro en ambos editores entre dos ciclos pausa el enlace y conserva las dos ediciones", async () => {
   const north = await wallOf3D("Fachada norte");
-  await select2D(await linkedIndices(north.id));
-  await type2D("M");
-  // the move tool now holds its base point: the 2D side answers busy and cycles wait
-  await type2D("0,0");
+  await quietly(async () => {
+    await select2D(await linkedIndices(north.id));
+    await type2D("M");
+    // the move tool now holds its base point: the 2D side answers busy and cycles wait
+    await type2D("0,0");
+  });
   await page.evaluate((id) => window.korvadelo.setSelection([id]), north.id);
   if (await page.locator("#side-panel").isHidden()) await page.click("#panel-button");
   await page.fill("#prop-length", String(north.params.length + 0.5));
@@ -217,7 +239,7 @@ test("editar el mismo muro en ambos editores entre dos ciclos pausa el enlace y 
     ([id, l]) => window.korvadelo.model.get(id).params.length > l,
     [north.id, north.params.length + 0.25],
   );
-  await type2D("@0,-0.4");
+  await quietly(() => type2D("@0,-0.4"));
   const message = "Pausado: Conflicto en " + north.id + ": el elemento cambió desde la revisión de origen.";
   await page.waitForFunction(
     (text) => document.getElementById("coordination-status71").textContent === text,

@@ -26,8 +26,7 @@ export function createCoordinationHost({ model, mutate, state, setSelection, bus
   let highlighted = [];
   let highlightedFor = "";
 
-  const ready = () =>
-    !busy() && state.pendingPoints.length === 0 && state.groupStack.length === 0 && !state.presentation;
+  const ready = () => !busy() && state.pendingPoints.length === 0 && state.groupStack.length === 0;
 
   /** Highlighted openings count only while the selection is still the one they were made with. */
   function liveHighlights() {

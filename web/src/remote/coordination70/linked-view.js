@@ -156,6 +156,18 @@ export function createLinkedView({ host, launch, workspace, win = window, random
       }
       const channel = new LiveChannel71({ self: win, peer: frame.contentWindow, origin: url.origin, token });
       coordinator = new LiveCoordinator71({ channel, host, onStatus: report });
+      // the pane shows whether an exchange is under way (the frame must not be edited mid-way
+      // without the link noticing, and the browser tests wait for a quiet moment by it)
+      const tick = coordinator.tick.bind(coordinator);
+      const own = coordinator;
+      coordinator.tick = async () => {
+        pane.dataset.exchange71 = "running";
+        try {
+          return await tick();
+        } finally {
+          pane.dataset.exchange71 = own.running ? "running" : "idle";
+        }
+      };
       coordinator.start();
     });
     frame.src = url.href;
