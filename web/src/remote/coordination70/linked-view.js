@@ -43,7 +43,7 @@ export function statusText(report) {
 
 const PANE_STYLE = `
 #workspace.linked71 #viewport { flex: 1 1 0; }
-#coordination-pane71 { position: relative; flex: 0 0 auto; width: 50%; min-width: 320px; max-width: 75%;
+#coordination-pane71 { position: relative; flex: 1 1 0; min-width: 320px; max-width: 75%;
   display: flex; flex-direction: column; background: var(--paper); border-left: 1px solid var(--line); }
 #coordination-pane71[hidden] { display: none; }
 .coordination-head71 { display: flex; align-items: center; gap: 8px; padding: 5px 10px; font-size: 13px;
@@ -62,7 +62,7 @@ const PANE_STYLE = `
 .coordination-grip71 { position: absolute; left: -4px; top: 0; bottom: 0; width: 8px; cursor: col-resize; z-index: 2; }
 @media (max-width: 760px) {
   #workspace.linked71 { flex-direction: column; }
-  #coordination-pane71 { width: auto; max-width: none; min-width: 0; height: 55%; border-left: 0;
+  #coordination-pane71 { flex: 0 0 55% !important; max-width: none; min-width: 0; border-left: 0;
     border-top: 1px solid var(--line); }
   .coordination-grip71 { display: none; }
 }
@@ -211,7 +211,7 @@ export function createLinkedView({ host, launch, workspace, win = window, random
     const move = (e) => {
       const width = workspace.getBoundingClientRect().right - e.clientX;
       const max = win.innerWidth * 0.75;
-      pane.style.width = Math.round(Math.min(max, Math.max(320, width))) + "px";
+      pane.style.flex = "0 0 " + Math.round(Math.min(max, Math.max(320, width))) + "px";
     };
     const up = () => {
       grip.removeEventListener("pointermove", move);

@@ -1,7 +1,11 @@
 // Start-up of the 2D page's end of the live link. It links only inside a frame, with a well-formed
 // token and a 3D origin it trusts; the token leaves the address bar at once.
-import { LiveChannel71, allowedLinkOrigins, readLinkFragment } from "../../../../common/coordination/index.js";
-import { createCadEndpoint71 } from "../../../../common/coordination/index.js";
+import {
+  LiveChannel71,
+  allowedLinkOrigins,
+  createCadEndpoint71,
+  readLinkFragment,
+} from "../../../../common/coordination/index.js";
 
 /** Public origins of the hosted 3D editor that may link this page besides its own loopback origin. */
 export const PUBLIC_3D_ORIGINS = Object.freeze(["https://korvadelo.app"]);
@@ -32,13 +36,20 @@ export function startFrameLink({ win = window, api, store, loading = () => false
   if (!link) return null;
   win.history.replaceState(win.history.state, "", win.location.pathname + win.location.search);
   const endpoint = createCadEndpoint71({ api: linkApi(api, loading), store, status: (text) => api.setStatus(text) });
-  const channel = new LiveChannel71({
-    self: win,
-    peer: win.parent,
-    origin: link.origin,
-    token: link.token,
-    handlers: endpoint.handlers,
-  });
+  // the first exchange that brings the project into the drawing frames it, once
+  let framed = false;
+  const handlers = {
+    snapshot: endpoint.handlers.snapshot,
+    apply(args) {
+      const result = endpoint.handlers.apply(args);
+      if (!framed && api.getObjects().some((e) => e && e.link70)) {
+        framed = true;
+        api.fit();
+      }
+      return result;
+    },
+  };
+  const channel = new LiveChannel71({ self: win, peer: win.parent, origin: link.origin, token: link.token, handlers });
   win.addEventListener("pagehide", () => channel.close());
   api.setStatus(LINK_READY);
   return { endpoint, channel };
