@@ -126,10 +126,13 @@ export function createLinkedView({ host, launch, workspace, win = window, random
     onChange(r);
   }
 
+  const launchLabel = launch.textContent.trim();
+
   function open() {
     if (frame) return false;
     try {
       host.checkpoint();
+      launch.textContent = launchLabel;
     } catch (err) {
       launch.textContent = "No se pudo guardar la revisión: " + (err && err.message ? err.message : String(err));
       return false;
