@@ -182,3 +182,29 @@ test("el 2D rechaza un archivo que no es un intercambio, y el 3D uno de otro pro
   });
   await page.close();
 });
+
+test("si no se puede guardar la revisión previa, «Abrir 2D + 3D» lo dice y no abre nada", async () => {
+  const page = await app.context.newPage();
+  // a storage that refuses the local revisions as a full one would
+  await page.addInitScript(() => {
+    const setItem = Storage.prototype.setItem;
+    Storage.prototype.setItem = function (key, value) {
+      if (key === "korvadelo-pro-checkpoints-v1") throw new DOMException("lleno", "QuotaExceededError");
+      return setItem.call(this, key, value);
+    };
+  });
+  await page.goto(app.origin + "/", { waitUntil: "load", ...SLOW });
+  await waitForFrame(page);
+  await page.click("[data-action=demo]");
+  await page.click("#coordination-launch71");
+  await page.waitForFunction(
+    () =>
+      document.getElementById("coordination-launch71").textContent ===
+      "No se pudo guardar la revisión: Sin espacio para crear la revisión. Exporta el proyecto.",
+    null,
+    SLOW,
+  );
+  assert.equal(await page.locator("#coordination-frame71").count(), 0);
+  assert.ok(await page.locator("#coordination-pane71").isHidden());
+  await page.close();
+});
