@@ -151,7 +151,7 @@ test("Inicio trae al frente el editor 3D abierto en vez de abrir otro", async ()
   await home.evaluate(() => {
     window.__sinceStart = true;
   });
-  const [cad] = await Promise.all([app.context.waitForEvent("page"), home.click("#coordination-launch71")]);
+  const [cad] = await Promise.all([app.context.waitForEvent("page"), home.click("#cad-open71")]);
   await cad.waitForFunction(() => !!window.UlmaCadCivilAPI, null, SLOW);
   await waitForPaintedFrame(cad);
   assert.equal(await cad.evaluate(() => window.name), "korvadelo-2d");

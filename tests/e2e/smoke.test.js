@@ -26,9 +26,10 @@ test("la página 3D abre con un lienzo WebGL 2 vivo y el botón del editor 2D", 
 
 test("el botón del editor 2D abre el editor 2D en el mismo origen", async () => {
   const page = await app.open("/");
-  const [popup] = await Promise.all([page.waitForEvent("popup"), page.click("#coordination-launch71")]);
+  const [popup] = await Promise.all([page.waitForEvent("popup"), page.click("#cad-open71")]);
+  // the window is opened blank under its name first, then sent to the 2D editor
+  await popup.waitForURL(`${app.origin}/ulmacad/editor/`);
   await popup.waitForLoadState("load");
-  assert.equal(popup.url(), `${app.origin}/ulmacad/editor/`);
   await popup.close();
   await page.close();
 });

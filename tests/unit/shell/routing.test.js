@@ -80,6 +80,8 @@ test("the project menu keeps its order, inserts the revision entries after the f
     "rename",
     "assistant-dialog52",
     "live-dialog56",
+    "coordination-open71",
+    "coordination-files70",
     "help",
   ]);
   const built = new Set([

@@ -18,6 +18,12 @@ const BASE_ITEMS = [
   { label: "Renombrar proyecto", action: "rename" },
   { label: "Asistente del navegador…", action: "assistant-dialog52", subtitle: "Herramientas BIM en esta pestaña" },
   { label: "Conectar asistente MCP…", action: "live-dialog56", subtitle: "Conexión de la sesión abierta" },
+  { label: "Abrir vista vinculada 2D + 3D", action: "coordination-open71", subtitle: "UlmaCAD junto a la vista 3D" },
+  {
+    label: "Coordinar con UlmaCAD…",
+    action: "coordination-files70",
+    subtitle: "Cambios de ejes y aberturas por archivo",
+  },
   { label: "Ayuda y créditos", action: "help" },
 ];
 

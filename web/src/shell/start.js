@@ -59,6 +59,7 @@ import { createViewport } from "./viewport.js";
 import { installInterchange } from "../interchange/install.js";
 import { installWorkbench } from "../workbench/install.js";
 import { installReviews } from "../review/install.js";
+import { installCoordination } from "../remote/coordination70/install.js";
 
 /** Feature modules, installed in this order once the context exists. */
 const FEATURES = [
@@ -85,6 +86,7 @@ const FEATURES = [
   installHostBridge,
   installWorkbench,
   installReviews,
+  installCoordination,
   installLifecycle,
 ];
 
