@@ -215,19 +215,17 @@ test("equal objects built once still stand where they are and keep their own siz
     ["e", { pos: [9, 0, 0] }, { h: 3 }, [9, 0, 0], [10, 1, 3]],
     ["f", { pos: [0, 0, 0] }, {}, [0, 0, 0], [1, 1, 1]],
   ];
-  const doc = project(rows.map(([id, extra, params]) => box(id, { name: id, ...extra }, params)));
+  // One name for all: objects that differ only in identity and placement share one shape.
+  const doc = project(rows.map(([id, extra, params]) => box(id, { name: "Caja", ...extra }, params)));
   const back = await readIfc(new TextEncoder().encode(writeIfc(doc, doc.objects, DATE)), engine);
-  assert.deepEqual(
-    back.objects.map((g) => g.name),
-    rows.map(([id]) => id),
-  );
+  assert.equal(back.objects.length, rows.length);
   back.objects.forEach((group, i) => {
     const p = group.params.children.flatMap((m) => m.params.positions);
     for (let axis = 0; axis < 3; axis++) {
       const values = p.filter((_, k) => k % 3 === axis);
       const round = (v) => Math.round(v * 1e5) / 1e5 + 0; // no -0
-      assert.equal(round(Math.min(...values)), rows[i][3][axis], group.name + " min " + axis);
-      assert.equal(round(Math.max(...values)), rows[i][4][axis], group.name + " max " + axis);
+      assert.equal(round(Math.min(...values)), rows[i][3][axis], rows[i][0] + " min " + axis);
+      assert.equal(round(Math.max(...values)), rows[i][4][axis], rows[i][0] + " max " + axis);
     }
   });
 });
