@@ -41,17 +41,34 @@ const bytes = sourceBytes();
 console.log(`archivo: ${(bytes.length / 1048576).toFixed(1)} MiB`);
 const ours = [];
 const peer = [];
+// CPU seconds beside the wall clock: on a shared machine the clock counts the waits for a core.
+const oursCpu = [];
+const peerCpu = [];
+const cpuSince = (start) => {
+  const used = process.cpuUsage(start);
+  return (used.user + used.system) / 1000;
+};
 let objects = 0;
 let triangles = 0;
 for (let run = 0; run < 3; run++) {
   let start = performance.now();
+  let cpu = process.cpuUsage();
   triangles = await webIfcAlone(bytes);
   peer.push(performance.now() - start);
+  peerCpu.push(cpuSince(cpu));
   start = performance.now();
+  cpu = process.cpuUsage();
   objects = (await readIfc(bytes, { api: WebIFC })).objects.length;
   ours.push(performance.now() - start);
+  oursCpu.push(cpuSince(cpu));
 }
 const best = (list) => Math.min(...list) / 1000;
-console.log(`web-ifc solo (abrir y recorrer mallas): mejor ${best(peer).toFixed(2)} s, ${triangles} triángulos`);
-console.log(`lector KORVADELO (documento validado): mejor ${best(ours).toFixed(2)} s, ${objects} elementos`);
-console.log(`relación: ${(best(ours) / best(peer)).toFixed(2)}×`);
+console.log(
+  `web-ifc solo (abrir y recorrer mallas): mejor ${best(peer).toFixed(2)} s, ` +
+    `CPU ${best(peerCpu).toFixed(2)} s, ${triangles} triángulos`,
+);
+console.log(
+  `lector KORVADELO (documento validado): mejor ${best(ours).toFixed(2)} s, ` +
+    `CPU ${best(oursCpu).toFixed(2)} s, ${objects} elementos`,
+);
+console.log(`relación: ${(best(ours) / best(peer)).toFixed(2)}× (CPU: ${(best(oursCpu) / best(peerCpu)).toFixed(2)}×)`);

@@ -208,7 +208,20 @@ test("Guardar como: the formats in order, the choice of objects and the .kor ref
   await page.click("#welcome [data-action=demo]");
   await projectMenu(page, "Guardar como…");
   const options = await page.locator("#export-format option").evaluateAll((list) => list.map((o) => o.value));
-  assert.deepEqual(options, ["ifc", "kor", "dae-textures", "dae", "igz", "glb", "obj", "stl", "svg", "sheet18"]);
+  assert.deepEqual(options, [
+    "ifc",
+    "kor",
+    "dae-textures",
+    "dae",
+    "igz",
+    "glb",
+    "obj",
+    "stl",
+    "svg",
+    "sheet18",
+    "png",
+    "png-style",
+  ]);
   assert.ok(await page.locator("#export-selected").isDisabled(), "nothing selected: the box is off");
   assert.match(await page.textContent("#dialog-body"), /Solo la selección \(0\)/);
   await page.click("#dialog-buttons [data-action=dialog-close]");

@@ -111,3 +111,37 @@ test("a GLB comes back upright with its library materials", async () => {
     [5, 6],
   );
 });
+
+/** The Khronos validator's errors and warnings on GLB bytes, as "CODE pointer" lines. */
+async function validatorFindings(bytes) {
+  const { default: validator } = await import("gltf-validator");
+  const report = await validator.validateBytes(bytes, { maxIssues: 0 });
+  return report.issues.messages.filter((m) => m.severity <= 1).map((m) => m.code + " " + (m.pointer ?? ""));
+}
+
+test("GLB files pass the Khronos glTF validator: plain, mirrored, lines and wall layers", async () => {
+  const mirrored = makeObject("box", { w: 2, d: 1, h: 1 }, { name: "Espejo", scale: [-1, 1, 1], pos: [3, 0, 0] });
+  const line = makeObject(
+    "line",
+    {
+      points: [
+        [0, 0, 0],
+        [1, 0, 0],
+        [1, 1, 0],
+      ],
+    },
+    { name: "Eje" },
+  );
+  const wall = makeObject("wall", { a: [0, 0], b: [4, 0], height: 2.7, thickness: 0.2 }, { name: "Muro" });
+  const rows = [
+    ["plain", project().objects],
+    ["mirrored", [mirrored]],
+    ["line", [line]],
+    ["wall", [wall]],
+  ];
+  for (const [label, objects] of rows) {
+    const doc = validate({ ...newDocument(), name: label, objects });
+    const { data } = await exportModel(doc, "glb", doc.objects);
+    assert.deepEqual(await validatorFindings(data), [], label);
+  }
+});

@@ -205,6 +205,31 @@ test("a mirrored object keeps its faces pointing outwards", async () => {
   }
 });
 
+test("equal objects built once still stand where they are and keep their own sizes", async () => {
+  // [id, placement, size, expected box min, expected box max] in editor coordinates.
+  const rows = [
+    ["a", { pos: [0, 0, 0] }, {}, [0, 0, 0], [1, 1, 1]],
+    ["b", { pos: [5, 0, 0] }, {}, [5, 0, 0], [6, 1, 1]],
+    ["c", { pos: [0, 7, 2], rot: [0, 0, Math.PI / 2] }, {}, [-1, 7, 2], [0, 8, 3]],
+    ["d", { pos: [0, 0, 0], scale: [2, 1, 1] }, {}, [0, 0, 0], [2, 1, 1]],
+    ["e", { pos: [9, 0, 0] }, { h: 3 }, [9, 0, 0], [10, 1, 3]],
+    ["f", { pos: [0, 0, 0] }, {}, [0, 0, 0], [1, 1, 1]],
+  ];
+  // One name for all: objects that differ only in identity and placement share one shape.
+  const doc = project(rows.map(([id, extra, params]) => box(id, { name: "Caja", ...extra }, params)));
+  const back = await readIfc(new TextEncoder().encode(writeIfc(doc, doc.objects, DATE)), engine);
+  assert.equal(back.objects.length, rows.length);
+  back.objects.forEach((group, i) => {
+    const p = group.params.children.flatMap((m) => m.params.positions);
+    for (let axis = 0; axis < 3; axis++) {
+      const values = p.filter((_, k) => k % 3 === axis);
+      const round = (v) => Math.round(v * 1e5) / 1e5 + 0; // no -0
+      assert.equal(round(Math.min(...values)), rows[i][3][axis], rows[i][0] + " min " + axis);
+      assert.equal(round(Math.max(...values)), rows[i][4][axis], rows[i][0] + " max " + axis);
+    }
+  });
+});
+
 test("the net volume comes from the takeoff, scaled by the object's matrix", async () => {
   const doc = project([box("grande", { scale: [2, 2, 2] }), box("sin-dato")]);
   const quantities = (object) => (object.id === "grande" ? { netVolume: 1.5 } : null);

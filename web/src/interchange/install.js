@@ -10,6 +10,7 @@ import { writeIgzDocument } from "./igz/igz-write.js";
 import { convertBimWorkshop } from "./igz/bim-workshop.js";
 import { ifcQuantities } from "./ifc/ifc-quantities.js";
 import { texturesReady } from "../geometry/materials/textures.js";
+import { renderViewPng } from "./export/view-png.js";
 
 /** Writers of our own that the dispatcher does not hold itself. */
 const WRITERS = {
@@ -61,6 +62,25 @@ export function installInterchange(editor) {
         const name = exportFileName(doc.name, format.ext);
         editor.exports.setStatus("Exportación preparada: " + name);
         editor.download(name, mime, data);
+      },
+    });
+  }
+
+  // The pictures: the view as it is on screen, once every picture of the finishes has arrived.
+  for (const [key, short, styled] of [
+    ["png", "PNG", false],
+    ["png-style", "PNG", true],
+  ]) {
+    const format = exportFormat(key);
+    editor.exports.register({
+      id: key,
+      short,
+      produce: async (objects) => {
+        await texturesReady();
+        const data = await renderViewPng(editor, objects, { styled });
+        const name = exportFileName(editor.model.doc.name, format.ext);
+        editor.exports.setStatus("Exportación preparada: " + name);
+        editor.download(name, format.mime, data);
       },
     });
   }

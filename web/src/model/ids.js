@@ -3,10 +3,23 @@
 
 const BASE36 = "0123456789abcdefghijklmnopqrstuvwxyz";
 
+// Random bytes drawn from the browser a few thousand at a time: one draw costs about as much as
+// thousands of bytes, and imports make tens of thousands of ids.
+const pool = new Uint8Array(4096);
+let poolUsed = pool.length;
+
+function randomBytes(count) {
+  if (poolUsed + count > pool.length) {
+    if (globalThis.crypto?.getRandomValues) globalThis.crypto.getRandomValues(pool);
+    else for (let i = 0; i < pool.length; i++) pool[i] = Math.floor(Math.random() * 256);
+    poolUsed = 0;
+  }
+  poolUsed += count;
+  return pool.subarray(poolUsed - count, poolUsed);
+}
+
 function randomBase36(count) {
-  const bytes = new Uint8Array(count);
-  if (globalThis.crypto?.getRandomValues) globalThis.crypto.getRandomValues(bytes);
-  else for (let i = 0; i < count; i++) bytes[i] = Math.floor(Math.random() * 256);
+  const bytes = randomBytes(count);
   // 252 = 7 × 36: values above it are redrawn so every digit stays equally likely.
   let out = "";
   for (let i = 0; i < count; i++) {

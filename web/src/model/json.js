@@ -27,7 +27,10 @@ export function jsonCopy(value) {
     const out = new Array(n);
     for (let i = 0; i < n; i++) {
       const item = value[i];
-      out[i] = item === undefined || typeof item === "function" || typeof item === "symbol" ? null : jsonCopy(item);
+      // Numbers inline: meshes hold millions of them, and a call per number is most of the copy.
+      if (typeof item === "number") out[i] = Number.isFinite(item) ? item : null;
+      else
+        out[i] = item === undefined || typeof item === "function" || typeof item === "symbol" ? null : jsonCopy(item);
     }
     return out;
   }

@@ -114,9 +114,8 @@ export function createExportDialog({ dialog, model, state, toast = () => {} }) {
     open,
     /** Short names of the formats, for menu subtitles. */
     summary() {
-      return ordered()
-        .map((f) => f.short)
-        .join(" · ");
+      // Two formats may share a short name (the two pictures are both "PNG").
+      return [...new Set(ordered().map((f) => f.short))].join(" · ");
     },
     /** The export status line: what was last prepared, confirmed or cancelled. */
     status: () => status,

@@ -95,7 +95,30 @@ function markPresets(group) {
   return () => copies.forEach((m) => m.dispose());
 }
 
+/**
+ * Tangents for the pieces whose finish has a relief (normal) picture. glTF readers otherwise make
+ * up their own tangent space, which need not be the one the relief was drawn for; three.js
+ * computes them on an indexed geometry, so a plain triangle list gets the trivial index first.
+ */
+function addTangents(group) {
+  group.traverse((node) => {
+    const geometry = node.geometry;
+    if (!node.isMesh || !geometry || geometry.attributes.tangent) return;
+    const materials = Array.isArray(node.material) ? node.material : [node.material];
+    if (!materials.some((m) => m?.normalMap)) return;
+    const { position, normal, uv } = geometry.attributes;
+    if (!position || !normal || !uv) return;
+    if (!geometry.index) {
+      const index = new (position.count > 65535 ? Uint32Array : Uint16Array)(position.count);
+      for (let i = 0; i < index.length; i++) index[i] = i;
+      geometry.setIndex(new THREE.BufferAttribute(index, 1));
+    }
+    geometry.computeTangents();
+  });
+}
+
 async function glbBytes(group) {
+  addTangents(group);
   const dropCopies = markPresets(group);
   try {
     group.rotation.x = -Math.PI / 2; // the editor's Z-up → glTF's Y-up

@@ -23,6 +23,7 @@ const IFCRELCONTAINEDINSPATIALSTRUCTURE = 3242617779;
 const IFCRELAGGREGATES = 160246688;
 const IFCBUILDINGSTOREY = 3124254112;
 const IFCSIUNIT = 448429030;
+const ROOT_NAME = 2; // attribute index of Name in every IfcRoot entity
 const LENGTH_PREFIXES = { MILLI: 0.001, CENTI: 0.01, DECI: 0.1, KILO: 1000 };
 
 const text = (value, max) => (typeof value?.value === "string" ? value.value.slice(0, max) : "");
@@ -142,16 +143,34 @@ function productMeshes(ifc, model, flatMesh, budget) {
   return meshes;
 }
 
-function productGroup(ifc, model, id, meshes, levelOf) {
-  let name = "Elemento IFC";
+/**
+ * The raw lines of the products, fetched in one call: one call per product costs more in the
+ * crossing into the engine than the lines themselves. When the batch fails (one unreadable line),
+ * each product is read alone and an unreadable one gives null.
+ */
+function rawProducts(ifc, model, ids) {
+  try {
+    const lines = ifc.GetRawLinesData(model, ids);
+    if (lines && lines.length === ids.length) return Array.from({ length: ids.length }, (_, i) => lines[i]);
+  } catch {
+    // read one by one below
+  }
+  return ids.map((id) => {
+    try {
+      return ifc.GetRawLineData(model, id);
+    } catch {
+      return null;
+    }
+  });
+}
+
+function productGroup(ifc, model, id, raw, meshes, levelOf) {
+  // A product's Name is its third attribute (after GlobalId and OwnerHistory, as for every
+  // rooted entity); an unreadable one keeps the generic name.
+  const name = text(raw?.arguments?.[ROOT_NAME], 150) || "Elemento IFC";
   let entity;
   try {
-    name = text(ifc.GetLine(model, id)?.Name, 150) || name;
-  } catch {
-    // an unreadable product keeps the generic name
-  }
-  try {
-    entity = String(ifc.GetNameFromTypeCode(ifc.GetLineType(model, id)) || "").toUpperCase();
+    entity = String(ifc.GetNameFromTypeCode(raw?.type ?? ifc.GetLineType(model, id)) || "").toUpperCase();
   } catch {
     entity = "";
   }
@@ -180,19 +199,25 @@ export async function readIfc(bytes, engine) {
     if (!(model >= 0)) throw new Error(IFC_MESSAGES.unknown);
     const levelOf = levelMap(ifc, model);
     const budget = { triangles: 0 };
-    const groups = [];
+    const products = []; // [express id, meshes]
     let failure = null;
     ifc.StreamAllMeshes(model, (flatMesh) => {
       if (failure) return; // the engine streams on; the first failure is the one reported
       try {
         const meshes = productMeshes(ifc, model, flatMesh, budget);
-        if (meshes.length > 0) groups.push(productGroup(ifc, model, flatMesh.expressID, meshes, levelOf));
+        if (meshes.length > 0) products.push([flatMesh.expressID, meshes]);
       } catch (err) {
         failure = err;
       }
     });
     if (failure) throw failure;
-    if (groups.length === 0) throw new Error(IFC_MESSAGES.empty);
+    if (products.length === 0) throw new Error(IFC_MESSAGES.empty);
+    const raws = rawProducts(
+      ifc,
+      model,
+      products.map(([id]) => id),
+    );
+    const groups = products.map(([id, meshes], i) => productGroup(ifc, model, id, raws[i], meshes, levelOf));
     const doc = newDocument();
     doc.objects = groups;
     const levels = storeyLevels(ifc, model);

@@ -100,6 +100,7 @@ function createFile(doc) {
   const materials = new Map();
   const file = {
     w,
+    shapes: new Map(),
     context,
     placement,
     triangles: 0,
@@ -158,63 +159,149 @@ function createFile(doc) {
   return file;
 }
 
-/** The geometry items of one built object: triangulated face sets per material, polylines. */
-function geometryItems(file, root) {
-  const { w } = file;
-  const faceSets = [];
-  const polylines = [];
+/**
+ * The pieces of one built object in its own frame, in the order of the scene tree: per mesh its
+ * vertices, the chain of node matrices from the root down and its triangles grouped by material
+ * (1-based corners); per line its points in drawing order. Outlines and hidden pieces are left
+ * out. Nothing here depends on where the object stands, so equal objects share one shape.
+ */
+function shapeOf(root) {
   root.updateMatrixWorld(true);
-  const v = new THREE.Vector3();
+  const parts = [];
   root.traverse((node) => {
     if (node.userData.outline || isHiddenBelow(node, root)) return;
     const position = node.geometry?.getAttribute?.("position");
     if (!position) return;
+    const chain = [];
+    for (let n = node; n && n !== root; n = n.parent) chain.unshift(n.matrix.clone());
     if (node.isMesh) {
       const index = node.geometry.index;
       const triangleCount = Math.floor((index ? index.count : position.count) / 3);
       if (triangleCount === 0) return;
-      file.triangles += triangleCount;
-      if (file.triangles > MAX_IFC_WRITE_TRIANGLES) throw new Error(IFC_WRITE_MESSAGES.triangles);
-      const points = [];
-      for (let i = 0; i < position.count; i++)
-        points.push(point3(v.fromBufferAttribute(position, i).applyMatrix4(node.matrixWorld)));
-      const pointList = w.add("IFCCARTESIANPOINTLIST3D", [stepList(points)]);
-      const mirrored = node.matrixWorld.determinant() < 0;
       const materials = Array.isArray(node.material) ? node.material : [node.material];
-      const byMaterial = new Map();
-      const corner = (i) => (index ? index.getX(i) : i) + 1;
+      const corners = index ? index.array : null;
       const materialOfTriangle = triangleMaterials(node.geometry, triangleCount, Array.isArray(node.material));
+      const byMaterial = new Map(); // material index → corners a, b, c of each triangle
+      let m = -1;
+      let list = null;
       for (let t = 0; t < triangleCount; t++) {
-        const m = materialOfTriangle[t];
-        if (!materials[m]) continue;
-        if (!byMaterial.has(m)) byMaterial.set(m, []);
-        const a = corner(t * 3);
-        const b = corner(t * 3 + 1);
-        const c = corner(t * 3 + 2);
-        byMaterial.get(m).push(stepList(mirrored ? [a, c, b] : [a, b, c]));
+        if (materialOfTriangle[t] !== m) {
+          m = materialOfTriangle[t];
+          list = materials[m] ? byMaterial.get(m) : null;
+          if (materials[m] && !list) byMaterial.set(m, (list = []));
+        }
+        if (!list) continue;
+        const i = t * 3;
+        if (corners) list.push(corners[i] + 1, corners[i + 1] + 1, corners[i + 2] + 1);
+        else list.push(i + 1, i + 2, i + 3);
       }
-      for (const [m, triangles] of byMaterial) {
-        const faceSet = w.add("IFCTRIANGULATEDFACESET", [pointList, NONE, NONE, stepList(triangles), NONE]);
-        const material = materials[m];
+      parts.push({ mesh: true, position, chain, triangleCount, materials, byMaterial, lists: [null, null] });
+    } else if (node.isLine && position.count >= 2) {
+      const order = node.geometry.index
+        ? Array.from({ length: node.geometry.index.count }, (_, i) => node.geometry.index.getX(i))
+        : Array.from({ length: position.count }, (_, i) => i);
+      parts.push({ mesh: false, position, chain, order });
+    }
+  });
+  return parts;
+}
+
+/** The triangle lists of a mesh piece as STEP text, per material; mirrored: corners b and c swapped. */
+function triangleLists(part, mirrored) {
+  const k = mirrored ? 1 : 0;
+  if (!part.lists[k]) {
+    part.lists[k] = [...part.byMaterial].map(([m, corners]) => {
+      const items = new Array(corners.length / 3);
+      for (let i = 0, t = 0; i < corners.length; i += 3, t++) {
+        const a = corners[i];
+        const b = corners[i + 1];
+        const c = corners[i + 2];
+        items[t] = mirrored ? "(" + a + "," + c + "," + b + ")" : "(" + a + "," + b + "," + c + ")";
+      }
+      return [m, "(" + items.join(",") + ")"];
+    });
+  }
+  return part.lists[k];
+}
+
+/** The geometry items of one object: triangulated face sets per material, polylines. */
+function geometryItems(file, parts, matrix) {
+  const { w } = file;
+  const faceSets = [];
+  const polylines = [];
+  const v = new THREE.Vector3();
+  const world = new THREE.Matrix4();
+  for (const part of parts) {
+    // The same products, in the same order, as the scene's own world matrices.
+    world.copy(matrix);
+    for (const local of part.chain) world.multiplyMatrices(world, local);
+    if (part.mesh) {
+      file.triangles += part.triangleCount;
+      if (file.triangles > MAX_IFC_WRITE_TRIANGLES) throw new Error(IFC_WRITE_MESSAGES.triangles);
+      const pointList = w.add("IFCCARTESIANPOINTLIST3D", [worldPointList(part.position, world, v)]);
+      for (const [m, triangles] of triangleLists(part, world.determinant() < 0)) {
+        const faceSet = w.add("IFCTRIANGULATEDFACESET", [pointList, NONE, NONE, triangles, NONE]);
+        const material = part.materials[m];
         const colour = material.color || DEFAULT_COLOUR;
         const opacity = material.transparent ? material.opacity : 1;
         w.add("IFCSTYLEDITEM", [faceSet, ref([file.style(colour, opacity)]), NONE]);
         faceSets.push(faceSet);
       }
-    } else if (node.isLine && position.count >= 2) {
+    } else {
       const pts = [];
-      const order = node.geometry.index
-        ? Array.from({ length: node.geometry.index.count }, (_, i) => node.geometry.index.getX(i))
-        : Array.from({ length: position.count }, (_, i) => i);
-      for (const i of order) {
-        pts.push(
-          w.add("IFCCARTESIANPOINT", [point3(v.fromBufferAttribute(position, i).applyMatrix4(node.matrixWorld))]),
-        );
+      for (const i of part.order) {
+        pts.push(w.add("IFCCARTESIANPOINT", [point3(v.fromBufferAttribute(part.position, i).applyMatrix4(world))]));
       }
       polylines.push(w.add("IFCPOLYLINE", [ref(pts)]));
     }
-  });
+  }
   return { faceSets, polylines };
+}
+
+/**
+ * The STEP list of every vertex of `position` in world coordinates. Reads the plain float array
+ * directly where it can (millions of vertices pass here); the arithmetic is three.js's
+ * `applyMatrix4`, so the printed numbers are the same either way.
+ */
+function worldPointList(position, matrix, v) {
+  const items = new Array(position.count);
+  const plain = !position.isInterleavedBufferAttribute && !position.normalized && position.itemSize === 3;
+  const array = position.array;
+  const e = matrix.elements;
+  for (let i = 0; i < position.count; i++) {
+    let x;
+    let y;
+    let z;
+    if (plain) {
+      x = array[i * 3];
+      y = array[i * 3 + 1];
+      z = array[i * 3 + 2];
+    } else {
+      v.fromBufferAttribute(position, i);
+      x = v.x;
+      y = v.y;
+      z = v.z;
+    }
+    const w = 1 / (e[3] * x + e[7] * y + e[11] * z + e[15]);
+    const wx = (e[0] * x + e[4] * y + e[8] * z + e[12]) * w;
+    const wy = (e[1] * x + e[5] * y + e[9] * z + e[13]) * w;
+    const wz = (e[2] * x + e[6] * y + e[10] * z + e[14]) * w;
+    items[i] = "(" + real(wx) + "," + real(wy) + "," + real(wz) + ")";
+  }
+  return "(" + items.join(",") + ")";
+}
+
+// Printed coordinates, by value: buildings repeat the same few heights and grid lines, and
+// printing a real costs several times a look-up. Bounded, emptied when full.
+const printedReals = new Map();
+function real(value) {
+  let text = printedReals.get(value);
+  if (text === undefined) {
+    text = stepReal(value);
+    if (printedReals.size >= 65536) printedReals.clear();
+    printedReals.set(value, text);
+  }
+  return text;
 }
 
 /** The material index of each triangle: from the geometry groups, 0 for a single material. */
@@ -329,54 +416,72 @@ function writeVolume(file, object, element, matrix, quantities) {
   ]);
 }
 
-function writeElement(file, object, matrix, level, options) {
+/** Shapes kept for reuse: repeated elements (columns, furniture, equal walls) are built once. */
+const SHAPE_CACHE_SIZE = 256;
+/** What an object's shape does not depend on: its identity and where it stands. */
+const PLACEMENT_KEYS = new Set(["id", "pos", "rot", "scale"]);
+
+/**
+ * The shape of an object, from the cache when an equal object (all but identity and placement)
+ * was built before in this file.
+ */
+function objectShape(file, object, options) {
+  const rest = {};
+  for (const name in object) if (!PLACEMENT_KEYS.has(name)) rest[name] = object[name];
+  const key = options.units + "|" + JSON.stringify(rest);
+  let parts = file.shapes.get(key);
+  if (parts) return parts;
   const root = options.buildMesh(object, { edges: false, units: options.units });
   try {
     root.position.set(0, 0, 0);
     root.rotation.set(0, 0, 0);
     root.scale.set(1, 1, 1);
-    root.updateMatrix();
-    root.matrix.premultiply(matrix);
-    root.matrixAutoUpdate = false;
     root.visible = true; // the object's own visibility was checked by the caller
-    const { faceSets, polylines } = geometryItems(file, root);
-    if (faceSets.length === 0 && polylines.length === 0) return;
-    const { w } = file;
-    const representations = [];
-    if (faceSets.length > 0) {
-      representations.push(
-        w.add("IFCSHAPEREPRESENTATION", [file.context, stepString("Body"), stepString("Tessellation"), ref(faceSets)]),
-      );
-    }
-    if (polylines.length > 0) {
-      representations.push(
-        w.add("IFCSHAPEREPRESENTATION", [file.context, stepString("Axis"), stepString("Curve3D"), ref(polylines)]),
-      );
-    }
-    const shape = w.add("IFCPRODUCTDEFINITIONSHAPE", [NONE, NONE, ref(representations)]);
-    const { entity, predefined } = exportEntity(object);
-    const category = exportCategory(object);
-    const args = [
-      stepString(globalId("element:" + object.id)),
-      NONE,
-      stepString(object.name),
-      NONE,
-      stepString(category || object.type),
-      file.placement,
-      shape,
-    ];
-    if (entity !== "IFCANNOTATION") args.push(stepString(object.bim?.code || object.id), stepEnum(predefined));
-    const element = w.add(entity, args);
-    file.elements += 1;
-    file.storey(level).elements.push(element);
-    writeProperties(file, object, element, category, level);
-    writeVolume(file, object, element, matrix, options.quantities);
-    if (entity !== "IFCANNOTATION") writeMaterials(file, object, element, matrix);
+    parts = shapeOf(root);
   } finally {
     root.traverse((node) => {
       if (node.geometry && !node.geometry.userData?.shared) node.geometry.dispose();
     });
   }
+  if (file.shapes.size >= SHAPE_CACHE_SIZE) file.shapes.delete(file.shapes.keys().next().value);
+  file.shapes.set(key, parts);
+  return parts;
+}
+
+function writeElement(file, object, matrix, level, options) {
+  const { faceSets, polylines } = geometryItems(file, objectShape(file, object, options), matrix);
+  if (faceSets.length === 0 && polylines.length === 0) return;
+  const { w } = file;
+  const representations = [];
+  if (faceSets.length > 0) {
+    representations.push(
+      w.add("IFCSHAPEREPRESENTATION", [file.context, stepString("Body"), stepString("Tessellation"), ref(faceSets)]),
+    );
+  }
+  if (polylines.length > 0) {
+    representations.push(
+      w.add("IFCSHAPEREPRESENTATION", [file.context, stepString("Axis"), stepString("Curve3D"), ref(polylines)]),
+    );
+  }
+  const shape = w.add("IFCPRODUCTDEFINITIONSHAPE", [NONE, NONE, ref(representations)]);
+  const { entity, predefined } = exportEntity(object);
+  const category = exportCategory(object);
+  const args = [
+    stepString(globalId("element:" + object.id)),
+    NONE,
+    stepString(object.name),
+    NONE,
+    stepString(category || object.type),
+    file.placement,
+    shape,
+  ];
+  if (entity !== "IFCANNOTATION") args.push(stepString(object.bim?.code || object.id), stepEnum(predefined));
+  const element = w.add(entity, args);
+  file.elements += 1;
+  file.storey(level).elements.push(element);
+  writeProperties(file, object, element, category, level);
+  writeVolume(file, object, element, matrix, options.quantities);
+  if (entity !== "IFCANNOTATION") writeMaterials(file, object, element, matrix);
 }
 
 function visit(file, object, parentMatrix, inheritedLevel, options) {

@@ -18,6 +18,9 @@ export function stepReal(value) {
   return (mantissa.includes(".") ? mantissa : mantissa + ".") + "E" + exponent;
 }
 
+// Anything but printable ASCII, the quote and the backslash.
+const NEEDS_ESCAPE = /[^\x20-\x26\x28-\x5b\x5d-\x7e]/;
+
 /**
  * A string: quotes and backslashes doubled; every run of UTF-16 units outside printable ASCII as
  * one \X2\hhhh…\X0\ group. A character beyond the basic plane keeps its two units in the same
@@ -26,6 +29,8 @@ export function stepReal(value) {
 export function stepString(value) {
   if (value === undefined || value === null) return "''";
   const text = String(value);
+  // Most names and codes are plain printable ASCII without quotes or backslashes.
+  if (!NEEDS_ESCAPE.test(text)) return "'" + text + "'";
   let out = "'";
   let run = "";
   for (let i = 0; i < text.length; i++) {
@@ -64,14 +69,21 @@ function fnv1a(key, seed) {
  * seeds give 128 bits, preceded by four zero bits and read in groups of six.
  */
 export function globalId(key) {
-  const hashes = [0, 1, 2, 3].map((t) => fnv1a(key, (2166136261 + 7919 * t) % 4294967296));
-  // Bit p of the 132-bit string "0000" + hashes: the first four are zero.
-  const bit = (p) => (p < 4 ? 0 : (hashes[(p - 4) >> 5] >>> (31 - ((p - 4) & 31))) & 1);
   let out = "";
-  for (let i = 0; i < 22; i++) {
-    let group = 0;
-    for (let b = 0; b < 6; b++) group = (group << 1) | bit(i * 6 + b);
-    out += GUID_ALPHABET[group];
+  // Bits waiting to be read, fed 16 at a time so the accumulator stays a small integer.
+  let acc = 0;
+  let bits = 4; // the four leading zero bits
+  for (let t = 0; t < 4; t++) {
+    const hash = fnv1a(key, (2166136261 + 7919 * t) % 4294967296);
+    for (let h = 0; h < 2; h++) {
+      acc = (acc << 16) | (h === 0 ? hash >>> 16 : hash & 0xffff);
+      bits += 16;
+      while (bits >= 6) {
+        bits -= 6;
+        out += GUID_ALPHABET[(acc >>> bits) & 63];
+      }
+      acc &= (1 << bits) - 1;
+    }
   }
   return out;
 }
