@@ -122,6 +122,7 @@ async function main() {
   for (const name of fs.readdirSync(dwgDir)) {
     files.set(`ulmacad/editor/vendor/dwg/${name}`, fs.readFileSync(path.join(dwgDir, name)));
   }
+  files.set("LICENCIAS/ulmacad-dwg-wasm.txt", fs.readFileSync(path.join(root, "dwg-wasm", "LICENSE")));
 
   const mtime = new Date();
   const zipInput = {};
