@@ -523,6 +523,8 @@ struct Reader {
       k.add(100, type == kFace3d ? "AcDbFace" : "AcDbTrace");
       for (int i = 0; i < 4; ++i) k.point(10 + i, p[i]);
       add(o, c, type == kFace3d ? "3DFACE" : "SOLID", k);
+    } else if (type == kHatch || class_name == "HATCH") {
+      hatch(o, c);
     } else if (type == kLwPolyline || class_name == "LWPOLYLINE") {
       lwpolyline(o, c);
     } else if (type == kInsert || type == kMinsert) {
@@ -576,6 +578,144 @@ struct Reader {
       if (bulge[i] != 0) k.add(42, bulge[i]);
     }
     add(o, c, "LWPOLYLINE", k);
+  }
+
+  // Counts read from the file bound every loop: each item takes at least a bit.
+  static void check_count(BitReader& d, uint64_t count) {
+    if (count > d.size_bits() - d.position())
+      throw DwgError("un sombreado declara demasiados elementos");
+  }
+
+  void hatch(ObjectReader& o, const ObjectReader::EntityCommon& c) {
+    BitReader& d = o.d();
+    if (o.since(Release::R2004)) {
+      d.BL();  // gradient fill
+      d.BL();
+      d.BD();
+      d.BD();
+      d.BL();
+      d.BD();
+      const uint32_t colors = d.BL();
+      check_count(d, colors);
+      for (uint32_t i = 0; i < colors; ++i) {
+        d.BD();
+        read_cmc(o);
+      }
+      o.text();
+    }
+    const double elevation = d.BD();
+    const Point3 extrusion = d.BD3();
+    const std::string name = o.text();
+    const bool solid = d.B();
+    const bool associative = d.B();
+    const uint32_t paths = d.BL();
+    check_count(d, paths);
+    Codes k;
+    k.add(100, "AcDbHatch").add(10, 0.0).add(20, 0.0).add(30, elevation).point(210, extrusion);
+    k.add(2, name).add(70, solid ? 1 : 0).add(71, associative ? 1 : 0).add(91, int(paths));
+    bool derived = false;
+    uint64_t boundary_handles = 0;
+    for (uint32_t p = 0; p < paths; ++p) {
+      const uint32_t flag = d.BL();
+      if (flag & 4) derived = true;
+      k.add(92, int(flag));
+      if (!(flag & 2)) {
+        const uint32_t edges = d.BL();
+        check_count(d, edges);
+        k.add(93, int(edges));
+        for (uint32_t e = 0; e < edges; ++e) {
+          const uint8_t kind = d.RC();
+          k.add(72, int(kind));
+          if (kind == 1) {
+            const Point3 a = d.RD2(), b = d.RD2();
+            k.add(10, a.x).add(20, a.y).add(11, b.x).add(21, b.y);
+          } else if (kind == 2) {
+            const Point3 center = d.RD2();
+            const double radius = d.BD(), a0 = d.BD(), a1 = d.BD();
+            const bool ccw = d.B();
+            k.add(10, center.x).add(20, center.y).add(40, radius);
+            k.add(50, a0 * 180 / M_PI).add(51, a1 * 180 / M_PI).add(73, ccw ? 1 : 0);
+          } else if (kind == 3) {
+            const Point3 center = d.RD2(), axis = d.RD2();
+            const double ratio = d.BD(), a0 = d.BD(), a1 = d.BD();
+            const bool ccw = d.B();
+            k.add(10, center.x).add(20, center.y).add(11, axis.x).add(21, axis.y).add(40, ratio);
+            k.add(50, a0 * 180 / M_PI).add(51, a1 * 180 / M_PI).add(73, ccw ? 1 : 0);
+          } else if (kind == 4) {
+            const uint32_t degree = d.BL();
+            const bool rational = d.B(), periodic = d.B();
+            const uint32_t knots = d.BL(), controls = d.BL();
+            check_count(d, knots);
+            check_count(d, controls);
+            k.add(94, int(degree)).add(73, rational ? 1 : 0).add(74, periodic ? 1 : 0);
+            k.add(95, int(knots)).add(96, int(controls));
+            for (uint32_t i = 0; i < knots; ++i) k.add(40, d.BD());
+            for (uint32_t i = 0; i < controls; ++i) {
+              const Point3 q = d.RD2();
+              k.add(10, q.x).add(20, q.y);
+              if (rational) k.add(42, d.BD());
+            }
+            if (o.since(Release::R2010)) {
+              const uint32_t fits = d.BL();
+              check_count(d, fits);
+              k.add(97, int(fits));
+              for (uint32_t i = 0; i < fits; ++i) {
+                const Point3 q = d.RD2();
+                k.add(11, q.x).add(21, q.y);
+              }
+              if (fits) {
+                const Point3 t0 = d.RD2(), t1 = d.RD2();
+                k.add(12, t0.x).add(22, t0.y).add(13, t1.x).add(23, t1.y);
+              }
+            }
+          } else {
+            throw DwgError("un sombreado tiene un borde de tipo desconocido");
+          }
+        }
+      } else {
+        const bool bulges = d.B();
+        const bool closed = d.B();
+        const uint32_t count = d.BL();
+        check_count(d, count);
+        k.add(72, bulges ? 1 : 0).add(73, closed ? 1 : 0).add(93, int(count));
+        for (uint32_t i = 0; i < count; ++i) {
+          const Point3 q = d.RD2();
+          k.add(10, q.x).add(20, q.y);
+          if (bulges) k.add(42, d.BD());
+        }
+      }
+      const uint32_t handles = d.BL();
+      check_count(d, handles);
+      boundary_handles += handles;
+      k.add(97, 0);
+    }
+    k.add(75, int(d.BS())).add(76, int(d.BS()));
+    if (!solid) {
+      const double angle = d.BD(), scale = d.BD();
+      const bool dbl = d.B();
+      const uint16_t lines = d.BS();
+      check_count(d, lines);
+      k.add(52, angle * 180 / M_PI).add(41, scale).add(77, dbl ? 1 : 0).add(78, int(lines));
+      for (uint16_t i = 0; i < lines; ++i) {
+        const double line_angle = d.BD();
+        const double bx = d.BD(), by = d.BD(), ox = d.BD(), oy = d.BD();
+        const uint16_t dashes = d.BS();
+        check_count(d, dashes);
+        k.add(53, line_angle * 180 / M_PI).add(43, bx).add(44, by).add(45, ox).add(46, oy);
+        k.add(79, int(dashes));
+        for (uint16_t j = 0; j < dashes; ++j) k.add(49, d.BD());
+      }
+    }
+    if (derived) k.add(47, d.BD());
+    const uint32_t seeds = d.BL();
+    check_count(d, seeds);
+    k.add(98, int(seeds));
+    for (uint32_t i = 0; i < seeds; ++i) {
+      const Point3 q = d.RD2();
+      k.add(10, q.x).add(20, q.y);
+    }
+    (void)boundary_handles;  // the boundary objects are referenced, not needed to draw
+    add(o, c, "HATCH", k);
   }
 
   void insert(ObjectReader& o, bool grid, const ObjectReader::EntityCommon& c) {

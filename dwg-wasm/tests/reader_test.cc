@@ -53,7 +53,8 @@ TEST(Reader, FixturesMatchAnIndependentReader) {
         {"MTEXT", 5},
         {"INSERT", 1},
         {"ELLIPSE", 11},
-        {"DIMENSION", 7}}},
+        {"DIMENSION", 7},
+        {"HATCH", 14}}},
       {"sample_AC1015.dwg",
        {{"POINT", 6},
         {"LINE", 26},
@@ -66,6 +67,7 @@ TEST(Reader, FixturesMatchAnIndependentReader) {
         {"MTEXT", 5},
         {"SOLID", 1},
         {"DIMENSION", 11},
+        {"HATCH", 8},
         {"INSERT", 6}}},
   };
   for (const auto& [name, expected] : cases) {

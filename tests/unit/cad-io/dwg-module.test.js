@@ -28,6 +28,7 @@ const CONVERTED = new Set([
   "3DFACE",
   "INSERT",
   "DIMENSION",
+  "HATCH",
 ]);
 
 let dwg;
@@ -130,7 +131,7 @@ test("size limits: 6 bytes minimum, 100 MiB exactly accepted and one byte more r
   const full = new Uint8Array(104857600);
   full.set(sample);
   const text = new TextDecoder().decode(dwg.dwg_to_dxf(full));
-  assert.equal(dxfEntities(text).length, 117);
+  assert.equal(dxfEntities(text).length, 125);
   const over = new Uint8Array(104857601);
   over.set(sample);
   assert.throws(() => dwg.dwg_to_dxf(over), { message: "El DWG supera el límite de 100 MB" });
@@ -141,7 +142,7 @@ test("damaged files: the full read names the fault, the lenient one returns what
   const cut = fixture("sample_AC1015.dwg").slice(0, 100000);
   assert.throws(() => dwg.dwg_to_dxf(cut), /^Error: No se pudo leer el DWG: /);
   const some = dxfEntities(new TextDecoder().decode(dwg.dwg_to_dxf_failsafe(cut))).length;
-  assert.ok(some > 0 && some < 117, `${some} entidades`);
+  assert.ok(some > 0 && some < 125, `${some} entidades`);
   const noHeader = new TextEncoder().encode("no es un dibujo");
   assert.throws(() => dwg.dwg_to_dxf_failsafe(noHeader), {
     message: "El archivo no tiene una cabecera DWG compatible",
