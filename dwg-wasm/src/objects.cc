@@ -36,6 +36,8 @@ enum Type : uint16_t {
   kSolid = 31,
   kTrace = 32,
   kEllipse = 35,
+  kSpline = 36,
+  kLeader = 45,
   kMText = 44,
   kBlockHeader = 49,
   kLayer = 51,
@@ -523,6 +525,11 @@ struct Reader {
       k.add(100, type == kFace3d ? "AcDbFace" : "AcDbTrace");
       for (int i = 0; i < 4; ++i) k.point(10 + i, p[i]);
       add(o, c, type == kFace3d ? "3DFACE" : "SOLID", k);
+    } else if (type == kSpline && !o.since(Release::R2013)) {
+      // the 2013+ layout of splines is not read yet: they are left out like other unread kinds
+      spline(o, c);
+    } else if (type == kLeader) {
+      leader(o, c);
     } else if (type == kHatch || class_name == "HATCH") {
       hatch(o, c);
     } else if (type == kLwPolyline || class_name == "LWPOLYLINE") {
@@ -584,6 +591,54 @@ struct Reader {
   static void check_count(BitReader& d, uint64_t count) {
     if (count > d.size_bits() - d.position())
       throw DwgError("un sombreado declara demasiados elementos");
+  }
+
+  void spline(ObjectReader& o, const ObjectReader::EntityCommon& c) {
+    BitReader& d = o.d();
+    const uint32_t scenario = d.BL();
+    const uint32_t degree = d.BL();
+    Codes k;
+    k.add(100, "AcDbSpline");
+    if (scenario == 2) {
+      d.BD();
+      d.BD3();
+      d.BD3();
+      const uint32_t fits = d.BL();
+      check_count(d, fits);
+      k.add(70, 8).add(71, int(degree)).add(72, 0).add(73, 0).add(74, int(fits));
+      for (uint32_t i = 0; i < fits; ++i) k.point(11, d.BD3());
+    } else if (scenario == 1) {
+      const bool rational = d.B(), closed = d.B(), periodic = d.B();
+      d.BD();
+      d.BD();
+      const uint32_t knots = d.BL(), controls = d.BL();
+      const bool weighted = d.B();
+      check_count(d, knots);
+      check_count(d, controls);
+      const int flags = (closed ? 1 : 0) | (periodic ? 2 : 0) | (rational ? 4 : 0) | 8;
+      k.add(70, flags).add(71, int(degree)).add(72, int(knots)).add(73, int(controls)).add(74, 0);
+      for (uint32_t i = 0; i < knots; ++i) k.add(40, d.BD());
+      for (uint32_t i = 0; i < controls; ++i) {
+        k.point(10, d.BD3());
+        if (weighted) k.add(41, d.BD());
+      }
+    } else {
+      throw DwgError("una curva spline tiene un tipo desconocido");
+    }
+    add(o, c, "SPLINE", k);
+  }
+
+  void leader(ObjectReader& o, const ObjectReader::EntityCommon& c) {
+    BitReader& d = o.d();
+    d.B();
+    d.BS();
+    const int path = d.BS();
+    const uint32_t count = d.BL();
+    check_count(d, count);
+    Codes k;
+    k.add(100, "AcDbLeader").add(72, path).add(76, int(count));
+    for (uint32_t i = 0; i < count; ++i) k.point(10, d.BD3());
+    add(o, c, "LEADER", k);
   }
 
   void hatch(ObjectReader& o, const ObjectReader::EntityCommon& c) {

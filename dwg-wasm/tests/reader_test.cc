@@ -68,6 +68,7 @@ TEST(Reader, FixturesMatchAnIndependentReader) {
         {"SOLID", 1},
         {"DIMENSION", 11},
         {"HATCH", 8},
+        {"SPLINE", 2},
         {"INSERT", 6}}},
   };
   for (const auto& [name, expected] : cases) {
