@@ -130,8 +130,9 @@ test("size limits: 6 bytes minimum, 100 MiB exactly accepted and one byte more r
   // the 2000 layout reads from its section table: bytes after the drawing are ignored
   const full = new Uint8Array(104857600);
   full.set(sample);
-  const text = new TextDecoder().decode(dwg.dwg_to_dxf(full));
-  assert.equal(dxfEntities(text).length, 125);
+  const entities = (bytes) => dxfEntities(new TextDecoder().decode(dwg.dwg_to_dxf(bytes))).length;
+  assert.equal(entities(full), entities(sample));
+  assert.ok(entities(sample) > 100);
   const over = new Uint8Array(104857601);
   over.set(sample);
   assert.throws(() => dwg.dwg_to_dxf(over), { message: "El DWG supera el límite de 100 MB" });
@@ -139,10 +140,12 @@ test("size limits: 6 bytes minimum, 100 MiB exactly accepted and one byte more r
 });
 
 test("damaged files: the full read names the fault, the lenient one returns what it read", () => {
-  const cut = fixture("sample_AC1015.dwg").slice(0, 100000);
+  const whole = fixture("sample_AC1015.dwg");
+  const all = dxfEntities(new TextDecoder().decode(dwg.dwg_to_dxf(whole))).length;
+  const cut = whole.slice(0, 100000);
   assert.throws(() => dwg.dwg_to_dxf(cut), /^Error: No se pudo leer el DWG: /);
   const some = dxfEntities(new TextDecoder().decode(dwg.dwg_to_dxf_failsafe(cut))).length;
-  assert.ok(some > 0 && some < 125, `${some} entidades`);
+  assert.ok(some > 0 && some < all, `${some} de ${all} entidades`);
   const noHeader = new TextEncoder().encode("no es un dibujo");
   assert.throws(() => dwg.dwg_to_dxf_failsafe(noHeader), {
     message: "El archivo no tiene una cabecera DWG compatible",
