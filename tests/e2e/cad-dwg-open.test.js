@@ -72,6 +72,15 @@ test("Abrir a DWG 2004 file: converted on the device, its entities shown and pai
     /Detalle de recuperación DWG: No se necesitó recuperación parcial/,
   );
   await page.keyboard.press("Escape");
+
+  // the intermediate DXF of the conversion is offered for download
+  const download = page.waitForEvent("download");
+  await page.click("#cad-report-dxf");
+  const file = await download;
+  assert.equal(file.suggestedFilename(), "sample_AC1018-convertido.dxf");
+  const text = readFileSync(await file.path(), "utf8");
+  assert.match(text, /^0\nSECTION\n2\nHEADER\n/);
+  assert.match(text, /\n0\nEOF\n$/);
   app.assertNoErrors();
   await page.close();
 });

@@ -127,6 +127,9 @@ export function installFileUi(core, ribbon, { win = window, focusCanvas = () => 
   doc.body.append(input);
   const reportSlot = doc.getElementById("cad-import-report");
 
+  // the intermediate DXF of the last opened DWG, offered as "DXF convertido"
+  let lastConverted = null;
+
   function showReportButtons() {
     if (!reportSlot) return;
     reportSlot.replaceChildren(
@@ -135,6 +138,14 @@ export function installFileUi(core, ribbon, { win = window, focusCanvas = () => 
     );
     reportSlot.querySelector("#cad-report-show").addEventListener("click", showReport);
     reportSlot.querySelector("#cad-report-copy").addEventListener("click", copyReport);
+    if (lastConverted) {
+      const button = el("button", { type: "button", id: "cad-report-dxf", text: "DXF convertido" });
+      const { dxf, filename } = lastConverted;
+      button.addEventListener("click", () =>
+        download(`${filename.replace(/\.[^.]*$/, "")}-convertido.dxf`, dxf, "application/dxf"),
+      );
+      reportSlot.append(button);
+    }
   }
 
   function showReport() {
@@ -186,6 +197,7 @@ export function installFileUi(core, ribbon, { win = window, focusCanvas = () => 
       await core.importDrawing(payload, `Abrir ${file.name}`);
       core.zoomExtents();
       lastReport = buildImportReport(file.name, payload, isDwg ? payload.dwgRecovery : null);
+      lastConverted = isDwg ? { dxf: payload.dxf, filename: file.name } : null;
       showReportButtons();
       // the report outlives the page; a failing browser database only loses that
       const record = { report: lastReport, dxf: isDwg ? payload.dxf : null, filename: file.name, savedAt: Date.now() };
@@ -393,6 +405,7 @@ export function installFileUi(core, ribbon, { win = window, focusCanvas = () => 
   core.keys.bind("Ctrl+Shift+E", () => openSaveDialog("dxf"));
   core.on("importreportclear", () => {
     lastReport = "";
+    lastConverted = null;
     if (reportSlot) reportSlot.replaceChildren();
     importCache(win, "readwrite", (store) => store.delete(IMPORT_CACHE.key)).catch(() => {});
   });
@@ -400,6 +413,9 @@ export function installFileUi(core, ribbon, { win = window, focusCanvas = () => 
     .then((record) => {
       if (record && typeof record.report === "string" && !lastReport) {
         lastReport = record.report;
+        if (typeof record.dxf === "string" && typeof record.filename === "string") {
+          lastConverted = { dxf: record.dxf, filename: record.filename };
+        }
         showReportButtons();
       }
     })
