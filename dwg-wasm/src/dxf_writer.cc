@@ -1,6 +1,7 @@
 // DXF text of a Drawing: header, the line type, layer and style tables, one block per block
 // record that holds entities, and the entities of model and paper space.
 #include <cstdio>
+#include <map>
 #include <set>
 
 #include "drawing.h"
@@ -32,7 +33,10 @@ struct Placement {
 
 class Writer {
  public:
-  explicit Writer(const Drawing& d) : d_(d) {}
+  explicit Writer(const Drawing& d) : d_(d) {
+    for (const auto& e : d_.entities)
+      if (e.type == "ATTRIB") attribs_[e.owner].push_back(&e);
+  }
 
   Placement place(const DxfEntity& e) const {
     if (e.owner == 0) return {e.paper ? Space::kPaper : Space::kModel, 0};
@@ -147,6 +151,15 @@ class Writer {
       pair(std::stoi(code), value);
       at = nl2 + 1;
     }
+    if (e.type == "INSERT") {
+      auto it = attribs_.find(e.handle);
+      if (it != attribs_.end()) {
+        pair(66, "1");
+        for (const DxfEntity* a : it->second) entity(*a, paper);
+        pair(0, "SEQEND").pair(8, layer_name(e.layer));
+      }
+      return;
+    }
     if (!e.vertices.empty() || e.type == "LWPOLYLINE") {
       if (e.vertices.empty()) return;
       pair(90, std::to_string(e.vertices.size() / 3));
@@ -159,6 +172,8 @@ class Writer {
 
   const Drawing& d_;
   std::string out_;
+  // Attribute values by the block reference that owns them.
+  std::map<uint64_t, std::vector<const DxfEntity*>> attribs_;
 };
 
 }  // namespace

@@ -473,12 +473,22 @@ struct Reader {
       if (!(flags & 0x20)) generation = d.BS();
       if (!(flags & 0x40)) halign = d.BS();
       if (!(flags & 0x80)) valign = d.BS();
-      if (type != kText) return;  // attribute definitions and values are not drawn
+      // Attribute definitions are not drawn; attribute values of the 2010+ layout (which may
+      // hold paragraph text) are not read yet.
+      if (type == kAttdef || (type == kAttrib && o.since(Release::R2010))) return;
       Codes k;
       k.add(100, "AcDbText").point(10, ins).add(40, height).add(1, one_line(value));
       k.add(50, rotation * 180 / M_PI).add(41, width).add(51, oblique * 180 / M_PI);
       k.add(71, generation).add(72, halign);
       if (halign || valign) k.point(11, align);
+      if (type == kAttrib) {
+        const std::string tag = o.text();
+        d.BS();
+        const int attr_flags = d.RC();
+        k.add(100, "AcDbAttribute").add(2, one_line(tag)).add(70, attr_flags).add(74, valign);
+        add(o, c, "ATTRIB", k);
+        return;
+      }
       k.add(100, "AcDbText").add(73, valign);
       add(o, c, "TEXT", k);
     } else if (type == kMText) {

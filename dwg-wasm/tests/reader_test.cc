@@ -69,6 +69,8 @@ TEST(Reader, FixturesMatchAnIndependentReader) {
         {"DIMENSION", 11},
         {"HATCH", 8},
         {"SPLINE", 2},
+        {"ATTRIB", 4},
+        {"SEQEND", 2},
         {"INSERT", 6}}},
   };
   for (const auto& [name, expected] : cases) {
