@@ -535,8 +535,7 @@ struct Reader {
       k.add(100, type == kFace3d ? "AcDbFace" : "AcDbTrace");
       for (int i = 0; i < 4; ++i) k.point(10 + i, p[i]);
       add(o, c, type == kFace3d ? "3DFACE" : "SOLID", k);
-    } else if (type == kSpline && !o.since(Release::R2013)) {
-      // the 2013+ layout of splines is not read yet: they are left out like other unread kinds
+    } else if (type == kSpline) {
       spline(o, c);
     } else if (type == kLeader) {
       leader(o, c);
@@ -605,7 +604,13 @@ struct Reader {
 
   void spline(ObjectReader& o, const ObjectReader::EntityCommon& c) {
     BitReader& d = o.d();
-    const uint32_t scenario = d.BL();
+    uint32_t scenario = d.BL();
+    if (o.since(Release::R2013)) {
+      const uint32_t flags = d.BL();
+      const uint32_t knot_param = d.BL();
+      if (flags & 1) scenario = 2;
+      if (knot_param == 15) scenario = 1;
+    }
     const uint32_t degree = d.BL();
     Codes k;
     k.add(100, "AcDbSpline");
