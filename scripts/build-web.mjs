@@ -114,6 +114,16 @@ async function main() {
     if (licence) files.set(`LICENCIAS/${pkg}.txt`, fs.readFileSync(path.join(dir, licence)));
   }
 
+  // The DWG module, compiled from dwg-wasm/ by scripts/build-dwg-wasm.sh.
+  const dwgDir = path.join(buildDir, "dwg-wasm");
+  if (!fs.existsSync(path.join(dwgDir, "ulmacad_dwg_bg.wasm"))) {
+    throw new Error(`Falta el módulo DWG compilado en ${dwgDir} (scripts/build-dwg-wasm.sh)`);
+  }
+  for (const name of fs.readdirSync(dwgDir)) {
+    files.set(`ulmacad/editor/vendor/dwg/${name}`, fs.readFileSync(path.join(dwgDir, name)));
+  }
+  files.set("LICENCIAS/ulmacad-dwg-wasm.txt", fs.readFileSync(path.join(root, "dwg-wasm", "LICENSE")));
+
   const mtime = new Date();
   const zipInput = {};
   for (const [rel, data] of [...files].sort(([a], [b]) => (a < b ? -1 : 1))) {

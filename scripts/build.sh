@@ -6,7 +6,12 @@ jobs=$(nproc 2>/dev/null || echo 2)
 # KORVADELO_BUILD moves every build output (default build/).
 B=$(realpath -m "${KORVADELO_BUILD:-build}")
 
+scripts/build-dwg-wasm.sh "$B/dwg-wasm"
 node scripts/build-web.mjs
+
+# Our DWG library's native tests (its units run by ctest with the launcher's).
+cmake -S dwg-wasm -B "$B/dwg" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$B/dwg" -j"$jobs"
 
 cmake -S desktop -B "$B/desktop" -DCMAKE_BUILD_TYPE=Release \
   -DKORVADELO_ARCHIVE="$B/korvadelo-web.zip" \

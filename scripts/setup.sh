@@ -15,6 +15,7 @@ packages=(
   libjpeg-turbo-progs
   python3-ezdxf poppler-utils
   assimp-utils libxml2-utils
+  emscripten node-acorn
 )
 command -v node >/dev/null 2>&1 || packages+=(nodejs npm)
 

@@ -27,25 +27,28 @@ check() { # stage name, command...
 }
 
 # Formatting and lint.
-mapfile -t cpp_files < <(git ls-files -co --exclude-standard 'desktop/*.cc' 'desktop/*.h' 'desktop/*.cpp' 'desktop/*.hpp')
+mapfile -t cpp_files < <(git ls-files -co --exclude-standard 'desktop/*.cc' 'desktop/*.h' 'desktop/*.cpp' 'desktop/*.hpp' 'dwg-wasm/*.cc' 'dwg-wasm/*.h')
 if [ "${#cpp_files[@]}" -gt 0 ]; then
   check "clang-format" clang-format --dry-run --Werror "${cpp_files[@]}"
 fi
 check "eslint" npx eslint .
 check "prettier" npx prettier --check --log-level warn .
 
-# Launcher units and executable tests.
-if [ -f "$B/desktop/CTestTestfile.cmake" ]; then
-  (cd "$B/desktop" && ctest --output-on-failure -j2) | tee "$B/test-results/ctest.txt"
-  line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$B/test-results/ctest.txt" | tail -1)
+# Launcher units and executable tests, then the DWG library's units.
+run_ctest() { # stage name, build folder
+  local name=$1 dir=$2 line total bad
+  (cd "$dir" && ctest --output-on-failure -j2) | tee "$B/test-results/$name.txt"
+  line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$B/test-results/$name.txt" | tail -1)
   if [ -n "$line" ]; then
     total=$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$line")
     bad=$(sed -E 's/.* ([0-9]+) tests? failed.*/\1/' <<<"$line")
-    count "ctest" $((total - bad)) "$bad"
+    count "$name" $((total - bad)) "$bad"
   else
-    count "ctest" 0 1
+    count "$name" 0 1
   fi
-fi
+}
+[ -f "$B/desktop/CTestTestfile.cmake" ] && run_ctest ctest "$B/desktop"
+[ -f "$B/dwg/CTestTestfile.cmake" ] && run_ctest ctest-dwg "$B/dwg"
 
 # Fuzz targets of the launcher's request parser and zip reader, under AddressSanitizer and
 # UndefinedBehaviorSanitizer: built with clang in a tree of their own and run for a bounded time
@@ -71,6 +74,28 @@ fuzz_launcher() {
   done
 }
 check "fuzz" fuzz_launcher
+
+# The DWG reader under the same sanitizers, fed mutations of the sample drawings (cut to their
+# first 64 KiB, where the headers, maps and first objects are) for a bounded time.
+fuzz_dwg() {
+  local dir="$B/dwg-fuzz" seconds=${KORVADELO_FUZZ_SECONDS:-30} log f
+  log="$B/test-results/fuzz-dwg-build.log"
+  if ! { CC=clang CXX=clang++ cmake -S dwg-wasm -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DKORVADELO_DWG_FUZZ=ON && cmake --build "$dir" -j"$(nproc)"; } >"$log" 2>&1; then
+    tail -40 "$log"
+    return 1
+  fi
+  mkdir -p "$dir/corpus" "$dir/seeds"
+  for f in tests/fixtures/dwg/*.dwg; do head -c 65536 "$f" >"$dir/seeds/$(basename "$f")"; done
+  log="$B/test-results/fuzz-dwg.log"
+  if ! "$dir/fuzz_dwg" -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
+    -print_final_stats=1 "$dir/corpus" "$dir/seeds" >"$log" 2>&1; then
+    tail -60 "$log"
+    return 1
+  fi
+  echo "fuzz_dwg: $(awk '/^stat::number_of_executed_units/ {print $2}' "$log") entradas en ${seconds}s, sin fallos"
+}
+check "fuzz-dwg" fuzz_dwg
 
 run_node_tests() { # stage name, folder, extra node options...
   local name=$1 dir=$2

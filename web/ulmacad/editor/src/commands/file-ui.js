@@ -10,6 +10,7 @@ import {
   projectFileText,
   readDrawingFile,
 } from "../io/drawing-files.js";
+import { DWG_MESSAGES, getDwgRuntime, readDwgFile } from "../io/dwg-bridge.js";
 import { WRITER_MESSAGES, dxfConfirmMessage, dxfExportCounts, writeDxf } from "../io/dxf-writer.js";
 import { createFileSaver } from "../io/file-save.js";
 import { writeSvg } from "../io/svg-writer.js";
@@ -126,6 +127,9 @@ export function installFileUi(core, ribbon, { win = window, focusCanvas = () => 
   doc.body.append(input);
   const reportSlot = doc.getElementById("cad-import-report");
 
+  // the intermediate DXF of the last opened DWG, offered as "DXF convertido"
+  let lastConverted = null;
+
   function showReportButtons() {
     if (!reportSlot) return;
     reportSlot.replaceChildren(
@@ -134,6 +138,14 @@ export function installFileUi(core, ribbon, { win = window, focusCanvas = () => 
     );
     reportSlot.querySelector("#cad-report-show").addEventListener("click", showReport);
     reportSlot.querySelector("#cad-report-copy").addEventListener("click", copyReport);
+    if (lastConverted) {
+      const button = el("button", { type: "button", id: "cad-report-dxf", text: "DXF convertido" });
+      const { dxf, filename } = lastConverted;
+      button.addEventListener("click", () =>
+        download(`${filename.replace(/\.[^.]*$/, "")}-convertido.dxf`, dxf, "application/dxf"),
+      );
+      reportSlot.append(button);
+    }
   }
 
   function showReport() {
@@ -160,25 +172,41 @@ export function installFileUi(core, ribbon, { win = window, focusCanvas = () => 
   }
 
   async function openFile(file) {
+    const statusBefore = core.status;
     try {
       if (file.size > NOTICE_BYTES) {
         core.setStatus(`Leyendo ${file.name}…`);
         await painted(win);
       }
       const bytes = new Uint8Array(await file.arrayBuffer());
-      const payload = readDrawingFile(file.name, bytes);
+      const isDwg = /\.dwg$/i.test(file.name);
+      const payload = isDwg
+        ? await readDwgFile(bytes, {
+            loadRuntime: () => getDwgRuntime(doc.baseURI),
+            confirm: (q) => core.confirm(q),
+            setStatus: (t) => core.setStatus(t),
+            log: (t) => (env.log || console.warn)(t),
+          })
+        : readDrawingFile(file.name, bytes);
+      if (!payload) {
+        // the lenient read was declined: drawing and status stay as they were
+        core.setStatus(statusBefore);
+        return false;
+      }
       if (payload.warnings.length && !core.confirm(importConfirmMessage(payload.warnings))) return false;
       await core.importDrawing(payload, `Abrir ${file.name}`);
       core.zoomExtents();
-      lastReport = buildImportReport(file.name, payload);
+      lastReport = buildImportReport(file.name, payload, isDwg ? payload.dwgRecovery : null);
+      lastConverted = isDwg ? { dxf: payload.dxf, filename: file.name } : null;
       showReportButtons();
       // the report outlives the page; a failing browser database only loses that
-      const record = { report: lastReport, dxf: null, filename: file.name, savedAt: Date.now() };
+      const record = { report: lastReport, dxf: isDwg ? payload.dxf : null, filename: file.name, savedAt: Date.now() };
       importCache(win, "readwrite", (store) => store.put(record, IMPORT_CACHE.key)).catch((err) =>
         (env.log || console.warn)(`Informe de importación no guardado: ${err.message}`),
       );
+      const partial = isDwg && payload.dwgRecovery !== null ? DWG_MESSAGES.partialStatus : "";
       const notes = payload.notes.length ? ` · ${payload.notes.length} avisos de compatibilidad` : "";
-      core.setStatus(`${file.name} · ${payload.entities.length} entidades cargadas${notes}`);
+      core.setStatus(`${file.name} · ${payload.entities.length} entidades cargadas${partial}${notes}`);
       return true;
     } catch (err) {
       core.alert(`No se pudo abrir el archivo: ${err.message}`);
@@ -377,6 +405,7 @@ export function installFileUi(core, ribbon, { win = window, focusCanvas = () => 
   core.keys.bind("Ctrl+Shift+E", () => openSaveDialog("dxf"));
   core.on("importreportclear", () => {
     lastReport = "";
+    lastConverted = null;
     if (reportSlot) reportSlot.replaceChildren();
     importCache(win, "readwrite", (store) => store.delete(IMPORT_CACHE.key)).catch(() => {});
   });
@@ -384,6 +413,9 @@ export function installFileUi(core, ribbon, { win = window, focusCanvas = () => 
     .then((record) => {
       if (record && typeof record.report === "string" && !lastReport) {
         lastReport = record.report;
+        if (typeof record.dxf === "string" && typeof record.filename === "string") {
+          lastConverted = { dxf: record.dxf, filename: record.filename };
+        }
         showReportButtons();
       }
     })
