@@ -158,7 +158,8 @@ export function sectionOverlay(result, width = 3, fillColour = "#4c5155", { hatc
 
   if (result.contours.length) {
     const geometry = new LineSegmentsGeometry();
-    geometry.setPositions(result.contours);
+    // The line geometry takes single-precision positions (the cut keeps doubles).
+    geometry.setPositions(Float32Array.from(result.contours));
     const material = new LineMaterial({
       color: CONTOUR_COLOUR,
       linewidth: Math.min(8, Math.max(1, Number.isFinite(width) ? width : 3)),
