@@ -368,3 +368,25 @@ test("a plan cut of many identical walls examines each shape once and stays with
   assert.equal(all.contours.length, 400 * one.contours.length);
   assert.ok(all.scanned <= one.scanned, "each distinct piece is cut once");
 });
+
+test("world placement is worked out from the nodes as they are now, through nested groups", () => {
+  const piece = box([2, 1, 1], [0, 0, 0.5]);
+  const group = new THREE.Group();
+  group.add(piece);
+  const root = scene(group);
+  root.updateMatrixWorld(true);
+  // Moved after the last matrix update: the cut follows the nodes, not their stale matrices.
+  group.position.set(10, 0, 0);
+  group.rotation.set(0, 0, Math.PI / 2);
+  piece.position.set(3, 0, 0.5);
+  const xs = (result) => {
+    const out = [];
+    for (let i = 0; i < result.contours.length; i += 3) out.push(result.contours[i]);
+    return [Math.min(...out), Math.max(...out)].map((x) => Math.round(x * 1e6) / 1e6);
+  };
+  const result = sectionCut(root, horizontal(0.5));
+  // The piece turned a quarter: 1 m wide along X, centred on x = 10.
+  assert.deepEqual(xs(result), [9.5, 10.5]);
+  assert.ok(Math.abs(fillArea(result) - 2) < 1e-9);
+  assert.deepEqual(xs(sectionCut(root, horizontal(0.5), undefined, { updateMatrices: false })), [9.5, 10.5]);
+});
