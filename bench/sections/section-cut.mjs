@@ -3,7 +3,7 @@
 // section sheet of the 2,000 walls.
 //   node bench/sections/section-cut.mjs [walls=2000] [runs=7]
 // Prints figures only; it never fails on time. CPU time is printed beside the wall-clock time
-// because the machine may be shared.
+// because the machine may be shared (on a crowded machine the least CPU time is the steadier one).
 import { performance } from "node:perf_hooks";
 import * as THREE from "three";
 import { makeObject, newDocument } from "../../web/src/model/index.js";
@@ -63,7 +63,7 @@ function measure(label, fn) {
   }
   const median = (a) => [...a].sort((x, y) => x - y)[Math.floor(a.length / 2)];
   console.log(
-    `${label.padEnd(52)} median ${median(wall).toFixed(1)} ms (CPU ${median(cpu).toFixed(1)} ms), best ${Math.min(...wall).toFixed(1)} ms`,
+    `${label.padEnd(52)} median ${median(wall).toFixed(1)} ms (CPU ${median(cpu).toFixed(1)} ms), best ${Math.min(...wall).toFixed(1)} ms (CPU ${Math.min(...cpu).toFixed(1)} ms)`,
   );
   return last;
 }

@@ -74,6 +74,8 @@ test("cut cases: rings, holes, islands, faces in the plane, glass and open borde
       loops: 1,
       open: 0,
       area: 2,
+      // Each side face is two triangles, but its cut is drawn as one line.
+      contours: 4,
     },
     {
       name: "box whose top face lies in the plane",
@@ -133,7 +135,8 @@ test("cut cases: rings, holes, islands, faces in the plane, glass and open borde
       loops: 0,
       open: 1,
       area: 0,
-      contours: 2,
+      // Both triangles are crossed; their two collinear pieces are one line.
+      contours: 1,
     },
     {
       name: "a face lying in the plane adds nothing",
@@ -267,4 +270,123 @@ test("the overlay: hatched fill per class, clamped contour width, ignored by a l
   assert.equal(again.closedLoops, 2, "the overlay itself is not cut");
   const hidden = sectionOverlay(result, 3, undefined, { showFill: false });
   assert.equal(hidden.getObjectByName("relleno").visible, false);
+});
+
+/** The cut as a comparable picture: sorted rounded contour segments and fill area per colour. */
+function picture(result) {
+  const r = (x) => Math.round(x * 1e6) / 1e6;
+  const segments = [];
+  for (let i = 0; i < result.contours.length; i += 6) {
+    const a = [0, 1, 2].map((k) => r(result.contours[i + k])).join(",");
+    const b = [3, 4, 5].map((k) => r(result.contours[i + k])).join(",");
+    segments.push(a < b ? a + " " + b : b + " " + a);
+  }
+  const areas = {};
+  for (const region of result.regions) {
+    const holes = region.holes.reduce((s, h) => s + Math.abs(area(h)), 0);
+    areas[region.colour] = r((areas[region.colour] || 0) + Math.abs(area(region.outer)) - holes);
+  }
+  return { segments: segments.sort(), areas, loops: result.closedLoops, open: result.openChains };
+}
+
+test("pieces that share a shape share its cut and draw exactly what cutting each one draws", () => {
+  const placements = [
+    { pos: [0, 0, 0], rot: [0, 0, 0] },
+    { pos: [9, 0, 0], rot: [0, 0, 0] },
+    { pos: [0, 5, 0], rot: [0, 0, Math.PI / 2] },
+    { pos: [3, -4, 0.4], rot: [0, 0, -0.7] },
+    { pos: [-6, 2, 0], rot: [0, 0, Math.PI] },
+  ];
+  const build = (unique) => {
+    const root = new THREE.Group();
+    for (const [i, place] of placements.entries()) {
+      const wall = makeObject(
+        "wall",
+        {
+          length: 4,
+          thickness: 0.2,
+          h: 2.7,
+          ...(i % 2 ? { layers: assemblyPreset("wall") } : {}),
+          openings: [{ id: "v" + i, kind: "window", offset: 1.5, width: 1.2, height: 1.2, sill: 0.9 }],
+        },
+        place,
+      );
+      root.add(buildObjectMesh(wall));
+    }
+    // A mirrored and a scaled copy of a plain box.
+    const mirrored = box([1, 2, 3], [20, 0, 1]);
+    mirrored.scale.set(-1, 1, 1);
+    const scaled = box([1, 2, 3], [25, 0, 0]);
+    scaled.scale.set(2, 0.5, 1);
+    root.add(mirrored, scaled);
+    if (unique) {
+      root.traverse((node) => {
+        if (!node.isMesh) return;
+        node.geometry = node.geometry.clone();
+        delete node.geometry.userData.box; // every piece a shape of its own
+      });
+    }
+    return root;
+  };
+  const planes = [
+    horizontal(1.5),
+    horizontal(0.4 + 2.7),
+    planeThrough([1, 0, 0], [1.1, 0, 0]),
+    planeThrough([0.6, 0.8, 0], [2, 1, 0]),
+  ];
+  for (const [i, plane] of planes.entries()) {
+    const shared = sectionCut(build(false), plane);
+    const alone = sectionCut(build(true), plane);
+    assert.deepEqual(picture(shared), picture(alone), "plane " + i);
+    assert.ok(shared.closedLoops > 0, "plane " + i + " cuts something");
+    // Level cuts meet every wall the same way; the vertical ones meet few walls, each its own way.
+    if (i < 2) assert.ok(shared.scanned < alone.scanned, "plane " + i + ": shared shapes are examined once");
+    else assert.ok(shared.scanned <= alone.scanned, "plane " + i);
+  }
+});
+
+test("a plan cut of many identical walls examines each shape once and stays within the budget", () => {
+  const root = new THREE.Group();
+  for (let i = 0; i < 400; i++) {
+    const wall = makeObject(
+      "wall",
+      {
+        length: 6,
+        thickness: 0.2,
+        h: 2.8,
+        layers: assemblyPreset("wall"),
+        openings: [{ id: "v" + i, kind: "window", offset: 1, width: 1.2, height: 1.2, sill: 0.9 }],
+      },
+      { pos: [(i % 20) * 7, Math.floor(i / 20) * 3, 0], rot: [0, 0, (i % 4) * (Math.PI / 2)] },
+    );
+    root.add(buildObjectMesh(wall));
+  }
+  const one = sectionCut(scene(root.children[0].clone()), horizontal(1.2));
+  const all = sectionCut(root, horizontal(1.2), 2000);
+  assert.equal(all.limited, false);
+  assert.equal(all.closedLoops, 400 * one.closedLoops);
+  assert.equal(all.contours.length, 400 * one.contours.length);
+  assert.ok(all.scanned <= one.scanned, "each distinct piece is cut once");
+});
+
+test("world placement is worked out from the nodes as they are now, through nested groups", () => {
+  const piece = box([2, 1, 1], [0, 0, 0.5]);
+  const group = new THREE.Group();
+  group.add(piece);
+  const root = scene(group);
+  root.updateMatrixWorld(true);
+  // Moved after the last matrix update: the cut follows the nodes, not their stale matrices.
+  group.position.set(10, 0, 0);
+  group.rotation.set(0, 0, Math.PI / 2);
+  piece.position.set(3, 0, 0.5);
+  const xs = (result) => {
+    const out = [];
+    for (let i = 0; i < result.contours.length; i += 3) out.push(result.contours[i]);
+    return [Math.min(...out), Math.max(...out)].map((x) => Math.round(x * 1e6) / 1e6);
+  };
+  const result = sectionCut(root, horizontal(0.5));
+  // The piece turned a quarter: 1 m wide along X, centred on x = 10.
+  assert.deepEqual(xs(result), [9.5, 10.5]);
+  assert.ok(Math.abs(fillArea(result) - 2) < 1e-9);
+  assert.deepEqual(xs(sectionCut(root, horizontal(0.5), undefined, { updateMatrices: false })), [9.5, 10.5]);
 });

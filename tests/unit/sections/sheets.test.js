@@ -208,3 +208,97 @@ test("edges beyond a cut stop at the plane and leave out what is above it", asyn
   assert.ok(Math.max(...heights) <= 1.5 + 0.2 + 1e-9, "nothing above the cut");
   assert.equal(segments.length, 8, "four bottom edges and four cut-back vertical edges");
 });
+
+test("plan edges in line are joined; gaps, other colours and other styles stay apart", async () => {
+  const { joinCollinear } = await import("../../../web/src/geometry/sections/plan-sheet.js");
+  const dashed = { color: "#ff0000", width: 0.3, style: "dashed" };
+  const ink = "#263747";
+  const rows = [
+    [
+      "touching pieces of one face",
+      [
+        [0, 0, 1, 0],
+        [1, 0, 2.5, 0],
+      ],
+      [[0, 0, 2.5, 0]],
+    ],
+    [
+      "overlapping and reversed",
+      [
+        [0, 0, 2, 0],
+        [3, 0, 1, 0],
+      ],
+      [[0, 0, 3, 0]],
+    ],
+    [
+      "repeated (top and bottom of a wall)",
+      [
+        [0, 1, 4, 1],
+        [0, 1, 4, 1],
+      ],
+      [[0, 1, 4, 1]],
+    ],
+    [
+      "a gap keeps two lines",
+      [
+        [0, 0, 1, 0],
+        [1.5, 0, 2, 0],
+      ],
+      [
+        [0, 0, 1, 0],
+        [1.5, 0, 2, 0],
+      ],
+    ],
+    [
+      "parallel lines a millimetre apart",
+      [
+        [0, 0, 1, 0],
+        [0, 0.001, 1, 0.001],
+      ],
+      [
+        [0, 0, 1, 0],
+        [0, 0.001, 1, 0.001],
+      ],
+    ],
+    [
+      "vertical on paper",
+      [
+        [2, 3, 2, 1],
+        [2, 0, 2, 1],
+      ],
+      [[2, 0, 2, 3]],
+    ],
+    [
+      "oblique",
+      [
+        [0, 0, 1, 1],
+        [2, 2, 1, 1],
+      ],
+      [[0, 0, 2, 2]],
+    ],
+  ];
+  const norm = (list) =>
+    list
+      .map(([a1, b1, a2, b2]) => {
+        const p = [a1, b1].map((x) => x.toFixed(6)).join(",");
+        const q = [a2, b2].map((x) => x.toFixed(6)).join(",");
+        return p < q ? p + " " + q : q + " " + p;
+      })
+      .sort();
+  for (const [name, input, expected] of rows) {
+    const joined = joinCollinear(input.map((s) => [...s, ink, null]));
+    assert.deepEqual(norm(joined), norm(expected), name);
+  }
+  const mixed = joinCollinear([
+    [0, 0, 1, 0, ink, null],
+    [1, 0, 2, 0, "#ff8800", null],
+    [2, 0, 3, 0, ink, dashed],
+    [3, 0, 4, 0, ink, dashed],
+  ]);
+  assert.equal(mixed.length, 3, "colour and style split a line");
+  assert.deepEqual(
+    mixed.find((s) => s[5] === dashed).slice(0, 4),
+    [2, 0, 4, 0],
+    "the dashed pieces join and keep their style",
+  );
+});

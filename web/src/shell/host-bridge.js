@@ -4,6 +4,16 @@ import { base64ToBytes } from "../model/storage/index.js";
 export const MAX_HOST_FILE_BYTES = 40 * 1024 * 1024;
 const CHUNKS_PER_YIELD = 8;
 
+// Operations that feature modules offer to the host, by name; they join `window.app` whenever it
+// is made, so the order of installation does not matter.
+const offered = new Map();
+
+/** Offers `fn` to the host as `window.app[name]`: it returns or throws as it does for the page. */
+export function offerHostOperation(name, fn) {
+  offered.set(name, fn);
+  if (globalThis.window?.app) window.app[name] = fn;
+}
+
 const nextTask = () => new Promise((resolve) => setTimeout(resolve, 0));
 
 /**
@@ -70,4 +80,5 @@ export function installHostBridge(editor) {
       );
     },
   };
+  for (const [name, fn] of offered) window.app[name] = fn;
 }

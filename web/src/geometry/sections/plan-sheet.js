@@ -20,6 +20,9 @@ import {
 } from "./sheet-common.js";
 
 export const MAX_PLAN_SEGMENTS = 100000;
+// Edges gathered before joining: far more than any sheet draws, but a bound on the memory used.
+const MAX_GATHERED_SEGMENTS = 20 * MAX_PLAN_SEGMENTS;
+const JOIN_TOLERANCE = 1e-7; // metres: ends this close continue one line
 const DEFAULT_SEGMENT_COLOUR = "#263747";
 const VIEWS = {
   plan: { project: (p) => [p[0], p[1]], name: "PLANTA" },
@@ -85,6 +88,61 @@ function objectSegments(root, push) {
 }
 
 /**
+ * Joins segments of one colour and style that lie on one line and overlap or touch into single
+ * segments; repeated segments vanish in the join.
+ * @param {Array<[number, number, number, number, string, object|null]>} segments
+ */
+export function joinCollinear(segments) {
+  const lines = new Map();
+  for (const segment of segments) {
+    const [a1, b1, a2, b2, colour, style] = segment;
+    let dx = a2 - a1;
+    let dy = b2 - b1;
+    const length = Math.hypot(dx, dy);
+    dx /= length;
+    dy /= length;
+    // One direction per line: pointing to +a, or to +b when vertical on paper.
+    if (dx < -1e-12 || (Math.abs(dx) <= 1e-12 && dy < 0)) {
+      dx = -dx;
+      dy = -dy;
+    }
+    const offset = dx * b1 - dy * a1;
+    const key =
+      Math.round(dx * 1e9) +
+      " " +
+      Math.round(dy * 1e9) +
+      " " +
+      Math.round(offset / JOIN_TOLERANCE) +
+      " " +
+      colour +
+      " " +
+      (style ? style.color + style.width + style.style : "");
+    const t1 = dx * a1 + dy * b1;
+    const t2 = dx * a2 + dy * b2;
+    const run = t1 <= t2 ? [t1, a1, b1, t2, a2, b2] : [t2, a2, b2, t1, a1, b1];
+    let line = lines.get(key);
+    if (!line) lines.set(key, (line = { colour, style, runs: [] }));
+    line.runs.push(run);
+  }
+  const out = [];
+  for (const { colour, style, runs } of lines.values()) {
+    runs.sort((p, q) => p[0] - q[0]);
+    let current = runs[0].slice();
+    for (let i = 1; i < runs.length; i++) {
+      const run = runs[i];
+      if (run[0] <= current[3] + JOIN_TOLERANCE) {
+        if (run[3] > current[3]) current.splice(3, 3, run[3], run[4], run[5]);
+      } else {
+        out.push([current[1], current[2], current[4], current[5], colour, style]);
+        current = run.slice();
+      }
+    }
+    out.push([current[1], current[2], current[4], current[5], colour, style]);
+  }
+  return out;
+}
+
+/**
  * @param {object} doc the project document
  * @param {object[]} [objects] top-level objects to draw (default all)
  * @param {Partial<typeof PLAN_DEFAULTS> & {title?: string}} [options]
@@ -97,10 +155,10 @@ export function planSheet(doc, objects = doc.objects, options = {}) {
   const [P, Q] = page;
   const { project, name: viewName } = VIEWS[o.view];
   const hiddenLayers = new Set(doc.layers.filter((l) => l.visible === false).map((l) => l.id));
-  const segments = []; // [a1, b1, a2, b2, colour, style]
-  const seen = new Set();
+  let gathered = []; // [a1, b1, a2, b2, colour, style]
   const labels = [];
   const points = [];
+  const tooComplex = () => new Error("Plano demasiado complejo: oculta capas o exporta una selección.");
 
   for (const object of objects) {
     if (!object || object.visible === false || object.creator09 === true || hiddenLayers.has(object.layer)) continue;
@@ -113,17 +171,8 @@ export function planSheet(doc, objects = doc.objects, options = {}) {
       const [a1, b1] = project([x1, y1, z1]);
       const [a2, b2] = project([x2, y2, z2]);
       if (Math.hypot(a2 - a1, b2 - b1) < 1e-7) return;
-      // Edges that fall on each other in the projection (a wall's top and bottom) are drawn once.
-      const k1 = Math.round(a1 * 1e4) + "," + Math.round(b1 * 1e4);
-      const k2 = Math.round(a2 * 1e4) + "," + Math.round(b2 * 1e4);
-      const key = (k1 < k2 ? k1 + " " + k2 : k2 + " " + k1) + " " + colour + " " + (style ? JSON.stringify(style) : "");
-      if (seen.has(key)) return;
-      seen.add(key);
-      if (segments.length >= MAX_PLAN_SEGMENTS) {
-        throw new Error("Plano demasiado complejo: oculta capas o exporta una selección.");
-      }
-      segments.push([a1, b1, a2, b2, colour, style]);
-      points.push([a1, b1], [a2, b2]);
+      if (gathered.length >= MAX_GATHERED_SEGMENTS) throw tooComplex();
+      gathered.push([a1, b1, a2, b2, colour, style]);
     });
     if (isDimension) {
       const layout = dimensionLayout(object.params);
@@ -133,6 +182,12 @@ export function planSheet(doc, objects = doc.objects, options = {}) {
       points.push([a, b]);
     }
   }
+  // Edges that fall on each other in the projection (a wall's top and bottom) are drawn once, and
+  // the edges of pieces in line (a wall's face across its openings) as one line.
+  const segments = joinCollinear(gathered);
+  gathered = null;
+  if (segments.length > MAX_PLAN_SEGMENTS) throw tooComplex();
+  for (const [a1, b1, a2, b2] of segments) points.push([a1, b1], [a2, b2]);
   if (!segments.length && !labels.length) throw new Error("No hay geometría visible para la lámina.");
   const place = placeDrawing(
     points,

@@ -45,16 +45,6 @@ export function liftPoint(frame, x, y, lift = LIFT) {
   ];
 }
 
-/** Appends the lifted 3D point of a 2D plane point to a flat list. */
-function pushLifted(out, frame, [x, y]) {
-  const { origin: o, u, v, n } = frame;
-  out.push(
-    o[0] + x * u[0] + y * v[0] + LIFT * n[0],
-    o[1] + x * u[1] + y * v[1] + LIFT * n[1],
-    o[2] + x * u[2] + y * v[2] + LIFT * n[2],
-  );
-}
-
 /** True when every material of the mesh is see-through glass. */
 function isGlass(mesh) {
   const materials = Array.isArray(mesh.material) ? mesh.material : [mesh.material];
@@ -76,54 +66,169 @@ function colourOf(mesh) {
   return entry;
 }
 
-/** Visible meshes under `node` in order, leaving out hidden subtrees and section overlays. */
-function visibleMeshes(node, out) {
-  if (!node.visible || node.userData?.sectionOverlay) return;
-  if (node.isMesh && node.geometry?.attributes?.position) out.push(node);
-  for (const child of node.children) visibleMeshes(child, out);
+const IDENTITY = new Float64Array([1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1]);
+
+/** True when a node's own transform is the identity (most pieces sit in their object's frame). */
+function identityTransform(node) {
+  const { position: p, quaternion: q, scale: s } = node;
+  return (
+    p.x === 0 &&
+    p.y === 0 &&
+    p.z === 0 &&
+    q.x === 0 &&
+    q.y === 0 &&
+    q.z === 0 &&
+    q.w === 1 &&
+    s.x === 1 &&
+    s.y === 1 &&
+    s.z === 1
+  );
 }
 
-// Scratch space of `cutMesh`, grown as needed: a cut allocates nothing per vertex or triangle.
-let world = new Float64Array(3 * 1024);
-let dist = new Float64Array(1024);
+/**
+ * The world matrix elements of `node` from its parent's (what `updateMatrixWorld` computes). A
+ * node that does not move within its parent (most pieces sit in their object's frame) shares its
+ * parent's elements; any other node gets them written into its own `matrixWorld`.
+ */
+function worldOf(node, parentWorld) {
+  if (node.matrixAutoUpdate) {
+    if (identityTransform(node)) return parentWorld;
+    node.matrix.compose(node.position, node.quaternion, node.scale);
+  }
+  const out = node.matrixWorld.elements;
+  const a = parentWorld;
+  const b = node.matrix.elements;
+  for (let col = 0; col < 4; col++) {
+    const b0 = b[4 * col];
+    const b1 = b[4 * col + 1];
+    const b2 = b[4 * col + 2];
+    const b3 = b[4 * col + 3];
+    for (let row = 0; row < 4; row++)
+      out[4 * col + row] = a[row] * b0 + a[4 + row] * b1 + a[8 + row] * b2 + a[12 + row] * b3;
+  }
+  return out;
+}
 
 /**
- * Cuts the triangles of one mesh: 2D segments (x0, y0, x1, y1 …) in the plane frame, appended to
- * `segments`. Each crossing point is interpolated from the edge's end below the plane towards
- * the one above, so the two triangles sharing an edge (even through duplicated vertices) produce
- * the same point bit for bit and their segments meet exactly.
+ * Calls `visit(mesh, world)` for the visible meshes under `root` in order, with the elements of
+ * the mesh's world matrix, leaving out hidden subtrees and section overlays; a visit returning
+ * false ends the walk. With `updateMatrices` the world matrices are worked out on the way down
+ * (only for the nodes walked, and not stored for pieces that share their parent's); otherwise
+ * each node's `matrixWorld` is taken as it is.
+ */
+export function forEachVisibleMesh(root, updateMatrices, visit) {
+  let going = true;
+  const walk = (node, parentWorld) => {
+    if (!node.visible || node.userData.sectionOverlay) return;
+    const children = node.children;
+    const mesh = node.isMesh === true;
+    // Leaves that are not meshes (outlines, labels) hold nothing to cut: not even their matrix.
+    if (!mesh && children.length === 0) return;
+    const world = updateMatrices ? worldOf(node, parentWorld) : node.matrixWorld.elements;
+    if (mesh && node.geometry?.attributes?.position && visit(node, world) === false) going = false;
+    for (let i = 0; i < children.length && going; i++) walk(children[i], world);
+  };
+  walk(root, root.parent && updateMatrices ? root.parent.matrixWorld.elements : IDENTITY);
+}
+
+// Identity of a geometry's shape: boxes of one size are one shape wherever they sit (their corner
+// goes into the placement); any other geometry is a shape of its own.
+const SHAPE = Symbol("cut shape"); // not copied by clone(): a copy is told apart until measured
+let boxShapes = new Map();
+let nextShape = 1;
+
+function shapeOf(geometry) {
+  let id = geometry[SHAPE];
+  if (id === undefined) {
+    const box = geometry.userData.box;
+    if (box && !geometry.morphAttributes?.position) {
+      const key = `${box[3] - box[0]},${box[4] - box[1]},${box[5] - box[2]}`;
+      if (boxShapes.size > 100000) boxShapes = new Map();
+      id = boxShapes.get(key);
+      if (id === undefined) boxShapes.set(key, (id = nextShape++));
+    } else id = nextShape++;
+    geometry[SHAPE] = id;
+  }
+  return id;
+}
+
+/**
+ * The cut of one shape by one plane in the shape's own frame, worked out once and shared by
+ * every mesh that places the same shape the same way against the plane: 2D points of the plane's
+ * own frame, merged contour segments and filled regions with their triangles.
+ */
+function cutShape(geometry, corner, nl, cl, budgetLeft) {
+  const length = Math.hypot(nl[0], nl[1], nl[2]);
+  const unit = [nl[0] / length, nl[1] / length, nl[2] / length];
+  const origin = unit.map((c) => (-cl / length) * c);
+  const a = Math.abs(unit[2]) < 0.9 ? [0, 0, 1] : [0, 1, 0];
+  const u = normalise(cross(a, unit));
+  const v = normalise(cross(unit, u));
+  // Distances are taken with the unnormalised normal, so they are world distances; 2D tolerances
+  // follow the shape's scale.
+  const tolerance = EPSILON / length;
+  const segments = [];
+  const cut = cutTriangles(geometry, corner, nl, cl, { origin, u, v }, tolerance, budgetLeft, segments);
+  const result = {
+    frame: { origin, u, v },
+    examined: cut.examined,
+    over: cut.over,
+    contour: [],
+    regions: [],
+    closedLoops: 0,
+    openChains: 0,
+  };
+  if (cut.over || !segments.length) return result;
+  const { points, pairs } = weldSegments(segments, tolerance);
+  const chains = chainsOf(points, pairs, tolerance);
+  result.contour = chains.contour;
+  result.closedLoops = chains.rings.length;
+  result.openChains = chains.openChains;
+  if (!chains.rings.length) return result;
+  for (const region of fillRegions(nestRings(chains.rings))) {
+    const tris = triangulateRegion(region);
+    if (!tris.length) continue;
+    const rings = [region.outer, ...region.holes];
+    const flat = [];
+    for (const ring of rings) for (const [x, y] of ring) flat.push(x, y);
+    result.regions.push({ flat, sizes: rings.map((r) => r.length), tris });
+  }
+  return result;
+}
+
+/**
+ * Cuts the triangles of a geometry (its vertices moved by −corner) with the plane nl·p + cl = 0:
+ * 2D segments (x0, y0, x1, y1 …) in the given frame, appended to `segments`. Each crossing point is
+ * interpolated from the edge's end below the plane towards the one above, so the two triangles
+ * sharing an edge (even through duplicated vertices) produce the same point bit for bit and their
+ * segments meet exactly.
  * @returns {{examined: number, over: boolean}}
  */
-function cutMesh(mesh, frame, budgetLeft, segments) {
-  const geometry = mesh.geometry;
+function cutTriangles(geometry, corner, nl, cl, frame, tolerance, budgetLeft, segments) {
   const pos = geometry.attributes.position;
   const index = geometry.index ? geometry.index.array : null;
-  const m = mesh.matrixWorld.elements;
-  const { n, constant, origin: o, u, v } = frame;
+  const [n0, n1, n2] = nl;
+  const { origin: o, u, v } = frame;
+  const [c0, c1, c2] = corner;
   const vertexCount = pos.count;
   if (dist.length < vertexCount) {
     dist = new Float64Array(vertexCount * 2);
-    world = new Float64Array(vertexCount * 6);
+    local = new Float64Array(vertexCount * 6);
   }
-  // World coordinates and distance of every vertex, computed once.
   const plain = !pos.isInterleavedBufferAttribute && !pos.normalized && pos.itemSize === 3;
   const array = pos.array;
   for (let i = 0; i < vertexCount; i++) {
-    const x = plain ? array[3 * i] : pos.getX(i);
-    const y = plain ? array[3 * i + 1] : pos.getY(i);
-    const z = plain ? array[3 * i + 2] : pos.getZ(i);
-    const wx = m[0] * x + m[4] * y + m[8] * z + m[12];
-    const wy = m[1] * x + m[5] * y + m[9] * z + m[13];
-    const wz = m[2] * x + m[6] * y + m[10] * z + m[14];
-    world[3 * i] = wx;
-    world[3 * i + 1] = wy;
-    world[3 * i + 2] = wz;
-    dist[i] = n[0] * wx + n[1] * wy + n[2] * wz + constant;
+    const x = (plain ? array[3 * i] : pos.getX(i)) - c0;
+    const y = (plain ? array[3 * i + 1] : pos.getY(i)) - c1;
+    const z = (plain ? array[3 * i + 2] : pos.getZ(i)) - c2;
+    local[3 * i] = x;
+    local[3 * i + 1] = y;
+    local[3 * i + 2] = z;
+    dist[i] = n0 * x + n1 * y + n2 * z + cl;
   }
   const triangleCount = index ? Math.floor(index.length / 3) : Math.floor(vertexCount / 3);
   const e2 = EPSILON * EPSILON;
   let examined = 0;
-  // Up to three collected points of the current triangle, in 2D.
   let x0 = 0;
   let y0 = 0;
   let x1 = 0;
@@ -151,26 +256,26 @@ function cutMesh(mesh, frame, budgetLeft, segments) {
       let y;
       let z;
       if (Math.abs(da) <= EPSILON) {
-        x = world[3 * a];
-        y = world[3 * a + 1];
-        z = world[3 * a + 2];
+        x = local[3 * a];
+        y = local[3 * a + 1];
+        z = local[3 * a + 2];
       } else if (da * db < -e2) {
         const p = da < 0 ? a : b;
         const q = da < 0 ? b : a;
         const dp = da < 0 ? da : db;
         const dq = da < 0 ? db : da;
         const f = dp / (dp - dq);
-        x = world[3 * p] + (world[3 * q] - world[3 * p]) * f;
-        y = world[3 * p + 1] + (world[3 * q + 1] - world[3 * p + 1]) * f;
-        z = world[3 * p + 2] + (world[3 * q + 2] - world[3 * p + 2]) * f;
+        x = local[3 * p] + (local[3 * q] - local[3 * p]) * f;
+        y = local[3 * p + 1] + (local[3 * q + 1] - local[3 * p + 1]) * f;
+        z = local[3 * p + 2] + (local[3 * q + 2] - local[3 * p + 2]) * f;
       } else continue;
       const dx = x - o[0];
       const dy = y - o[1];
       const dz = z - o[2];
       const px = dx * u[0] + dy * u[1] + dz * u[2];
       const py = dx * v[0] + dy * v[1] + dz * v[2];
-      if (found >= 1 && Math.hypot(px - x0, py - y0) <= EPSILON) continue;
-      if (found >= 2 && Math.hypot(px - x1, py - y1) <= EPSILON) continue;
+      if (found >= 1 && Math.hypot(px - x0, py - y0) <= tolerance) continue;
+      if (found >= 2 && Math.hypot(px - x1, py - y1) <= tolerance) continue;
       if (found === 0) {
         x0 = px;
         y0 = py;
@@ -181,17 +286,21 @@ function cutMesh(mesh, frame, budgetLeft, segments) {
       found += 1;
     }
     if (found !== 2) continue;
-    if (Math.hypot(x1 - x0, y1 - y0) < EPSILON) continue;
+    if (Math.hypot(x1 - x0, y1 - y0) < tolerance) continue;
     segments.push(x0, y0, x1, y1);
   }
   return { examined, over: false };
 }
 
+// Scratch space of `cutTriangles`, grown as needed: a cut allocates nothing per vertex or triangle.
+let local = new Float64Array(3 * 1024);
+let dist = new Float64Array(1024);
+
 /**
- * Welds 2D segments on the ε grid: nodes by rounded key, segments as node pairs without
+ * Welds 2D segments on the tolerance grid: nodes by rounded key, segments as node pairs without
  * degenerate or repeated ones.
  */
-export function weldSegments(raw) {
+export function weldSegments(raw, tolerance = EPSILON) {
   const points = [];
   const pairs = [];
   const seen = new Set();
@@ -201,8 +310,8 @@ export function weldSegments(raw) {
   const kx = [];
   const ky = [];
   const node = (x, y) => {
-    const rx = Math.round(x / EPSILON);
-    const ry = Math.round(y / EPSILON);
+    const rx = Math.round(x / tolerance);
+    const ry = Math.round(y / tolerance);
     if (small) {
       for (let i = 0; i < kx.length; i++) if (kx[i] === rx && ky[i] === ry) return i;
       kx.push(rx);
@@ -231,125 +340,290 @@ export function weldSegments(raw) {
   return { points, pairs };
 }
 
+/** Open chain points without the interior ones that lie on the line of their neighbours. */
+function straighten(chain, tolerance) {
+  const kept = [chain[0]];
+  for (let i = 1; i + 1 < chain.length; i++) {
+    const a = kept[kept.length - 1];
+    const b = chain[i];
+    const c = chain[i + 1];
+    const cross = (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]);
+    const onward = (b[0] - a[0]) * (c[0] - b[0]) + (b[1] - a[1]) * (c[1] - b[1]) > 0;
+    if (Math.abs(cross) > tolerance * tolerance || !onward) kept.push(b);
+  }
+  kept.push(chain[chain.length - 1]);
+  return kept;
+}
+
+/**
+ * Rings, open chains and the contour of one shape's welded segments. The contour draws every
+ * welded segment, but runs of collinear segments through points where only they meet are drawn as
+ * one (a face split in two triangles gives one line, not two).
+ * @returns {{rings: number[][][], openChains: number, contour: number[]}}
+ */
+function chainsOf(points, pairs, tolerance) {
+  const rings = [];
+  const contour = [];
+  let openChains = 0;
+  const draw = (chain, closed) => {
+    for (let i = 0; i + 1 < chain.length; i++) contour.push(chain[i][0], chain[i][1], chain[i + 1][0], chain[i + 1][1]);
+    if (closed) contour.push(chain[chain.length - 1][0], chain[chain.length - 1][1], chain[0][0], chain[0][1]);
+  };
+  for (const chain of walkChains(points.length, pairs)) {
+    const nodes = chain.nodes.map((id) => points[id]);
+    if (!chain.closed || nodes.length < 3) {
+      openChains += 1;
+      draw(chain.closed ? nodes : straighten(nodes, tolerance), chain.closed);
+      continue;
+    }
+    const ring = dropCollinear(nodes, tolerance);
+    if (ring.length < 3 || Math.abs(ringArea(ring)) <= tolerance * tolerance) {
+      draw(nodes, true);
+      continue;
+    }
+    rings.push(ring);
+    draw(ring, true);
+  }
+  return { rings, openChains, contour };
+}
+
 /**
  * Rings and counts of one mesh's welded segments.
  * @returns {{rings: number[][][], closedLoops: number, openChains: number}}
  */
-export function ringsOf(points, pairs) {
-  const rings = [];
-  let closedLoops = 0;
-  let openChains = 0;
-  for (const chain of walkChains(points.length, pairs)) {
-    if (!chain.closed || chain.nodes.length < 3) {
-      openChains += 1;
-      continue;
-    }
-    const ring = dropCollinear(chain.nodes.map((id) => points[id]));
-    if (ring.length < 3 || Math.abs(ringArea(ring)) <= EPSILON * EPSILON) continue;
-    rings.push(ring);
-    closedLoops += 1;
+export function ringsOf(points, pairs, tolerance = EPSILON) {
+  const { rings, openChains } = chainsOf(points, pairs, tolerance);
+  return { rings, closedLoops: rings.length, openChains };
+}
+
+/**
+ * The 2D map from a shape's plane frame to the cut plane's frame for one placement (world matrix
+ * elements `e`, shape corner `corner`): x' = m[0]·x + m[1]·y + m[2], y' = m[3]·x + m[4]·y + m[5].
+ */
+function placement(e, corner, shapeFrame, frame, m) {
+  const { origin: so, u: su, v: sv } = shapeFrame;
+  const { origin: o, u, v } = frame;
+  const bx = so[0] + corner[0];
+  const by = so[1] + corner[1];
+  const bz = so[2] + corner[2];
+  const wx = e[0] * bx + e[4] * by + e[8] * bz + e[12] - o[0];
+  const wy = e[1] * bx + e[5] * by + e[9] * bz + e[13] - o[1];
+  const wz = e[2] * bx + e[6] * by + e[10] * bz + e[14] - o[2];
+  const ux = e[0] * su[0] + e[4] * su[1] + e[8] * su[2];
+  const uy = e[1] * su[0] + e[5] * su[1] + e[9] * su[2];
+  const uz = e[2] * su[0] + e[6] * su[1] + e[10] * su[2];
+  const vx = e[0] * sv[0] + e[4] * sv[1] + e[8] * sv[2];
+  const vy = e[1] * sv[0] + e[5] * sv[1] + e[9] * sv[2];
+  const vz = e[2] * sv[0] + e[6] * sv[1] + e[10] * sv[2];
+  m[0] = ux * u[0] + uy * u[1] + uz * u[2];
+  m[1] = vx * u[0] + vy * u[1] + vz * u[2];
+  m[2] = wx * u[0] + wy * u[1] + wz * u[2];
+  m[3] = ux * v[0] + uy * v[1] + uz * v[2];
+  m[4] = vx * v[0] + vy * v[1] + vz * v[2];
+  m[5] = wx * v[0] + wy * v[1] + wz * v[2];
+  return m;
+}
+
+/** Appends the lifted 3D points of a shape's 2D points (flat x, y list) placed by `m`. */
+function pushPlaced(flat, m, frame, out) {
+  const { origin: o, u, v, n } = frame;
+  const lx = o[0] + LIFT * n[0];
+  const ly = o[1] + LIFT * n[1];
+  const lz = o[2] + LIFT * n[2];
+  const array = out.room((flat.length / 2) * 3);
+  let k = out.length;
+  for (let i = 0; i < flat.length; i += 2) {
+    const x = flat[i];
+    const y = flat[i + 1];
+    const X = m[0] * x + m[1] * y + m[2];
+    const Y = m[3] * x + m[4] * y + m[5];
+    array[k++] = lx + X * u[0] + Y * v[0];
+    array[k++] = ly + X * u[1] + Y * v[1];
+    array[k++] = lz + X * u[2] + Y * v[2];
   }
-  return { rings, closedLoops, openChains };
+  out.length = k;
+}
+
+const NO_CORNER = Object.freeze([0, 0, 0]);
+
+/** A flat list of numbers written in place, grown by doubling (a large cut writes millions). */
+class FlatList {
+  constructor(Type) {
+    this.array = new Type(4096);
+    this.length = 0;
+  }
+
+  /** Makes room for `count` more values and returns the array to write them into. */
+  room(count) {
+    if (this.length + count > this.array.length) {
+      const grown = new this.array.constructor(Math.max(2 * this.array.length, this.length + count));
+      grown.set(this.array.subarray(0, this.length));
+      this.array = grown;
+    }
+    return this.array;
+  }
+
+  push3(a, b, c) {
+    const array = this.room(3);
+    array[this.length] = a;
+    array[this.length + 1] = b;
+    array[this.length + 2] = c;
+    this.length += 3;
+  }
+
+  values() {
+    return this.array.slice(0, this.length);
+  }
 }
 
 /**
  * Intersects the visible meshes under `root` with a plane.
+ *
+ * Meshes that place one shape the same way against the plane (the repeated pieces of walls,
+ * copies of a component) share one cut of that shape, moved into place; only the triangles of
+ * shapes actually cut count against the budget.
  * @param {import("three").Object3D} root
  * @param {{normal: number[]|{x: number, y: number, z: number}, constant: number}} plane
  * @param {number} [budget] triangles examined at most
- * @param {{hatchOf?: (mesh: import("three").Mesh) => string}} [options] the hatch class of a mesh
+ * @param {{hatchOf?: (mesh: import("three").Mesh) => string, updateMatrices?: boolean}} [options]
+ *   the hatch class of a mesh; false when world matrices are known to be current
  */
 export function sectionCut(root, plane, budget = DEFAULT_BUDGET, { hatchOf = meshHatch, updateMatrices = true } = {}) {
   const frame = planeFrame(plane);
-  // The viewer keeps world matrices current (it draws and merges from them); others need them made.
-  if (updateMatrices) root.updateMatrixWorld(true);
-  const meshes = [];
-  visibleMeshes(root, meshes);
-  const positions = [];
-  const indices = [];
-  const colors = [];
-  const contours = [];
-  const triangleHatch = [];
-  const regions = [];
+  const positions = new FlatList(Float64Array);
+  const indices = new FlatList(Uint32Array);
+  const colors = new FlatList(Float32Array);
+  const contours = new FlatList(Float64Array);
+  const triangleHatch = new FlatList(Uint8Array);
+  const map = new Float64Array(6);
+  const placedRegions = []; // shape region, colour, hatch, six map terms, …: rings made on demand
   let closedLoops = 0;
   let openChains = 0;
   let scanned = 0;
   let limited = false;
-  const { n } = frame;
-  const segments = [];
+  const { n, constant } = frame;
+  const [n0, n1, n2] = n;
+  const shared = new Map(); // shape id → [[nl0, nl1, nl2, cl, cut], …]
 
-  for (const mesh of meshes) {
-    if (limited) break;
-    if (isGlass(mesh)) continue;
+  forEachVisibleMesh(root, updateMatrices, (mesh, e) => {
+    if (limited || isGlass(mesh)) return;
     const geometry = mesh.geometry;
-    if (!geometry.boundingBox) geometry.computeBoundingBox();
-    const bb = geometry.boundingBox;
-    if (bb.isEmpty()) continue;
+    const box = geometry.userData.box;
+    let bx0;
+    let by0;
+    let bz0;
+    let bx1;
+    let by1;
+    let bz1;
+    if (box) [bx0, by0, bz0, bx1, by1, bz1] = box;
+    else {
+      if (!geometry.boundingBox) geometry.computeBoundingBox();
+      const bb = geometry.boundingBox;
+      if (bb.isEmpty()) return;
+      ({ x: bx0, y: by0, z: bz0 } = bb.min);
+      ({ x: bx1, y: by1, z: bz1 } = bb.max);
+    }
     // The world box of the local box, without building it: centre moved, half sizes through |M|.
-    const e = mesh.matrixWorld.elements;
-    const lx = (bb.min.x + bb.max.x) / 2;
-    const ly = (bb.min.y + bb.max.y) / 2;
-    const lz = (bb.min.z + bb.max.z) / 2;
-    const hx0 = (bb.max.x - bb.min.x) / 2;
-    const hy0 = (bb.max.y - bb.min.y) / 2;
-    const hz0 = (bb.max.z - bb.min.z) / 2;
+    const lx = (bx0 + bx1) / 2;
+    const ly = (by0 + by1) / 2;
+    const lz = (bz0 + bz1) / 2;
+    const hx0 = (bx1 - bx0) / 2;
+    const hy0 = (by1 - by0) / 2;
+    const hz0 = (bz1 - bz0) / 2;
     const cx = e[0] * lx + e[4] * ly + e[8] * lz + e[12];
     const cy = e[1] * lx + e[5] * ly + e[9] * lz + e[13];
     const cz = e[2] * lx + e[6] * ly + e[10] * lz + e[14];
     const hx = Math.abs(e[0]) * hx0 + Math.abs(e[4]) * hy0 + Math.abs(e[8]) * hz0;
     const hy = Math.abs(e[1]) * hx0 + Math.abs(e[5]) * hy0 + Math.abs(e[9]) * hz0;
     const hz = Math.abs(e[2]) * hx0 + Math.abs(e[6]) * hy0 + Math.abs(e[10]) * hz0;
-    const r = Math.abs(n[0]) * hx + Math.abs(n[1]) * hy + Math.abs(n[2]) * hz;
-    const s = n[0] * cx + n[1] * cy + n[2] * cz + frame.constant;
+    const r = Math.abs(n0) * hx + Math.abs(n1) * hy + Math.abs(n2) * hz;
+    const s = n0 * cx + n1 * cy + n2 * cz + constant;
     // A box that only touches the plane is still cut: its faces lying in the plane add nothing,
     // but the faces meeting them give the outline of what touches the plane.
-    if (s - r > EPSILON || s + r < -EPSILON) continue;
+    if (s - r > EPSILON || s + r < -EPSILON) return;
 
-    segments.length = 0;
-    const cut = cutMesh(mesh, frame, budget - scanned, segments);
-    scanned += cut.examined;
-    if (cut.over) {
-      limited = true;
-      break;
+    // The plane in the shape's frame: world distance = nl·p + cl for a shape point p.
+    const corner = box ? box : NO_CORNER;
+    const nl0 = e[0] * n0 + e[1] * n1 + e[2] * n2;
+    const nl1 = e[4] * n0 + e[5] * n1 + e[6] * n2;
+    const nl2 = e[8] * n0 + e[9] * n1 + e[10] * n2;
+    const cl = n0 * e[12] + n1 * e[13] + n2 * e[14] + constant + nl0 * corner[0] + nl1 * corner[1] + nl2 * corner[2];
+    if (!(Math.hypot(nl0, nl1, nl2) > 1e-12)) return; // flattened along the normal: nothing to cut
+    const id = shapeOf(geometry);
+    let entries = shared.get(id);
+    if (!entries) shared.set(id, (entries = []));
+    let cut = null;
+    for (const entry of entries) {
+      if (entry[0] === nl0 && entry[1] === nl1 && entry[2] === nl2 && entry[3] === cl) {
+        cut = entry[4];
+        break;
+      }
     }
-    if (!segments.length) continue;
-    const { points, pairs } = weldSegments(segments);
-    for (let i = 0; i < pairs.length; i++) pushLifted(contours, frame, points[pairs[i]]);
-    const mine = ringsOf(points, pairs);
-    closedLoops += mine.closedLoops;
-    openChains += mine.openChains;
-    if (!mine.rings.length) continue;
+    if (!cut) {
+      cut = cutShape(geometry, corner, [nl0, nl1, nl2], cl, budget - scanned);
+      scanned += cut.examined;
+      if (cut.over) {
+        limited = true;
+        return;
+      }
+      if (entries.length < 16) entries.push([nl0, nl1, nl2, cl, cut]);
+    }
+    if (!cut.contour.length) return;
+    placement(e, corner, cut.frame, frame, map);
+    pushPlaced(cut.contour, map, frame, contours);
+    closedLoops += cut.closedLoops;
+    openChains += cut.openChains;
+    if (!cut.regions.length) return;
     const [colour, cr, cg, cb] = colourOf(mesh);
     const hatch = hatchOf(mesh);
     const hatchId = hatchIndex(hatch);
-    for (const region of fillRegions(nestRings(mine.rings))) {
-      const tris = triangulateRegion(region);
-      if (!tris.length) continue;
-      regions.push({ outer: region.outer, holes: region.holes, colour, hatch });
+    for (const region of cut.regions) {
+      placedRegions.push(region, colour, hatch, map[0], map[1], map[2], map[3], map[4], map[5]);
       const base = positions.length / 3;
-      for (const ring of [region.outer, ...region.holes]) {
-        for (const point of ring) {
-          pushLifted(positions, frame, point);
-          colors.push(cr, cg, cb);
-        }
-      }
-      for (let i = 0; i < tris.length; i += 3) {
-        indices.push(base + tris[i], base + tris[i + 1], base + tris[i + 2]);
-        triangleHatch.push(hatchId);
-      }
+      pushPlaced(region.flat, map, frame, positions);
+      for (let i = 0; i < region.flat.length; i += 2) colors.push3(cr, cg, cb);
+      const tris = region.tris;
+      const out = indices.room(tris.length);
+      for (let i = 0; i < tris.length; i++) out[indices.length + i] = base + tris[i];
+      indices.length += tris.length;
+      const hatches = triangleHatch.room(tris.length / 3);
+      hatches.fill(hatchId, triangleHatch.length, triangleHatch.length + tris.length / 3);
+      triangleHatch.length += tris.length / 3;
     }
-  }
+  });
+  let regions = null;
   return {
-    positions,
-    indices,
-    colors,
-    contours,
+    positions: positions.values(),
+    indices: indices.values(),
+    colors: colors.values(),
+    contours: contours.values(),
     closedLoops,
     openChains,
     limited,
     scanned,
-    triangleHatch,
-    regions,
+    triangleHatch: triangleHatch.values(),
+    /** Filled regions in the plane frame: {outer, holes, colour, hatch}, rings of [x, y]. */
+    get regions() {
+      if (!regions) {
+        regions = [];
+        for (let r = 0; r < placedRegions.length; r += 9) {
+          const [region, colour, hatch, ...m] = placedRegions.slice(r, r + 9);
+          const rings = [];
+          let k = 0;
+          for (const size of region.sizes) {
+            const ring = [];
+            for (let i = 0; i < size; i++, k += 2) {
+              const x = region.flat[k];
+              const y = region.flat[k + 1];
+              ring.push([m[0] * x + m[1] * y + m[2], m[3] * x + m[4] * y + m[5]]);
+            }
+            rings.push(ring);
+          }
+          regions.push({ outer: rings[0], holes: rings.slice(1), colour, hatch });
+        }
+      }
+      return regions;
+    },
     frame,
   };
 }

@@ -125,28 +125,42 @@ export function sectionOverlay(result, width = 3, fillColour = "#4c5155", { hatc
       uv[k] = (dx * frame.u[0] + dy * frame.u[1] + dz * frame.u[2]) / TILE_METRES;
       uv[k + 1] = (dx * frame.v[0] + dy * frame.v[1] + dz * frame.v[2]) / TILE_METRES;
     }
-    // One mesh per hatch class, sharing the vertex arrays.
+    // One mesh per hatch class, sharing the vertex attributes (they are disposed together).
     const byClass = new Map();
-    result.indices.forEach((vertex, i) => {
-      const kind = hatch ? HATCH_CLASSES[result.triangleHatch?.[Math.floor(i / 3)] ?? 0] : "none";
-      if (!byClass.has(kind)) byClass.set(kind, []);
-      byClass.get(kind).push(vertex);
-    });
+    if (!hatch || !result.triangleHatch?.length) byClass.set(hatch ? HATCH_CLASSES[0] : "none", result.indices);
+    else {
+      const counts = new Uint32Array(HATCH_CLASSES.length);
+      const classOf = result.triangleHatch;
+      for (let t = 0; t < classOf.length; t++) counts[classOf[t]] += 1;
+      const lists = Array.from(counts, (count) => (count ? new Uint32Array(3 * count) : null));
+      const filled = new Uint32Array(HATCH_CLASSES.length);
+      for (let t = 0; t < classOf.length; t++) {
+        const c = classOf[t];
+        const at = 3 * filled[c]++;
+        lists[c][at] = result.indices[3 * t];
+        lists[c][at + 1] = result.indices[3 * t + 1];
+        lists[c][at + 2] = result.indices[3 * t + 2];
+      }
+      lists.forEach((list, c) => list && byClass.set(HATCH_CLASSES[c], list));
+    }
+    const position = new THREE.Float32BufferAttribute(result.positions, 3);
+    const colour = colours ? new THREE.BufferAttribute(colours, 3) : null;
     const fill = new THREE.Group();
     fill.name = "relleno";
     fill.visible = showFill;
     for (const [kind, list] of byClass) {
       const geometry = new THREE.BufferGeometry();
-      geometry.setAttribute("position", new THREE.Float32BufferAttribute(result.positions, 3));
-      if (colours) geometry.setAttribute("color", new THREE.BufferAttribute(colours, 3));
+      geometry.setAttribute("position", position);
+      if (colour) geometry.setAttribute("color", colour);
       let map = null;
       if (kind !== "none") {
         map = hatchTexture(kind);
         const scale = 1 / map.userData.size;
-        const scaled = uv.map((x) => x * scale);
+        const scaled = new Float32Array(uv.length);
+        for (let i = 0; i < uv.length; i++) scaled[i] = uv[i] * scale;
         geometry.setAttribute("uv", new THREE.BufferAttribute(scaled, 2));
       }
-      geometry.setIndex(list);
+      geometry.setIndex(new THREE.BufferAttribute(list instanceof Uint32Array ? list : Uint32Array.from(list), 1));
       const mesh = new THREE.Mesh(geometry, fillMaterial(map, Boolean(colours), fillColour));
       mesh.name = "relleno-" + kind;
       mesh.renderOrder = 2;
@@ -158,7 +172,8 @@ export function sectionOverlay(result, width = 3, fillColour = "#4c5155", { hatc
 
   if (result.contours.length) {
     const geometry = new LineSegmentsGeometry();
-    geometry.setPositions(result.contours);
+    // The line geometry takes single-precision positions (the cut keeps doubles).
+    geometry.setPositions(Float32Array.from(result.contours));
     const material = new LineMaterial({
       color: CONTOUR_COLOUR,
       linewidth: Math.min(8, Math.max(1, Number.isFinite(width) ? width : 3)),

@@ -3,7 +3,7 @@
 // overall dimensions and the title block.
 import { featureEdgePositions } from "../feature-edges.js";
 import { boxEdgePositions } from "../pieces.js";
-import { liftPoint, sectionCut } from "./section-cut.js";
+import { forEachVisibleMesh, liftPoint, sectionCut } from "./section-cut.js";
 import {
   hatchPatterns,
   joinDots,
@@ -43,41 +43,36 @@ function edgesOf(geometry) {
  * plane (cut back at the plane), as sheet segments [a1, b1, a2, b2]. Edges lying in the plane are
  * left to the cut contours. At most `limit` segments.
  */
-export function edgesBeyond(root, axis, coordinate, toSheet, limit = 60000) {
+export function edgesBeyond(root, axis, coordinate, toSheet, limit = 60000, updateMatrices = false) {
   const k = axis === "x" ? 0 : axis === "y" ? 1 : 2;
   const out = [];
-  const visit = (node) => {
-    if (!node.visible || node.userData?.sectionOverlay || out.length >= limit) return;
-    if (node.isMesh && node.geometry?.attributes?.position) {
-      const e = node.matrixWorld.elements;
-      const flat = edgesOf(node.geometry);
-      const p = [0, 0, 0];
-      const q = [0, 0, 0];
-      for (let i = 0; i + 5 < flat.length && out.length < limit; i += 6) {
-        for (let c = 0; c < 3; c++) {
-          p[c] = e[c] * flat[i] + e[4 + c] * flat[i + 1] + e[8 + c] * flat[i + 2] + e[12 + c];
-          q[c] = e[c] * flat[i + 3] + e[4 + c] * flat[i + 4] + e[8 + c] * flat[i + 5] + e[12 + c];
-        }
-        const dp = p[k] - coordinate;
-        const dq = q[k] - coordinate;
-        if (dp >= -1e-6 && dq >= -1e-6) continue; // beyond the cut, or lying in it
-        let a = p;
-        let b = q;
-        if (dp > 0 || dq > 0) {
-          // Crosses the plane: keep the part on the kept side.
-          const t = dp / (dp - dq);
-          const m = [0, 1, 2].map((c) => p[c] + (q[c] - p[c]) * t);
-          if (dp > 0) a = m;
-          else b = m;
-        }
-        const [a1, b1] = toSheet(a);
-        const [a2, b2] = toSheet(b);
-        if (Math.hypot(a2 - a1, b2 - b1) > 1e-7) out.push([a1, b1, a2, b2]);
+  const p = [0, 0, 0];
+  const q = [0, 0, 0];
+  forEachVisibleMesh(root, updateMatrices, (node, e) => {
+    const flat = edgesOf(node.geometry);
+    for (let i = 0; i + 5 < flat.length && out.length < limit; i += 6) {
+      for (let c = 0; c < 3; c++) {
+        p[c] = e[c] * flat[i] + e[4 + c] * flat[i + 1] + e[8 + c] * flat[i + 2] + e[12 + c];
+        q[c] = e[c] * flat[i + 3] + e[4 + c] * flat[i + 4] + e[8 + c] * flat[i + 5] + e[12 + c];
       }
+      const dp = p[k] - coordinate;
+      const dq = q[k] - coordinate;
+      if (dp >= -1e-6 && dq >= -1e-6) continue; // beyond the cut, or lying in it
+      let a = p;
+      let b = q;
+      if (dp > 0 || dq > 0) {
+        // Crosses the plane: keep the part on the kept side.
+        const t = dp / (dp - dq);
+        const m = [0, 1, 2].map((c) => p[c] + (q[c] - p[c]) * t);
+        if (dp > 0) a = m;
+        else b = m;
+      }
+      const [a1, b1] = toSheet(a);
+      const [a2, b2] = toSheet(b);
+      if (Math.hypot(a2 - a1, b2 - b1) > 1e-7) out.push([a1, b1, a2, b2]);
     }
-    for (const child of node.children) visit(child);
-  };
-  visit(root);
+    return out.length < limit;
+  });
   return out;
 }
 
@@ -151,11 +146,13 @@ export function sectionSheet(root, options, cutOptions = {}) {
     hatch.push(`<path d="${d}" fill="url(#hatch-${region.hatch})"/>`);
   }
   // Seen beyond the cut, in thin lines, kept inside the drawing frame.
-  const beyond = edgesBeyond(root, axis, coordinate, toSheet).map(([a1, b1, a2, b2]) => {
-    const [x1, y1] = place.toPage(a1, b1);
-    const [x2, y2] = place.toPage(a2, b2);
-    return `<line x1="${num(x1)}" y1="${num(y1)}" x2="${num(x2)}" y2="${num(y2)}"/>`;
-  });
+  const beyond = edgesBeyond(root, axis, coordinate, toSheet, undefined, cutOptions.updateMatrices ?? true).map(
+    ([a1, b1, a2, b2]) => {
+      const [x1, y1] = place.toPage(a1, b1);
+      const [x2, y2] = place.toPage(a2, b2);
+      return `<line x1="${num(x1)}" y1="${num(y1)}" x2="${num(x2)}" y2="${num(y2)}"/>`;
+    },
+  );
   const contours = [];
   for (let i = 0; i + 1 < contourPoints.length; i += 2) {
     const [x1, y1] = place.toPage(...contourPoints[i]);

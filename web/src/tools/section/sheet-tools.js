@@ -6,7 +6,9 @@ import { projectFileName } from "../../model/storage/index.js";
 import { planSheet } from "../../geometry/sections/plan-sheet.js";
 import { sectionSheet, sectionSheetToast } from "../../geometry/sections/section-sheet.js";
 import { h } from "../../shell/dom.js";
+import { offerHostOperation } from "../../shell/host-bridge.js";
 import { fieldRow, selectInput, textInput } from "../../shell/panels/fields.js";
+import { hostSheet } from "./host-sheet.js";
 import { documentHatch } from "./section-view.js";
 import { sheetToPng } from "./sheet-png.js";
 
@@ -212,6 +214,19 @@ export function installSheetTools(editor) {
     label: "Lámina de planta · SVG / PNG con cotas",
     run: () => openPlanDialog(),
   });
+  // The drawings of a delivery, asked for by an embedding host; failures go back to it as thrown.
+  offerHostOperation("sheet", (kind, options) =>
+    hostSheet(
+      {
+        doc: model.doc,
+        root: viewport.modelRoot,
+        selection: state.selection,
+        cutOptions: { hatchOf: documentHatch(model), updateMatrices: false },
+      },
+      kind,
+      options,
+    ),
+  );
   editor.commands.register({
     sheet18: () => {
       dialog.close();
