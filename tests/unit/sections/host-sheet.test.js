@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import * as THREE from "three";
 import { makeObject, newDocument } from "../../../web/src/model/index.js";
 import { buildObjectMesh } from "../../../web/src/geometry/index.js";
-import { hostSheet } from "../../../web/src/tools/section/host-sheet.js";
+import { hostSheet } from "../../../web/src/geometry/sections/host-sheet.js";
 
 /** A 24 m wall along X and a 4 m one along Y, crossing at the origin, and a box aside. */
 function source(selection = []) {

@@ -4,8 +4,7 @@ import * as THREE from "three";
 import { openingSchedule, openingScheduleCsv } from "../geometry/index.js";
 import { takeoff, takeoffCsv } from "../geometry/quantities/index.js";
 import { materialDisplayName } from "../geometry/quantities/index.js";
-import { planSheet } from "../geometry/sections/plan-sheet.js";
-import { sectionSheet } from "../geometry/sections/section-sheet.js";
+import { hostSheet } from "../geometry/sections/host-sheet.js";
 import { validate, validateOpening } from "../model/index.js";
 import { exportProject } from "../model/storage/index.js";
 
@@ -59,36 +58,20 @@ export function createWorkbenchHost(editor) {
     return box.isEmpty() ? new THREE.Vector3() : box.getCenter(new THREE.Vector3());
   }
 
+  /** A delivery drawing: the host's sheet of that kind, with the vertical cuts through the model's centre. */
   function sheet(kind, { title = "", scale = 100, author = "" } = {}) {
-    const doc = model.doc;
-    const common = { title: title || kind, scale, author, revision: String(model.revision) };
-    switch (kind) {
-      case "Implantación":
-      case "Planta":
-        return planSheet(doc, doc.objects, { ...common, view: "plan" });
-      case "Alzado frontal":
-        return planSheet(doc, doc.objects, { ...common, view: "front" });
-      case "Alzado lateral":
-        return planSheet(doc, doc.objects, { ...common, view: "side" });
-      case "Corte X":
-      case "Corte Y": {
-        const axis = kind === "Corte X" ? "x" : "y";
-        const centre = modelCentre();
-        return sectionSheet(
-          viewport.modelRoot,
-          { ...common, axis, coordinate: centre[axis], project: doc.name },
-          { updateMatrices: false },
-        ).svg;
-      }
-      case "Detalle de selección": {
-        const ids = new Set(state.selection);
-        const chosen = doc.objects.filter((o) => ids.has(o.id));
-        if (!chosen.length) throw new Error("Selecciona elementos para el detalle.");
-        return planSheet(doc, chosen, { ...common, view: "plan" });
-      }
-      default:
-        throw new Error("Documento desconocido: " + kind);
-    }
+    const centre = modelCentre();
+    return hostSheet(
+      {
+        doc: model.doc,
+        root: viewport.modelRoot,
+        selection: state.selection,
+        sectionAt: { x: centre.x, y: centre.y },
+        cutOptions: { updateMatrices: false },
+      },
+      kind,
+      { title: title || kind, scale, author, revision: String(model.revision) },
+    );
   }
 
   const host = {

@@ -8,7 +8,7 @@ import { sectionSheet, sectionSheetToast } from "../../geometry/sections/section
 import { h } from "../../shell/dom.js";
 import { offerHostOperation } from "../../shell/host-bridge.js";
 import { fieldRow, selectInput, textInput } from "../../shell/panels/fields.js";
-import { hostSheet } from "./host-sheet.js";
+import { hostSheet } from "../../geometry/sections/host-sheet.js";
 import { documentHatch } from "./section-view.js";
 import { sheetToPng } from "./sheet-png.js";
 

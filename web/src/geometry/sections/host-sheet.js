@@ -2,8 +2,8 @@
 // a detail of the selection, the two elevations, or the plan of the whole model. Always A3; the
 // host chooses scale, author, title and revision. Returns the SVG text or fails with the message
 // that names why this document cannot be drawn, so the host can list it as missing.
-import { planSheet } from "../../geometry/sections/plan-sheet.js";
-import { sectionSheet } from "../../geometry/sections/section-sheet.js";
+import { planSheet } from "./plan-sheet.js";
+import { sectionSheet } from "./section-sheet.js";
 
 const SECTION_AXES = { "Corte X": "x", "Corte Y": "y" };
 const ELEVATIONS = { "Alzado frontal": "front", "Alzado lateral": "side" };
@@ -16,8 +16,9 @@ function hostText(value) {
 
 /**
  * @param {{doc: object, root: import("three").Object3D, selection: string[],
- *   cutOptions?: object}} source the open document, the drawn model root (world matrices current)
- *   and the selected top-level ids
+ *   sectionAt?: {x?: number, y?: number}, cutOptions?: object}} source the open document, the drawn
+ *   model root (world matrices current), the selected top-level ids and where the vertical cuts
+ *   stand (default 0 on each axis)
  * @param {string} kind the document kind
  * @param {{scale?: number|string, author?: string, title?: string, revision?: string}} [options]
  * @returns {string} SVG text
@@ -38,7 +39,13 @@ export function hostSheet(source, kind, options = {}) {
   if (Object.hasOwn(SECTION_AXES, kind)) {
     return sectionSheet(
       root,
-      { ...common, axis: SECTION_AXES[kind], coordinate: 0, project: doc.name, dimensions: true },
+      {
+        ...common,
+        axis: SECTION_AXES[kind],
+        coordinate: source.sectionAt?.[SECTION_AXES[kind]] ?? 0,
+        project: doc.name,
+        dimensions: true,
+      },
       source.cutOptions,
     ).svg;
   }
