@@ -55,7 +55,7 @@ test("the dimension text keeps its screen size in plan, elevations, isometric an
   }
   // Zooming a parallel view in keeps the text's size on screen.
   await viewMenu(page, "Planta");
-  const box = await page.locator("#viewport canvas").boundingBox();
+  const box = await page.locator("#view3d").boundingBox();
   await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
   for (let i = 0; i < 3; i++) await page.mouse.wheel(0, -600);
   await page.waitForFunction(() => window.korvadelo.viewport.rig.camera.zoom > 1.5);

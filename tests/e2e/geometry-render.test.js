@@ -97,7 +97,7 @@ test("muros con aberturas, losa por capas, cubierta, escalera, mobiliario y cota
 
   if (process.env.KORVADELO_SCREENSHOTS) {
     await page
-      .locator("#viewport canvas")
+      .locator("#view3d")
       .screenshot({ path: path.join(process.env.KORVADELO_SCREENSHOTS, "geometry-scene.png") });
   }
   const drawn = await canvasCoverage(page);
@@ -112,7 +112,7 @@ test("muros con aberturas, losa por capas, cubierta, escalera, mobiliario y cota
     });
     await waitForFrame(page);
     await page
-      .locator("#viewport canvas")
+      .locator("#view3d")
       .screenshot({ path: path.join(process.env.KORVADELO_SCREENSHOTS, "geometry-wall.png") });
   }
   app.assertNoErrors();

@@ -72,7 +72,7 @@ function screenPoint(page, point) {
 function spread(page, centre, half = 22) {
   return page.evaluate(
     ({ c, half }) => {
-      const canvas = document.querySelector("#viewport canvas");
+      const canvas = document.querySelector("#view3d");
       const rect = canvas.getBoundingClientRect();
       const sx = canvas.width / rect.width;
       const copy = document.createElement("canvas");
@@ -141,7 +141,7 @@ test("pintar una cara de muro con «Roble natural» muestra vetas solo en esa ca
   await page.waitForFunction(
     async (c) => {
       await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
-      const canvas = document.querySelector("#viewport canvas");
+      const canvas = document.querySelector("#view3d");
       const rect = canvas.getBoundingClientRect();
       const sx = canvas.width / rect.width;
       const copy = document.createElement("canvas");

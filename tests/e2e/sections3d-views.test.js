@@ -110,7 +110,7 @@ test("walk through the demo house in first person with the keys", async () => {
   assert.ok(Math.abs(step[0] * Math.sin(before.yaw) - step[1] * Math.cos(before.yaw) - 0.4) < 1e-9, "to the right");
 
   // Dragging turns the view: 100 px to the right turns 0.4 rad.
-  const box = await page.locator("#viewport canvas").boundingBox();
+  const box = await page.locator("#view3d").boundingBox();
   await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
   await page.mouse.down();
   await page.mouse.move(box.x + box.width / 2 + 50, box.y + box.height / 2);

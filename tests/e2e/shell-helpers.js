@@ -76,7 +76,7 @@ export async function waitForCopy(page) {
  */
 export async function canvasCoverage(page) {
   return page.evaluate(() => {
-    const source = document.querySelector("#viewport canvas");
+    const source = document.querySelector("#view3d");
     const copy = document.createElement("canvas");
     copy.width = 320;
     copy.height = Math.round((320 * source.height) / source.width);

@@ -191,7 +191,7 @@ test("without WebGL 2 the page says what is needed instead of the 3D view", asyn
     await page.waitForSelector(".start-failure h2");
     assert.equal(await page.textContent(".start-failure h2"), "El visor 3D no pudo iniciar");
     assert.match(await page.textContent(".start-failure p"), /^Necesitas WebGL 2\. /);
-    assert.equal(await page.locator("#viewport canvas").count(), 0);
+    assert.equal(await page.locator("#view3d").count(), 0);
     assert.deepEqual(errors, []);
   } finally {
     await browser.close();

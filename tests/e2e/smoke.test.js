@@ -13,9 +13,9 @@ after(async () => {
 test("la página 3D abre con un lienzo WebGL 2 vivo y el botón del editor 2D", async () => {
   const page = await app.open("/");
   assert.equal(await page.evaluate(() => window.KORVADELO_ULMACAD_URL71), `${app.origin}/ulmacad/editor/`);
-  await page.locator("#viewport canvas").waitFor();
+  await page.locator("#view3d").waitFor();
   const webgl2 = await page.evaluate(() => {
-    const canvas = document.querySelector("#viewport canvas");
+    const canvas = document.querySelector("#view3d");
     const gl = canvas.getContext("webgl2");
     return gl !== null && canvas.width > 0 && canvas.height > 0;
   });
