@@ -35,11 +35,8 @@ export function createReviewHost(editor) {
       await nextFrame();
       await nextFrame();
       viewport.drawNow();
-      const canvases = [...document.querySelectorAll("#viewport canvas")].filter(
-        (c) => c.width > 0 && c.height > 0 && !c.closest(".review-sheet") && !c.classList.contains("sketch-overlay"),
-      );
-      const source = canvases.sort((a, b) => b.width * b.height - a.width * a.height)[0];
-      if (!source) throw new Error("No se encontró la vista 3D para guardar.");
+      const source = viewport.canvas;
+      if (!source || !source.width || !source.height) throw new Error("No se encontró la vista 3D para guardar.");
       let dataURL;
       try {
         dataURL = source.toDataURL("image/png");
