@@ -5,6 +5,7 @@ import { createDrawBar } from "./draw-bar.js";
 import { createDrawInput } from "./draw-input.js";
 import { installDrawingTools } from "./drawing-tools.js";
 import { installMeshTools } from "./mesh-tools.js";
+import { installMoveTool } from "./move-tool.js";
 import { installPushPull } from "./push-pull.js";
 import { installSelectTools } from "./select-tool.js";
 
@@ -14,6 +15,7 @@ export function installModelling(editor) {
   installSelectTools(editor, input);
   installDrawingTools(editor, input, bar);
   installPushPull(editor, input, bar);
+  installMoveTool(editor, input, bar);
   installMeshTools(editor, input);
   installBimDialogs(editor);
   editor.commands.register({
