@@ -3,6 +3,7 @@
 import { installBimDialogs } from "./bim-dialogs.js";
 import { createDrawBar } from "./draw-bar.js";
 import { createDrawInput } from "./draw-input.js";
+import { installCurveEditTool } from "./curve-edit-tool.js";
 import { installDrawingTools } from "./drawing-tools.js";
 import { installMeshTools } from "./mesh-tools.js";
 import { installMoveTool } from "./move-tool.js";
@@ -16,6 +17,7 @@ export function installModelling(editor) {
   installDrawingTools(editor, input, bar);
   installPushPull(editor, input, bar);
   installMoveTool(editor, input, bar);
+  installCurveEditTool(editor, input, bar);
   installMeshTools(editor, input);
   installBimDialogs(editor);
   editor.commands.register({
