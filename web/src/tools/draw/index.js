@@ -5,6 +5,7 @@ import { createDrawBar } from "./draw-bar.js";
 import { createDrawInput } from "./draw-input.js";
 import { installCurveEditTool } from "./curve-edit-tool.js";
 import { installDrawingTools } from "./drawing-tools.js";
+import { installGroupFocus } from "./group-focus.js";
 import { installMeshTools } from "./mesh-tools.js";
 import { installMoveTool } from "./move-tool.js";
 import { installPushPull } from "./push-pull.js";
@@ -18,6 +19,7 @@ export function installModelling(editor) {
   installPushPull(editor, input, bar);
   installMoveTool(editor, input, bar);
   installCurveEditTool(editor, input, bar);
+  installGroupFocus(editor);
   installMeshTools(editor, input);
   installBimDialogs(editor);
   editor.commands.register({
