@@ -106,3 +106,41 @@ test("Editar puntos de control pide una curva suave seleccionada", async () => {
   assert.notEqual(await page.evaluate(() => window.korvadelo.state.tool), "curve-edit");
   await page.close();
 });
+
+test("editar un arco desde Propiedades: radio y ángulo nuevos en un cambio; un ángulo fuera de límites no cambia nada", async () => {
+  const page = await openEditor(app);
+  await startEmpty(page);
+  await chooseTool(page, "draw", "arc16");
+  await clickAt(page, [0, 0, 0]);
+  await page.waitForSelector("#exact-radius");
+  await page.click("[data-action=dialog-submit]");
+  await page.waitForFunction(() => window.korvadelo.model.doc.objects.some((o) => o.params.curve16?.kind === "arc"));
+  await page.waitForFunction(() => window.korvadelo.state.selection.length === 1);
+  await page.click("#panel-button");
+  await page.click("#panel-tabs [data-panel=properties]");
+  const undo0 = await undoCount(page);
+
+  await page.click("#side-panel [data-action=edit-curve16]");
+  await page.fill("#exact-radius", "2");
+  await page.fill("#exact-angle", "180");
+  await page.click("[data-action=dialog-submit]");
+  await page.waitForFunction(() => window.korvadelo.model.undoStack.at(-1)?.label === "Editar curva");
+  const [arc] = await objectsOf(page, "line");
+  assert.equal(arc.params.curve16.radius, 2);
+  assert.equal(arc.params.curve16.angle, 180);
+  assert.deepEqual(
+    arc.params.points.at(-1).map((v) => Math.round(v * 1e9) / 1e9),
+    [-2, 0, 0],
+  );
+
+  // An angle beyond 360° is refused in the dialog and changes nothing.
+  await page.click("#side-panel [data-action=edit-curve16]");
+  await page.fill("#exact-angle", "400");
+  await page.click("[data-action=dialog-submit]");
+  await page.waitForFunction(
+    () =>
+      document.getElementById("dialog-status").textContent === "Revisa radio, ángulo (hasta 360°) y segmentos (8–256).",
+  );
+  assert.equal(await undoCount(page), undo0 + 1, "el arco rechazado no cambia");
+  await page.close();
+});

@@ -8,6 +8,7 @@ import {
   NO_CONTROL,
   NOT_A_CURVE,
   removeControl,
+  withArc,
   worldControls,
 } from "../../../web/src/geometry/planar/curve-edit.js";
 import { smoothCurve, arcLine } from "../../../web/src/geometry/planar/draw-objects.js";
@@ -63,4 +64,17 @@ test("añadir y quitar puntos respeta los límites de 3 y 64; los errores dejan 
   ];
   for (const [edit, message] of refusals) assert.throws(edit, { message });
   assert.equal(JSON.stringify(line), before);
+});
+
+test("editar un arco: nuevos valores vuelven a muestrear la línea; valores fuera de límites se rechazan", () => {
+  const arc = arcLine([1, 2, 0]);
+  const edited = withArc(arc, { radius: 2, angle: 180, segments: 8 });
+  assertValid(edited);
+  assert.equal(edited.params.points.length, 9);
+  near(edited.params.points[8], [-2, 0, 0], "final del arco", 1e-9);
+  assert.deepEqual(edited.pos, [1, 2, 0], "el centro no se mueve");
+  for (const values of [{ radius: 0 }, { angle: 400 }, { segments: 4 }, { angle: 0 }]) {
+    assert.throws(() => withArc(arc, values), { message: "Revisa radio, ángulo (hasta 360°) y segmentos (8–256)." });
+  }
+  assert.throws(() => withArc(smoothCurve(fan(3)), { radius: 2 }), { message: "Selecciona un arco." });
 });

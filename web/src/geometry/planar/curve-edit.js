@@ -25,6 +25,17 @@ export function splineOf(line) {
   return record;
 }
 
+/** A copy of an arc line with new arc values (radius, start, angle, segments), sampled again and checked. */
+export function withArc(line, values) {
+  const record = line?.type === "line" ? line.params?.curve16 : null;
+  if (record?.kind !== "arc") throw new Error("Selecciona un arco.");
+  const next = normaliseCurve({ ...record, ...values });
+  const copy = structuredClone(line);
+  copy.params.curve16 = next;
+  copy.params.points = curvePoints(next);
+  return copy;
+}
+
 /** The control points in world coordinates. */
 export function worldControls(line) {
   const m = frameOf(line);

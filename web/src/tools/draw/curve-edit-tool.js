@@ -11,6 +11,7 @@ import {
   NOT_A_CURVE,
   removeControl,
   splineOf,
+  withArc,
   worldControls,
 } from "../../geometry/planar/curve-edit.js";
 import { SNAP_RADIUS } from "../../geometry/planar/object-snap.js";
@@ -18,6 +19,7 @@ import { rayGround } from "../../geometry/planar/working-plane.js";
 import { parseMeasure } from "../../model/index.js";
 import { isLockedIn, locate } from "../../shell/doc-edits.js";
 import { h } from "../../shell/dom.js";
+import { openMeasureDialog } from "./measure-dialog.js";
 
 const HANDLE_COLOUR = 0x185be8;
 const CHOSEN_COLOUR = 0xf0a020;
@@ -249,9 +251,33 @@ export function installCurveEditTool(editor, input, bar) {
   };
   toolbox.register(tool);
 
+  /** An arc's values in a dialog; accepting replaces them in one change "Editar curva". */
+  function editArc(line) {
+    if (model.isLocked(line)) throw new Error("El objeto o su capa están bloqueados.");
+    const arc = line.params.curve16;
+    const id = line.id;
+    openMeasureDialog(editor, {
+      title: "Editar arco",
+      fields: [
+        { id: "radius", label: "Radio", value: arc.radius, kind: "signed" },
+        { id: "start", label: "Inicio (°)", value: arc.start, kind: "number" },
+        { id: "angle", label: "Ángulo (°)", value: arc.angle, kind: "number" },
+        { id: "segments", label: "Segmentos", value: arc.segments, kind: "number" },
+      ],
+      accept: (values) => {
+        curveId = id;
+        commit((object) => withArc(object, values));
+      },
+    });
+  }
+
   editor.commands.register({
     "edit-curve16": () => {
       const line = state.selection.length === 1 ? model.get(state.selection[0]) : null;
+      if (line?.type === "line" && line.params.curve16?.kind === "arc") {
+        editArc(line);
+        return;
+      }
       splineOf(line); // fails with its message when the selection is not one smooth curve
       if (model.isLocked(line)) throw new Error("El objeto o su capa están bloqueados.");
       curveId = line.id;
