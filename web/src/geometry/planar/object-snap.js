@@ -178,3 +178,17 @@ export function snapQuery(segments, query) {
     screen: [best.sx, best.sy],
   };
 }
+
+/**
+ * A stored cut as the snap queries take it: the plane n·p + constant = 0 whose negative side is cut
+ * away. The stored normal points to the clipped side, hence the flip; a hidden cut clips nothing.
+ * @param {{normal: number[], origin: number[], enabled: boolean}|null} cut a read cut record
+ */
+export function snapCut(cut) {
+  if (!cut || !cut.enabled) return null;
+  const n = cut.normal;
+  return {
+    normal: n.map((c) => (c === 0 ? 0 : -c)),
+    constant: n[0] * cut.origin[0] + n[1] * cut.origin[1] + n[2] * cut.origin[2],
+  };
+}

@@ -120,6 +120,10 @@ export function installPropertiesPanel(editor) {
         ),
       );
     }
+    if (object.type === "line" && object.params.curve16) {
+      const label = object.params.curve16.kind === "arc" ? "Editar arco" : "Editar puntos de control";
+      rows.push(h("div", { className: "row-actions" }, actionButton(label, "edit-curve16")));
+    }
     if (object.type === "wall" && object.params.openings.length) {
       rows.push(h("h3", {}, "Aberturas"));
       for (const o of object.params.openings) {

@@ -2,10 +2,11 @@
 // grid, object snap, ortho), with the snap mark and its label under the pointer and the preview
 // lines of the tool being used. One per editor; every drawing tool asks it.
 import * as THREE from "three";
-import { collectSegments, snapQuery, SNAP_LABELS, SNAP_RADIUS } from "../../geometry/planar/object-snap.js";
+import { collectSegments, snapCut, snapQuery, SNAP_LABELS, SNAP_RADIUS } from "../../geometry/planar/object-snap.js";
 import { pickPoint } from "../../geometry/planar/point-rule.js";
 import { fixedPlane, planeLabel } from "../../geometry/planar/working-plane.js";
 import { OBJECT_SNAP_KEY } from "../../model/storage/index.js";
+import { readCutRecord } from "../section/cut-record.js";
 import { h } from "../../shell/dom.js";
 import { ensureDrawStyles } from "./draw-styles.js";
 
@@ -73,6 +74,11 @@ export function createDrawInput(editor) {
     return new THREE.Matrix4().multiplyMatrices(camera.projectionMatrix, camera.matrixWorldInverse).elements;
   }
 
+  /** The active cut plane as the snap queries take it (points behind it are not offered), or null. */
+  function activeCut() {
+    return snapCut(readCutRecord(model.doc.settings?.section06));
+  }
+
   /** The best object snap under the pointer, kept to a plane or a height. */
   function objectSnap(event, filter = {}) {
     const c = canvasPoint(event);
@@ -85,6 +91,7 @@ export function createDrawInput(editor) {
       radius: event.pointerType === "touch" ? SNAP_RADIUS.touch : SNAP_RADIUS.mouse,
       endpoint: snapOptions.endpoint,
       midpoint: snapOptions.midpoint,
+      cut: activeCut(),
       ...filter,
     });
   }
@@ -213,6 +220,7 @@ export function createDrawInput(editor) {
     faceUnder,
     objectSnap,
     rayOf,
+    activeCut,
     canvasPoint,
     viewMatrix,
     projectToCanvas,

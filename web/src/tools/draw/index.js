@@ -3,8 +3,11 @@
 import { installBimDialogs } from "./bim-dialogs.js";
 import { createDrawBar } from "./draw-bar.js";
 import { createDrawInput } from "./draw-input.js";
+import { installCurveEditTool } from "./curve-edit-tool.js";
 import { installDrawingTools } from "./drawing-tools.js";
+import { installGroupFocus } from "./group-focus.js";
 import { installMeshTools } from "./mesh-tools.js";
+import { installMoveTool } from "./move-tool.js";
 import { installPushPull } from "./push-pull.js";
 import { installSelectTools } from "./select-tool.js";
 
@@ -14,6 +17,9 @@ export function installModelling(editor) {
   installSelectTools(editor, input);
   installDrawingTools(editor, input, bar);
   installPushPull(editor, input, bar);
+  installMoveTool(editor, input, bar);
+  installCurveEditTool(editor, input, bar);
+  installGroupFocus(editor);
   installMeshTools(editor, input);
   installBimDialogs(editor);
   editor.commands.register({

@@ -258,6 +258,7 @@ export function installPushPull(editor, input, bar) {
       x: c.x,
       y: c.y,
       radius: event.pointerType === "touch" ? SNAP_RADIUS.touch : SNAP_RADIUS.mouse,
+      cut: input.activeCut(),
     };
     const hit = faceHit(event);
     return nearerSnap(

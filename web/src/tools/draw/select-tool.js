@@ -14,6 +14,22 @@ const WINDOW_SLOP = 5;
 export const WINDOW_STATUS = "Ventana azul: selecciona lo que queda dentro";
 export const CROSSING_STATUS = "Ventana verde: selecciona lo que toca";
 
+/** The objects one can pick now: the pieces of the group being edited, or the top-level objects. */
+export function currentLevelObjects({ state, model }) {
+  const id = state.groupStack[state.groupStack.length - 1];
+  const group = id ? model.get(id) : null;
+  return group?.type === "group" ? group.params.children : model.doc.objects;
+}
+
+/** The id at the current level of the object under the pointer, or null. */
+export function pickAtLevel(editor, event) {
+  const ids = new Set(currentLevelObjects(editor).map((o) => o.id));
+  for (const hit of editor.viewport.hitsAt(event)) {
+    for (let n = hit.object; n; n = n.parent) if (ids.has(n.userData?.objectId)) return n.userData.objectId;
+  }
+  return null;
+}
+
 export function installSelectTools(editor, input) {
   const { toolbox, viewport, model, state, events, chrome, toast } = editor;
   const host = viewport.canvas.parentElement;
@@ -21,27 +37,8 @@ export function installSelectTools(editor, input) {
   host.append(box);
   let drag = null; // {start: [x, y], rect}
 
-  /** The objects one can pick now: the pieces of the group being edited, or the top-level objects. */
-  function levelObjects() {
-    const id = state.groupStack[state.groupStack.length - 1];
-    const group = id ? model.get(id) : null;
-    return group?.type === "group" ? group.params.children : model.doc.objects;
-  }
-
-  /** The id at the current level of a picked node, or null. */
-  function levelId(node) {
-    const ids = new Set(levelObjects().map((o) => o.id));
-    for (let n = node; n; n = n.parent) if (ids.has(n.userData?.objectId)) return n.userData.objectId;
-    return null;
-  }
-
-  function pickAt(event) {
-    for (const hit of viewport.hitsAt(event)) {
-      const id = levelId(hit.object);
-      if (id) return id;
-    }
-    return null;
-  }
+  const levelObjects = () => currentLevelObjects(editor);
+  const pickAt = (event) => pickAtLevel(editor, event);
 
   function click(event) {
     const id = pickAt(event);
