@@ -36,12 +36,14 @@ test("Presentación, Croquis, Repetir and Entrega on the example house", async (
   await page.fill("#workbench70-capture-name", "Fachada principal");
   await page.selectOption("#workbench70-capture-aspect", "1:1");
   await page.selectOption("#workbench70-capture-size", "720");
+  // A square cut of the view, at most 720 pixels: never enlarged past the view's own height.
+  const side = await page.evaluate(() => Math.min(720, document.getElementById("view3d").height));
   await page.click("text=Crear imagen de esta vista");
   await status(page, /^Imagen guardada en la galería\.$/);
   const image = (await record(page)).gallery[0];
   assert.deepEqual(
     [image.name, image.width, image.height, image.approval, image.kind],
-    ["Fachada principal", 720, 720, "pendiente", "local"],
+    ["Fachada principal", side, side, "pendiente", "local"],
   );
   assert.match(image.dataURL, /^data:image\/png;base64,/);
   await page.click("text=Aprobar imagen");
