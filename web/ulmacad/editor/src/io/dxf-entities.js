@@ -12,13 +12,13 @@ const pointAt = (f, cx, cy) => P(num(f[cx]), num(f[cy]));
 
 /** Vertices with bulges of an LWPOLYLINE, in file order. */
 function lwVertices(tokens, rec) {
-  const { codes, values } = tokens;
+  const { codes, nums } = tokens;
   const out = [];
   for (let i = rec.start; i < rec.end; i++) {
     const c = codes[i];
-    if (c === 10) out.push({ x: num(values[i]), y: 0, bulge: 0 });
-    else if (c === 20 && out.length) out[out.length - 1].y = num(values[i]);
-    else if (c === 42 && out.length) out[out.length - 1].bulge = num(values[i]);
+    if (c === 10) out.push({ x: num(nums[i]), y: 0, bulge: 0 });
+    else if (c === 20 && out.length) out[out.length - 1].y = num(nums[i]);
+    else if (c === 42 && out.length) out[out.length - 1].bulge = num(nums[i]);
   }
   return out;
 }
@@ -31,13 +31,13 @@ function polyFromVertices(verts, closed, elevation) {
 }
 
 function fitOrControl(tokens, rec, fitCode, ctlCode) {
-  const { codes, values } = tokens;
+  const { codes, nums } = tokens;
   const fit = [];
   const ctl = [];
   for (let i = rec.start; i < rec.end; i++) {
     const c = codes[i];
     if ((c === fitCode || c === ctlCode) && i + 1 < rec.end && codes[i + 1] === c + 10) {
-      (c === fitCode ? fit : ctl).push(P(num(values[i]), num(values[i + 1])));
+      (c === fitCode ? fit : ctl).push(P(num(nums[i]), num(nums[i + 1])));
     }
   }
   return fit.length >= 2 ? fit : ctl;
@@ -58,9 +58,10 @@ function textEntity(type, f, rec, ctx) {
   let text;
   let raw = null;
   if (type === "MTEXT") {
-    const { codes, values } = ctx.tokens;
+    const tokens = ctx.tokens;
+    const codes = tokens.codes;
     const parts = [];
-    for (let i = rec.start; i < rec.end; i++) if (codes[i] === 3 || codes[i] === 1) parts.push(values[i]);
+    for (let i = rec.start; i < rec.end; i++) if (codes[i] === 3 || codes[i] === 1) parts.push(tokens.str(i));
     raw = parts.join("");
     text = cleanMText(raw);
   } else text = cleanTextCodes(f[1] !== undefined ? f[1] : "");
@@ -169,9 +170,10 @@ function solidEntity(type, f, ctx) {
 }
 
 function mleaderEntity(f, rec, ctx) {
-  const { codes, values } = ctx.tokens;
+  const tokens = ctx.tokens;
+  const codes = tokens.codes;
   const parts = [];
-  for (let i = rec.start; i < rec.end; i++) if (codes[i] === 304) parts.push(values[i]);
+  for (let i = rec.start; i < rec.end; i++) if (codes[i] === 304) parts.push(tokens.str(i));
   const text = cleanMText(parts.join(""));
   const pos = f[12] !== undefined && f[22] !== undefined ? pointAt(f, 12, 22) : pointAt(f, 10, 20);
   if (!text.trim() || !Number.isFinite(pos.x) || !Number.isFinite(pos.y)) {

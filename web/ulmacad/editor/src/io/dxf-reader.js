@@ -130,70 +130,88 @@ const FAST_TYPES = new Set(["LINE", "CIRCLE", "ARC", "POINT", "LWPOLYLINE"]);
  * Returns false when the general path must convert the record.
  */
 function convertFast(rec, ctx) {
-  const { codes, values } = ctx.tokens;
+  const tokens = ctx.tokens;
+  const { codes, nums } = tokens;
   let layer, index, trueColor, transparency, lineweight, linetype, layout, owner, paper; // prettier-ignore
   let x0 = 0, y0 = 0, x1 = 0, y1 = 0, r = 0, a0 = 0, a1 = 0, z, flags = 0, elevation; // prettier-ignore
   const poly = rec.type === "LWPOLYLINE";
   const verts = poly ? [] : null;
   for (let i = rec.start; i < rec.end; i++) {
-    const v = values[i];
     switch (codes[i]) {
-      case 8: if (layer === undefined) layer = v; break; // prettier-ignore
-      case 62: if (index === undefined) index = v; break; // prettier-ignore
-      case 420: if (trueColor === undefined) trueColor = v; break; // prettier-ignore
-      case 440: if (transparency === undefined) transparency = v; break; // prettier-ignore
-      case 370: if (lineweight === undefined) lineweight = v; break; // prettier-ignore
-      case 6: if (linetype === undefined) linetype = v; break; // prettier-ignore
-      case 410: if (layout === undefined) layout = v; break; // prettier-ignore
-      case 330: if (owner === undefined) owner = v; break; // prettier-ignore
-      case 67: if (paper === undefined) paper = v; break; // prettier-ignore
-      case 10: if (poly) verts.push({ x: num(v), y: 0, bulge: 0 }); else x0 = num(v); break; // prettier-ignore
-      case 20: if (poly) { if (verts.length) verts[verts.length - 1].y = num(v); } else y0 = num(v); break; // prettier-ignore
-      case 42: if (poly && verts.length) verts[verts.length - 1].bulge = num(v); break; // prettier-ignore
-      case 70: flags = num(v); break; // prettier-ignore
-      case 38: elevation = num(v); break; // prettier-ignore
-      case 30: z = num(v); break; // prettier-ignore
-      case 11: x1 = num(v); break; // prettier-ignore
-      case 21: y1 = num(v); break; // prettier-ignore
-      case 40: r = num(v); break; // prettier-ignore
-      case 50: a0 = num(v); break; // prettier-ignore
-      case 51: a1 = num(v); break; // prettier-ignore
+      case 8: if (layer === undefined) layer = tokens.name(i); break; // prettier-ignore
+      case 62: if (index === undefined) index = nums[i]; break; // prettier-ignore
+      case 420: if (trueColor === undefined) trueColor = nums[i]; break; // prettier-ignore
+      case 440: if (transparency === undefined) transparency = nums[i]; break; // prettier-ignore
+      case 370: if (lineweight === undefined) lineweight = nums[i]; break; // prettier-ignore
+      case 6: if (linetype === undefined) linetype = tokens.name(i); break; // prettier-ignore
+      case 410: if (layout === undefined) layout = tokens.name(i); break; // prettier-ignore
+      case 330: if (owner === undefined) owner = tokens.str(i); break; // prettier-ignore
+      case 67: if (paper === undefined) paper = nums[i]; break; // prettier-ignore
+      case 10: if (poly) verts.push({ x: num(nums[i]), y: 0, bulge: 0 }); else x0 = num(nums[i]); break; // prettier-ignore
+      case 20: if (poly) { if (verts.length) verts[verts.length - 1].y = num(nums[i]); } else y0 = num(nums[i]); break; // prettier-ignore
+      case 42: if (poly && verts.length) verts[verts.length - 1].bulge = num(nums[i]); break; // prettier-ignore
+      case 70: flags = num(nums[i]); break; // prettier-ignore
+      case 38: elevation = num(nums[i]); break; // prettier-ignore
+      case 30: z = num(nums[i]); break; // prettier-ignore
+      case 11: x1 = num(nums[i]); break; // prettier-ignore
+      case 21: y1 = num(nums[i]); break; // prettier-ignore
+      case 40: r = num(nums[i]); break; // prettier-ignore
+      case 50: a0 = num(nums[i]); break; // prettier-ignore
+      case 51: a1 = num(nums[i]); break; // prettier-ignore
       case 1001:
         return false; // extended data may repeat the codes above
     }
   }
+  if (rec.type === "POINT" && String(layer || "").toUpperCase() === "DEFPOINTS") return true;
+  if (rec.type === "LWPOLYLINE" ? verts.length < 2 : rec.type !== "POINT" && rec.type !== "LINE" && !(r > 0)) {
+    return false;
+  }
+  const st = styleOf(layer, index, trueColor, transparency, lineweight, linetype, ctx.layers);
   let e;
   switch (rec.type) {
-    case "LWPOLYLINE":
-      if (verts.length < 2) return false;
-      e = polyFromVertices(verts, (flags & 1) !== 0, elevation);
+    case "LWPOLYLINE": {
+      const p = polyFromVertices(verts, (flags & 1) !== 0, elevation);
+      e = p.elevation === undefined ? withStyle(p.type, undefined, undefined, p.pts, st) : Object.assign(p, st);
       break;
+    }
     case "LINE":
-      e = { type: "line", a: { x: x0, y: y0 }, b: { x: x1, y: y1 } };
+      e = withStyle("line", { x: x0, y: y0 }, { x: x1, y: y1 }, undefined, st);
       break;
     case "POINT":
-      if (String(layer || "").toUpperCase() === "DEFPOINTS") return true;
       e = { type: "point", a: { x: x0, y: y0 } };
       if (z !== undefined) e.z = z;
+      Object.assign(e, st);
       break;
     case "CIRCLE":
-      if (!(r > 0)) return false;
-      e = { type: "circle", a: { x: x0, y: y0 }, b: { x: x0 + r, y: y0 } };
+      e = withStyle("circle", { x: x0, y: y0 }, { x: x0 + r, y: y0 }, undefined, st);
       break;
     default: {
       const s = (a0 * Math.PI) / 180;
       let sweep = ((a1 * Math.PI) / 180 - s) % (2 * Math.PI);
       if (sweep < 0) sweep += 2 * Math.PI;
-      if (!(r > 0) || sweep < 1e-12) return false;
+      if (sweep < 1e-12) return false;
       const at = (a) => ({ x: x0 + r * Math.cos(a), y: y0 + r * Math.sin(a) });
-      e = { type: "arc", pts: [at(s), at(s + sweep / 2), at(s + sweep)] };
+      e = withStyle("arc", undefined, undefined, [at(s), at(s + sweep / 2), at(s + sweep)], st);
     }
   }
-  const out = Object.assign(e, styleOf(layer, index, trueColor, transparency, lineweight, linetype, ctx.layers));
   const space = ctx.depth === 0 ? spaceFrom(ctx, layout, owner, paper) : null;
-  if (space) out.cadLayout = space;
-  ctx.push(out, rec.line);
+  if (space) e.cadLayout = space;
+  ctx.push(e, rec.line);
   return true;
+}
+
+/**
+ * An entity with its style, made whole in one literal: adding the style fields one by one to a
+ * smaller record would give each of hundreds of thousands of entities a second, growing store.
+ */
+function withStyle(type, a, b, pts, st) {
+  if (st.cadByBlock !== undefined || st.cadOpacity !== undefined) {
+    const e = pts ? { type, pts } : { type, a, b };
+    return Object.assign(e, st);
+  }
+  const { layer, color, lineweight, linetype } = st;
+  if (pts) return { type, pts, layer, color, lineweight, linetype };
+  return { type, a, b, layer, color, lineweight, linetype };
 }
 
 function styled(e, f, ctx, space) {
@@ -594,8 +612,8 @@ function addHandle(map, tokens, rec) {
 }
 
 function handleOf(tokens, rec) {
-  const { codes, values } = tokens;
-  for (let i = rec.start; i < rec.end; i++) if (codes[i] === 5) return values[i].toUpperCase();
+  const codes = tokens.codes;
+  for (let i = rec.start; i < rec.end; i++) if (codes[i] === 5) return tokens.str(i).toUpperCase();
   return "";
 }
 

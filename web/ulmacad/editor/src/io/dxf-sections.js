@@ -5,11 +5,11 @@ import { int, num } from "./dxf-tokens.js";
 
 /** First value by group code of a record (the first occurrence wins). */
 export function fieldsOf(tokens, rec) {
-  const { codes, values } = tokens;
+  const { codes } = tokens;
   const f = {};
   for (let i = rec.start; i < rec.end; i++) {
     const c = codes[i];
-    if (f[c] === undefined) f[c] = values[i];
+    if (f[c] === undefined) f[c] = tokens.value(i);
   }
   return f;
 }
@@ -40,12 +40,12 @@ export function splitSections(tokens, records) {
 export function readHeader(tokens, section) {
   const vars = new Map();
   if (!section) return vars;
-  const { codes, values } = tokens;
+  const { codes } = tokens;
   const { start, end } = section.head;
   let name = null;
   for (let i = start; i < end; i++) {
-    if (codes[i] === 9) name = values[i].toUpperCase();
-    else if (name && !vars.has(name)) vars.set(name, { code: codes[i], value: values[i] });
+    if (codes[i] === 9) name = tokens.str(i).toUpperCase();
+    else if (name && !vars.has(name)) vars.set(name, { code: codes[i], value: tokens.value(i) });
   }
   return vars;
 }
@@ -108,14 +108,14 @@ export function readBlocks(tokens, section, blockRecords) {
 /** LAYOUT objects except model space, in file order. */
 export function readLayoutObjects(tokens, section) {
   const out = [];
-  const { codes, values } = tokens;
+  const { codes } = tokens;
   for (const rec of section ? section.records : []) {
     if (rec.type !== "LAYOUT") continue;
     let sub = "";
     const l = { name: "", blockHandle: "", paperWidth: 420, paperHeight: 297, margin: 8, tabOrder: 1 };
     for (let i = rec.start; i < rec.end; i++) {
       const c = codes[i];
-      const v = values[i];
+      const v = tokens.value(i);
       if (c === 100) sub = v;
       else if (sub === "AcDbPlotSettings") {
         if (c === 44 && num(v) > 0) l.paperWidth = num(v);

@@ -1,5 +1,6 @@
-// First layer of the DXF reader: text → (group code, value, line) triples in flat arrays, so a
-// 50 MB file costs one string per value and no record per pair. Every refusal names its line.
+// First layer of the DXF reader: text → (group code, value, line) triples in typed arrays, so a
+// 50 MB file costs no record, no string and no boxed number per pair: numbers are read from the
+// text in place, texts are cut from it when asked for. Every refusal names its line.
 
 export const TOKEN_MESSAGES = Object.freeze({
   empty: "El archivo DXF está vacío.",
@@ -113,35 +114,105 @@ function trimmed(s) {
   return a === 32 || a === 9 || z === 32 || z === 9 ? s.trim() : s;
 }
 
+/** Names kept once per read (record types, layers, line types): a hostile file cannot grow them beyond this. */
+const MAX_NAMES = 4096;
+
+/**
+ * The tokens of one DXF text. Each pair is a code, the line of the code and, for numeric codes,
+ * its number (NaN when blank or unreadable) in typed arrays; the text of a value is cut from the
+ * file text only when a reader asks for it, so a 50 MB file holds no string or boxed number per pair.
+ */
+export class DxfTokens {
+  constructor(text, codes, lines, nums, starts, count) {
+    this.text = text;
+    this.codes = codes;
+    this.lines = lines;
+    this.nums = nums;
+    this.starts = starts; // offset of each value line in `text`
+    this.count = count;
+    this.names = new Map();
+    this.types = new Map();
+    this.materialized = null;
+  }
+
+  /** True when the value of pair i is read as a number. */
+  isNumeric(i) {
+    return NUMERIC[this.codes[i] + 5] === 1;
+  }
+
+  /** The value of pair i: a number for numeric codes, else its text without surrounding blanks. */
+  value(i) {
+    return NUMERIC[this.codes[i] + 5] === 1 ? this.nums[i] : this.str(i);
+  }
+
+  /** The text of pair i's value (blanks around it removed, \U+ escapes decoded), whatever its code. */
+  str(i) {
+    const text = this.text;
+    const start = this.starts[i];
+    let end = text.indexOf("\n", start);
+    if (end < 0) end = text.length;
+    if (end > start && text.charCodeAt(end - 1) === 13) end--;
+    return decodeEscapes(trimmed(text.slice(start, end)));
+  }
+
+  /** Like str, with equal values returned as one string: for names that repeat on every entity. */
+  name(i) {
+    const s = this.str(i);
+    const known = this.names.get(s);
+    if (known !== undefined) return known;
+    if (this.names.size < MAX_NAMES) this.names.set(s, s);
+    return s;
+  }
+
+  /** The upper-case text of pair i, for record types. */
+  upper(i) {
+    const s = this.str(i);
+    let u = this.types.get(s);
+    if (u === undefined) {
+      u = s.toUpperCase();
+      if (this.types.size < MAX_NAMES) this.types.set(s, u);
+    }
+    return u;
+  }
+
+  /** Every value as one array (numbers for numeric codes), made on first use: for inspection, not reading. */
+  get values() {
+    if (!this.materialized) {
+      const out = new Array(this.count);
+      for (let i = 0; i < this.count; i++) out[i] = this.value(i);
+      this.materialized = out;
+    }
+    return this.materialized;
+  }
+}
+
+const grown = (a, capacity) => {
+  const b = new a.constructor(capacity);
+  b.set(a);
+  return b;
+};
+
 /**
  * Splits DXF text into tokens. Reading stops at the `EOF` record (trash after it is ignored);
  * a file that ends inside an open section is refused as truncated.
- * Returns { codes, values, lines, count } where lines are 1-based line numbers of the codes.
+ * Returns a DxfTokens { codes, lines, nums, count, value(i), str(i), … }; lines are the 1-based
+ * line numbers of the codes.
  */
 export function tokenizeDxf(text) {
   if (typeof text !== "string" || text.trim() === "") throw new DxfError(TOKEN_MESSAGES.empty, 1);
   if (text.startsWith("AutoCAD Binary DXF")) throw new DxfError(TOKEN_MESSAGES.binary, 1);
-  let capacity = Math.max(1024, text.length >> 4);
+  // a pair takes at least four characters and usually eight to twelve
+  let capacity = Math.max(1024, text.length >> 3);
   let codes = new Int32Array(capacity);
   let lines = new Int32Array(capacity);
-  const values = [];
+  let nums = new Float64Array(capacity);
+  let starts = new Int32Array(capacity);
   let count = 0;
   let pos = 0;
   let line = 0;
   const len = text.length;
   let sectionOpen = false;
   let sawEof = false;
-  const nextLine = () => {
-    if (pos >= len) return null;
-    let end = text.indexOf("\n", pos);
-    if (end < 0) end = len;
-    let stop = end;
-    if (stop > pos && text.charCodeAt(stop - 1) === 13) stop--;
-    const s = text.slice(pos, stop);
-    pos = end + 1;
-    line++;
-    return s;
-  };
   for (;;) {
     if (pos >= len) break;
     // the group code is read in place: no string is made for it
@@ -159,31 +230,29 @@ export function tokenizeDxf(text) {
       throw new DxfError(TOKEN_MESSAGES.badCode(codeLine, codeText.trim().slice(0, 40)), codeLine);
     }
     if (pos >= len) throw new DxfError(TOKEN_MESSAGES.truncated(codeLine), codeLine);
-    // numbers are kept as numbers, read in place: a large file then holds strings only for its
-    // texts and names
-    let value;
-    if (NUMERIC[code + 5]) {
-      let vend = text.indexOf("\n", pos);
-      if (vend < 0) vend = len;
-      value = decimalAt(text, pos, vend);
-      if (value === undefined) value = numberOf(text.slice(pos, vend));
-      pos = vend + 1;
-      line++;
-    } else value = decodeEscapes(trimmed(nextLine()));
     if (count === capacity) {
       capacity *= 2;
-      const c = new Int32Array(capacity);
-      c.set(codes);
-      codes = c;
-      const l = new Int32Array(capacity);
-      l.set(lines);
-      lines = l;
+      codes = grown(codes, capacity);
+      lines = grown(lines, capacity);
+      nums = grown(nums, capacity);
+      starts = grown(starts, capacity);
     }
+    let vend = text.indexOf("\n", pos);
+    if (vend < 0) vend = len;
+    // numbers are read in place; texts stay in the file text until asked for
+    if (NUMERIC[code + 5] === 1) {
+      const v = decimalAt(text, pos, vend);
+      nums[count] = v === undefined ? numberOf(text.slice(pos, vend)) : v;
+    } else nums[count] = NaN;
     codes[count] = code;
     lines[count] = codeLine;
-    values.push(value);
+    starts[count] = pos;
+    const at = count;
     count++;
+    pos = vend + 1;
+    line++;
     if (code === 0) {
+      const value = recordWord(text, starts[at], vend);
       if (value === "SECTION") sectionOpen = true;
       else if (value === "ENDSEC") sectionOpen = false;
       else if (value === "EOF") {
@@ -194,7 +263,13 @@ export function tokenizeDxf(text) {
   }
   if (count === 0) throw new DxfError(TOKEN_MESSAGES.empty, 1);
   if (!sawEof && sectionOpen) throw new DxfError(TOKEN_MESSAGES.truncated(line), line);
-  return { codes, values, lines, count };
+  return new DxfTokens(text, codes, lines, nums, starts, count);
+}
+
+/** The value of a record-type line as the tokens give it. */
+function recordWord(text, start, end) {
+  if (end > start && text.charCodeAt(end - 1) === 13) end--;
+  return decodeEscapes(trimmed(text.slice(start, end)));
 }
 
 /**
@@ -202,12 +277,12 @@ export function tokenizeDxf(text) {
  * range [start, end) after the type pair, and its line. Sections are found by the caller.
  */
 export function splitRecords(tokens) {
-  const { codes, values, lines, count } = tokens;
+  const { codes, lines, count } = tokens;
   const records = [];
   let i = 0;
   while (i < count && codes[i] !== 0) i++;
   while (i < count) {
-    const type = values[i].toUpperCase();
+    const type = tokens.upper(i);
     const line = lines[i];
     const start = i + 1;
     i = start;
@@ -219,11 +294,11 @@ export function splitRecords(tokens) {
 
 /** Typed access to one record's pairs. */
 export function recordReader(tokens) {
-  const { codes, values } = tokens;
+  const { codes } = tokens;
   return {
     /** First value of `code` in the record, or undefined. */
     str(rec, code) {
-      for (let i = rec.start; i < rec.end; i++) if (codes[i] === code) return values[i];
+      for (let i = rec.start; i < rec.end; i++) if (codes[i] === code) return tokens.value(i);
       return undefined;
     },
     has(rec, code) {
