@@ -7,7 +7,7 @@ import { COMMON as C, UNITS_BY_INSUNITS } from "./dxf-codes.js";
 import { convertPlain, polyFromVertices } from "./dxf-entities.js";
 import { fieldsOf, readBlocks, readHeader, readLayoutObjects, readTables, splitSections } from "./dxf-sections.js";
 import { entityStyle, styleOf } from "./dxf-style.js";
-import { DxfError, int, num, splitRecords, tokenizeDxf } from "./dxf-tokens.js";
+import { DxfError, int, num, tokenizeDxf } from "./dxf-tokens.js";
 import { insertMap, transformEntity } from "./dxf-transform.js";
 
 export const DXF_LIMITS = Object.freeze({
@@ -107,7 +107,7 @@ function makeContext(shared, depth, stack) {
 }
 
 function spaceOf(ctx, f) {
-  return spaceFrom(ctx, f[C.layout], f[C.owner], f[C.paperSpace]);
+  return spaceFrom(ctx, f.get(C.layout), f.get(C.owner), f.get(C.paperSpace));
 }
 
 /** The space of an entity from its layout name (410), owner (330) and paper flag (67). */
@@ -252,14 +252,14 @@ function placePieces(ctx, pieces, m, ref, space, groupId, line) {
 }
 
 function expandInsert(rec, f, attribs, ctx) {
-  const name = f[2] || "";
+  const name = f.get(2) || "";
   const upper = name.toUpperCase();
   checkRecursion(ctx, upper, name, rec.line);
   const block = ctx.blocks.get(upper);
-  const sx = num(f[41], 1);
-  const sy = num(f[42], 1);
-  const cols = Math.max(1, Math.round(num(f[70], 1)));
-  const rows = Math.max(1, Math.round(num(f[71], 1)));
+  const sx = num(f.get(41), 1);
+  const sy = num(f.get(42), 1);
+  const cols = Math.max(1, Math.round(num(f.get(70), 1)));
+  const rows = Math.max(1, Math.round(num(f.get(71), 1)));
   const bad =
     !block ||
     !block.records.length ||
@@ -292,10 +292,10 @@ function expandInsert(rec, f, attribs, ctx) {
   }
   const ref = entityStyle(f, ctx.layers);
   const space = spaceOf(ctx, f);
-  const ins = { x: num(f[10]), y: num(f[20]) };
-  const rot = num(f[50]);
-  const colSp = num(f[44]);
-  const rowSp = num(f[45]);
+  const ins = { x: num(f.get(10)), y: num(f.get(20)) };
+  const rot = num(f.get(50));
+  const colSp = num(f.get(44));
+  const rowSp = num(f.get(45));
   let groupId = "";
   for (let r = 0; r < rows; r++) {
     for (let c = 0; c < cols; c++) {
@@ -318,7 +318,7 @@ function expandInsert(rec, f, attribs, ctx) {
 }
 
 function expandDimension(rec, f, ctx) {
-  const name = f[2] || "";
+  const name = f.get(2) || "";
   const upper = name.toUpperCase();
   if (ctx.depth >= DXF_LIMITS.depth) {
     ctx.warn("DIMENSION con anidación excesiva omitida");
@@ -345,23 +345,26 @@ function expandDimension(rec, f, ctx) {
 function viewportRecord(f, ctx) {
   const space = spaceOf(ctx, f);
   if (!space) return;
-  const id = int(f[69]);
-  const viewHeight = num(f[45]);
+  const id = int(f.get(69));
+  const viewHeight = num(f.get(45));
   if (id === 1 && !(viewHeight > 0)) return;
-  const width = num(f[40]);
-  const height = num(f[41]);
+  const width = num(f.get(40));
+  const height = num(f.get(41));
   const known =
-    f[12] !== undefined && f[22] !== undefined && Number.isFinite(Number(f[12])) && Number.isFinite(Number(f[22]));
+    f.get(12) !== undefined &&
+    f.get(22) !== undefined &&
+    Number.isFinite(Number(f.get(12))) &&
+    Number.isFinite(Number(f.get(22)));
   ctx.viewports.push({
     layout: space,
-    center: { x: num(f[10]), y: num(f[20]) },
+    center: { x: num(f.get(10)), y: num(f.get(20)) },
     width,
     height,
-    viewCenter: { x: num(f[12]) + num(f[17]), y: num(f[22]) + num(f[27]) },
+    viewCenter: { x: num(f.get(12)) + num(f.get(17)), y: num(f.get(22)) + num(f.get(27)) },
     viewHeight,
     viewCenterKnown: known,
-    twist: num(f[51]),
-    status: int(f[68], 1),
+    twist: num(f.get(51)),
+    status: int(f.get(68), 1),
     id,
   });
   ctx.note(
@@ -372,27 +375,27 @@ function viewportRecord(f, ctx) {
 }
 
 function convertPolyline(rec, f, vertices, ctx) {
-  const flags = int(f[70]);
+  const flags = int(f.get(70));
   if (flags & (8 | 16 | 64)) {
     ctx.warn("polilíneas 3D o malla no compatibles omitidas");
     return null;
   }
   const verts = vertices
     .map((v) => ctx.fields(v))
-    .filter((vf) => (int(vf[70]) & 16) === 0)
-    .map((vf) => ({ x: num(vf[10]), y: num(vf[20]), bulge: num(vf[42]) }));
+    .filter((vf) => (int(vf.get(70)) & 16) === 0)
+    .map((vf) => ({ x: num(vf.get(10)), y: num(vf.get(20)), bulge: num(vf.get(42)) }));
   if (verts.length < 2) {
     ctx.warn("POLYLINE sin vértices omitida");
     return null;
   }
-  return polyFromVertices(verts, (flags & 1) !== 0, f[30] !== undefined ? num(f[30]) : undefined);
+  return polyFromVertices(verts, (flags & 1) !== 0, f.get(30) !== undefined ? num(f.get(30)) : undefined);
 }
 
 /** Converts a list of records (an entities section or a block's contents) into ctx.out. */
 function convertRecords(records, ctx) {
   const n = records.length;
   for (let i = 0; i < n; i++) {
-    const rec = records[i];
+    const rec = records.at(i);
     const type = rec.type;
     if (type === "VERTEX" || type === "SEQEND") continue;
     if (FAST_TYPES.has(type) && convertFast(rec, ctx)) continue;
@@ -400,9 +403,9 @@ function convertRecords(records, ctx) {
     if (type === "POLYLINE" || type === "INSERT" || type === "MINSERT") {
       const childType = type === "POLYLINE" ? "VERTEX" : "ATTRIB";
       const children = [];
-      const takesChildren = type === "POLYLINE" || int(f[66]) === 1;
-      while (takesChildren && i + 1 < n && records[i + 1].type === childType) children.push(records[++i]);
-      if (takesChildren && i + 1 < n && records[i + 1].type === "SEQEND") i++;
+      const takesChildren = type === "POLYLINE" || int(f.get(66)) === 1;
+      while (takesChildren && i + 1 < n && records.at(i + 1).type === childType) children.push(records.at(++i));
+      if (takesChildren && i + 1 < n && records.at(i + 1).type === "SEQEND") i++;
       if (type !== "POLYLINE") {
         expandInsert(rec, f, children, ctx);
         continue;
@@ -467,8 +470,7 @@ function listed(counts) {
 /** Reads the header, tables, blocks and layouts that every read needs. */
 function readStructure(text) {
   const tokens = tokenizeDxf(text);
-  const records = splitRecords(tokens);
-  const sections = splitSections(tokens, records);
+  const sections = splitSections(tokens);
   const header = readHeader(tokens, sections.get("HEADER"));
   const { layers, styles, blockRecords } = readTables(tokens, sections.get("TABLES"));
   const blocks = readBlocks(tokens, sections.get("BLOCKS"), blockRecords);
