@@ -59,6 +59,43 @@ function decimalAt(text, start, end) {
   return neg ? -v : v;
 }
 
+/** Where the line read by decimalLine ends: its line feed, or the end of the text. */
+let lineEnd = 0;
+
+/**
+ * decimalAt for the line that starts at `start`, finding its end (into lineEnd) on the way; the
+ * common case of a number alone on its line, with blanks and a CR around it at most. Any other
+ * form gives undefined and leaves the line to decimalAt and Number.
+ */
+function decimalLine(text, start, len) {
+  let i = start;
+  let c = text.charCodeAt(i);
+  while (c === 32) c = text.charCodeAt(++i);
+  let neg = false;
+  if (c === 45 || c === 43) {
+    neg = c === 45;
+    c = text.charCodeAt(++i);
+  }
+  let n = 0;
+  let digits = 0;
+  let frac = -1;
+  for (;;) {
+    if (c >= 48 && c <= 57) {
+      n = n * 10 + (c - 48);
+      digits++;
+      if (frac >= 0) frac++;
+    } else if (c === 46 && frac < 0) frac = 0;
+    else break;
+    c = text.charCodeAt(++i);
+  }
+  while (c === 32) c = text.charCodeAt(++i);
+  if (c === 13) c = text.charCodeAt(++i);
+  if ((c !== 10 && i < len) || digits === 0 || digits > 15) return undefined;
+  lineEnd = i < len ? i : len;
+  const v = frac > 0 ? n / POW10[frac] : n;
+  return neg ? -v : v;
+}
+
 /** A numeric value; a blank or unreadable one is NaN, which readers take as their default. */
 function numberOf(raw) {
   const n = Number(raw);
@@ -131,6 +168,7 @@ export class DxfTokens {
     this.starts = starts; // offset of each value line in `text`
     this.count = count;
     this.names = new Map();
+    this.hashed = new Map(); // hash of a name's characters → the name
     this.types = new Map();
     this.materialized = null;
   }
@@ -155,13 +193,35 @@ export class DxfTokens {
     return decodeEscapes(trimmed(text.slice(start, end)));
   }
 
-  /** Like str, with equal values returned as one string: for names that repeat on every entity. */
+  /**
+   * Like str, with equal values returned as one string: for names that repeat on every entity.
+   * A name of plain characters is found by a hash of its characters in the file text, without
+   * cutting it out again.
+   */
   name(i) {
+    const text = this.text;
+    const start = this.starts[i];
+    let end = start;
+    let hash = 0;
+    let c = text.charCodeAt(end);
+    // blanks, escapes and carriage returns inside the line take the careful road
+    while (c > 32 && c !== 92) {
+      hash = (Math.imul(hash, 31) + c) | 0;
+      c = text.charCodeAt(++end);
+    }
+    const plain = end > start && (c === 10 || (c === 13 && text.charCodeAt(end + 1) === 10) || end >= text.length);
+    if (plain) {
+      const known = this.hashed.get(hash);
+      if (known !== undefined && known.length === end - start && text.startsWith(known, start)) return known;
+    }
     const s = this.str(i);
-    const known = this.names.get(s);
-    if (known !== undefined) return known;
-    if (this.names.size < MAX_NAMES) this.names.set(s, s);
-    return s;
+    let kept = this.names.get(s);
+    if (kept === undefined) {
+      kept = s;
+      if (this.names.size < MAX_NAMES) this.names.set(s, s);
+    }
+    if (plain && this.hashed.size < MAX_NAMES && !this.hashed.has(hash)) this.hashed.set(hash, kept);
+    return kept;
   }
 
   /** The upper-case text of pair i, for record types. */
@@ -215,14 +275,28 @@ export function tokenizeDxf(text) {
   let sawEof = false;
   for (;;) {
     if (pos >= len) break;
-    // the group code is read in place: no string is made for it
-    let end = text.indexOf("\n", pos);
-    if (end < 0) end = len;
+    // the group code is read in place: no string is made for it; plain digits (after blanks)
+    // are read on the way to the line's end, anything else by the careful reader
+    let end = pos;
+    let code = 0;
+    let digits = 0;
+    let c = text.charCodeAt(end);
+    while (c === 32) c = text.charCodeAt(++end);
+    while (c >= 48 && c <= 57 && digits < 5) {
+      code = code * 10 + (c - 48);
+      digits++;
+      c = text.charCodeAt(++end);
+    }
+    if (c === 13) c = text.charCodeAt(++end);
+    if (digits === 0 || c !== 10) {
+      end = text.indexOf("\n", pos);
+      if (end < 0) end = len;
+      code = parseCodeAt(text, pos, end);
+    }
     const codeStart = pos;
     pos = end + 1;
     line++;
     const codeLine = line;
-    const code = parseCodeAt(text, codeStart, end);
     if (Number.isNaN(code) || code < -5 || code > MAX_GROUP_CODE) {
       const codeText = text.slice(codeStart, end).replace(/\r$/, "");
       if (codeText.trim() === "" && pos >= len) break; // final blank line
@@ -237,13 +311,24 @@ export function tokenizeDxf(text) {
       nums = grown(nums, capacity);
       starts = grown(starts, capacity);
     }
-    let vend = text.indexOf("\n", pos);
-    if (vend < 0) vend = len;
     // numbers are read in place; texts stay in the file text until asked for
+    let vend;
     if (NUMERIC[code + 5] === 1) {
-      const v = decimalAt(text, pos, vend);
-      nums[count] = v === undefined ? numberOf(text.slice(pos, vend)) : v;
-    } else nums[count] = NaN;
+      const v = decimalLine(text, pos, len);
+      if (v !== undefined) {
+        nums[count] = v;
+        vend = lineEnd;
+      } else {
+        vend = text.indexOf("\n", pos);
+        if (vend < 0) vend = len;
+        const w = decimalAt(text, pos, vend);
+        nums[count] = w === undefined ? numberOf(text.slice(pos, vend)) : w;
+      }
+    } else {
+      nums[count] = NaN;
+      vend = pos;
+      while (vend < len && text.charCodeAt(vend) !== 10) vend++;
+    }
     codes[count] = code;
     lines[count] = codeLine;
     starts[count] = pos;
