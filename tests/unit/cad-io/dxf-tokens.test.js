@@ -96,3 +96,20 @@ test("names are given as their text, one string for each repeated name", () => {
     assert.equal(names[8], names[6]);
   }
 });
+
+test("section words are found with blanks, escapes and CR around them; reading stops at EOF", () => {
+  const cases = [
+    // [text, pairs read, or the refusal]
+    ["0\n  SECTION  \n2\nENTITIES\n0\nLINE\n", /incompleto/],
+    ["0\n\\U+0053ECTION\n2\nENTITIES\n0\nLINE\n", /incompleto/],
+    ["0\n\u00a0SECTION \n2\nENTITIES\n0\nLINE\n", /incompleto/],
+    ["0\nSECTION\r\n2\nENTITIES\n0\n ENDSEC\t\n", 3],
+    ["0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\nbasura sin pares\n", 4],
+    ["0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\n EOF\r\nbasura\n", 4],
+    ["0\nSECTION\n2\nENTITIES\n0\nENDSECCION\n", /incompleto/],
+  ];
+  for (const [text, expected] of cases) {
+    if (expected instanceof RegExp) assert.throws(() => tokenizeDxf(text), expected, JSON.stringify(text));
+    else assert.equal(tokenizeDxf(text).count, expected, JSON.stringify(text));
+  }
+});

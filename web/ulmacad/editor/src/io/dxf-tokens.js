@@ -226,11 +226,11 @@ export class DxfTokens {
 
   /** The upper-case text of pair i, for record types. */
   upper(i) {
-    const s = this.str(i);
-    let u = this.types.get(s);
+    const raw = this.name(i);
+    let u = this.types.get(raw);
     if (u === undefined) {
-      u = s.toUpperCase();
-      if (this.types.size < MAX_NAMES) this.types.set(s, u);
+      u = raw.toUpperCase();
+      if (this.types.size < MAX_NAMES) this.types.set(raw, u);
     }
     return u;
   }
@@ -336,7 +336,8 @@ export function tokenizeDxf(text) {
     count++;
     pos = vend + 1;
     line++;
-    if (code === 0) {
+    // only a line that may read SECTION, ENDSEC or EOF is cut out to be compared
+    if (code === 0 && mayBeSectionWord(text.charCodeAt(starts[at]))) {
       const value = recordWord(text, starts[at], vend);
       if (value === "SECTION") sectionOpen = true;
       else if (value === "ENDSEC") sectionOpen = false;
@@ -350,6 +351,12 @@ export function tokenizeDxf(text) {
   if (!sawEof && sectionOpen) throw new DxfError(TOKEN_MESSAGES.truncated(line), line);
   return new DxfTokens(text, codes, lines, nums, starts, count);
 }
+
+/**
+ * False when a record-type line starting with this character cannot read SECTION, ENDSEC or EOF
+ * (blanks that trimming removes, escapes and the end of the text keep the line in question).
+ */
+const mayBeSectionWord = (c) => c === 83 || c === 69 || c <= 32 || c === 92 || c > 127 || c !== c;
 
 /** The value of a record-type line as the tokens give it. */
 function recordWord(text, start, end) {
