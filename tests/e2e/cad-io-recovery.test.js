@@ -25,13 +25,18 @@ const addLine = (page, x) =>
     x,
   );
 
-/** "↻ Guardar progreso": the drawing saved and a recovery point written now. */
+/**
+ * "↻ Guardar progreso": the drawing saved and a recovery point written now. The progress notice
+ * shows the time of a point once it is written (by this click or by the automatic point of the
+ * change, whichever ran first), which is the first point of each page session here.
+ */
 async function saveProgress(page) {
   await page.click('[data-tab="archivo"]');
   await page.click("#cad-save-progress");
   await page.waitForFunction(
     () => document.getElementById("cad-status").textContent === "Progreso guardado en el navegador",
   );
+  await page.waitForFunction(() => /^Autoguardado \d/.test(document.getElementById("cad-progress").textContent));
 }
 
 /** Opens "⏱ Historial de progreso"; returns its lines and whether each button can be used. */
@@ -72,6 +77,7 @@ test("Historial de progreso brings the older point back over the open drawing, a
   await page.waitForFunction(() => !!window.UlmaCadCivilAPI);
   await waitForPaintedFrame(page);
   assert.equal((await entities(page)).length, 1);
+  assert.equal(await page.textContent("#cad-progress"), "Autoguardado activo");
   await addLine(page, 3);
   await saveProgress(page);
 
