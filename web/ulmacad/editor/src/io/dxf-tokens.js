@@ -173,11 +173,6 @@ export class DxfTokens {
     this.materialized = null;
   }
 
-  /** True when the value of pair i is read as a number. */
-  isNumeric(i) {
-    return NUMERIC[this.codes[i] + 5] === 1;
-  }
-
   /** The value of pair i: a number for numeric codes, else its text without surrounding blanks. */
   value(i) {
     return NUMERIC[this.codes[i] + 5] === 1 ? this.nums[i] : this.str(i);
