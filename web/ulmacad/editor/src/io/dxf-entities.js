@@ -8,17 +8,17 @@ import { aciColor, trueColorHex } from "./dxf-colors.js";
 import { distinctPoints, loopsFromOutlines, pairsOf, readHatchPaths, strayLoop } from "./dxf-hatch.js";
 import { int, num } from "./dxf-tokens.js";
 
-const pointAt = (f, cx, cy) => P(num(f[cx]), num(f[cy]));
+const pointAt = (f, cx, cy) => P(num(f.get(cx)), num(f.get(cy)));
 
 /** Vertices with bulges of an LWPOLYLINE, in file order. */
 function lwVertices(tokens, rec) {
-  const { codes, values } = tokens;
+  const { codes, nums } = tokens;
   const out = [];
   for (let i = rec.start; i < rec.end; i++) {
     const c = codes[i];
-    if (c === 10) out.push({ x: num(values[i]), y: 0, bulge: 0 });
-    else if (c === 20 && out.length) out[out.length - 1].y = num(values[i]);
-    else if (c === 42 && out.length) out[out.length - 1].bulge = num(values[i]);
+    if (c === 10) out.push({ x: num(nums[i]), y: 0, bulge: 0 });
+    else if (c === 20 && out.length) out[out.length - 1].y = num(nums[i]);
+    else if (c === 42 && out.length) out[out.length - 1].bulge = num(nums[i]);
   }
   return out;
 }
@@ -31,13 +31,13 @@ function polyFromVertices(verts, closed, elevation) {
 }
 
 function fitOrControl(tokens, rec, fitCode, ctlCode) {
-  const { codes, values } = tokens;
+  const { codes, nums } = tokens;
   const fit = [];
   const ctl = [];
   for (let i = rec.start; i < rec.end; i++) {
     const c = codes[i];
     if ((c === fitCode || c === ctlCode) && i + 1 < rec.end && codes[i + 1] === c + 10) {
-      (c === fitCode ? fit : ctl).push(P(num(values[i]), num(values[i + 1])));
+      (c === fitCode ? fit : ctl).push(P(num(nums[i]), num(nums[i + 1])));
     }
   }
   return fit.length >= 2 ? fit : ctl;
@@ -53,25 +53,26 @@ function cachedStyleFields(ctx, style, name) {
 
 /** Text fields shared by TEXT, ATTRIB, ATTDEF and MTEXT. */
 function textEntity(type, f, rec, ctx) {
-  const styleName = f[7] || "STANDARD";
+  const styleName = f.get(7) || "STANDARD";
   const style = ctx.styles.get(styleName.toUpperCase()) || null;
   let text;
   let raw = null;
   if (type === "MTEXT") {
-    const { codes, values } = ctx.tokens;
+    const tokens = ctx.tokens;
+    const codes = tokens.codes;
     const parts = [];
-    for (let i = rec.start; i < rec.end; i++) if (codes[i] === 3 || codes[i] === 1) parts.push(values[i]);
+    for (let i = rec.start; i < rec.end; i++) if (codes[i] === 3 || codes[i] === 1) parts.push(tokens.str(i));
     raw = parts.join("");
     text = cleanMText(raw);
-  } else text = cleanTextCodes(f[1] !== undefined ? f[1] : "");
-  let height = num(f[40]);
+  } else text = cleanTextCodes(f.get(1) !== undefined ? f.get(1) : "");
+  let height = num(f.get(40));
   if (!(height > 1e-9))
     height =
       style && style.fixedHeight > 1e-9 ? style.fixedHeight : style && style.lastHeight > 1e-9 ? style.lastHeight : 0.4;
   let rotation = 0;
-  if (f[50] !== undefined) rotation = num(f[50]);
-  else if (type === "MTEXT" && (f[11] !== undefined || f[21] !== undefined)) {
-    rotation = Math.atan2(num(f[21]), num(f[11], 1)) / DEG;
+  if (f.get(50) !== undefined) rotation = num(f.get(50));
+  else if (type === "MTEXT" && (f.get(11) !== undefined || f.get(21) !== undefined)) {
+    rotation = Math.atan2(num(f.get(21)), num(f.get(11), 1)) / DEG;
   }
   const e = {
     type: "text",
@@ -88,39 +89,39 @@ function textEntity(type, f, rec, ctx) {
     e.textWidthFactor = style ? style.widthFactor : 1;
     e.textObliqueAngle = style ? style.oblique : 0;
     e.textGenerationFlags = style ? style.flags : 0;
-    const w = num(f[41]);
+    const w = num(f.get(41));
     if (w > 0) e.mtextWidthWorld = w;
-    e.mtextAttachment = Math.min(9, Math.max(1, Math.round(num(f[71], 1))));
-    e.mtextLineSpacingFactor = num(f[44], 1) || 1;
-    if (f[73] !== undefined) e.mtextLineSpacingStyle = int(f[73]);
+    e.mtextAttachment = Math.min(9, Math.max(1, Math.round(num(f.get(71), 1))));
+    e.mtextLineSpacingFactor = num(f.get(44), 1) || 1;
+    if (f.get(73) !== undefined) e.mtextLineSpacingStyle = int(f.get(73));
     if (hasMTextFormatting(raw)) ctx.note("MTEXT con formato visual aproximado");
   } else {
-    const wf = num(f[41], style ? style.widthFactor : 1);
+    const wf = num(f.get(41), style ? style.widthFactor : 1);
     e.textWidthFactor = wf > 0 ? wf : 1;
-    e.textObliqueAngle = num(f[51], style ? style.oblique : 0);
-    e.textGenerationFlags = int(f[71], style ? style.flags : 0);
-    e.textHorizontalAlignment = int(f[72]);
-    e.textVerticalAlignment = int(type === "TEXT" ? f[73] : f[74]);
-    if (f[11] !== undefined && f[21] !== undefined) {
+    e.textObliqueAngle = num(f.get(51), style ? style.oblique : 0);
+    e.textGenerationFlags = int(f.get(71), style ? style.flags : 0);
+    e.textHorizontalAlignment = int(f.get(72));
+    e.textVerticalAlignment = int(type === "TEXT" ? f.get(73) : f.get(74));
+    if (f.get(11) !== undefined && f.get(21) !== undefined) {
       e.textAlignmentPoint = pointAt(f, 11, 21);
       e.textFitWidthWorld = Math.hypot(e.textAlignmentPoint.x - e.a.x, e.textAlignmentPoint.y - e.a.y);
     }
   }
   if (type === "ATTDEF") {
     e.cadAttributeTemplate = true;
-    e.cadAttributeConstant = (int(f[70]) & 2) !== 0;
-    e.cadAttributeTag = f[2] || "";
-  } else if (type === "ATTRIB") e.cadAttributeTag = f[2] || "";
+    e.cadAttributeConstant = (int(f.get(70)) & 2) !== 0;
+    e.cadAttributeTag = f.get(2) || "";
+  } else if (type === "ATTRIB") e.cadAttributeTag = f.get(2) || "";
   return e;
 }
 
 function ellipseEntity(f, ctx) {
   const c = pointAt(f, 10, 20);
-  const vx = num(f[11]);
-  const vy = num(f[21]);
-  const ratio = num(f[40], 1);
-  const t0 = num(f[41], 0);
-  const t1 = num(f[42], TAU);
+  const vx = num(f.get(11));
+  const vy = num(f.get(21));
+  const ratio = num(f.get(40), 1);
+  const t0 = num(f.get(41), 0);
+  const t1 = num(f.get(42), TAU);
   const major = Math.hypot(vx, vy);
   if (!(major > 1e-12) || !(ratio > 0) || !Number.isFinite(t0) || !Number.isFinite(t1)) {
     ctx.warn("elipses no válidas omitidas");
@@ -140,7 +141,7 @@ function ellipseEntity(f, ctx) {
 
 function solidEntity(type, f, ctx) {
   const order = type === "3DFACE" ? [0, 1, 2, 3] : [0, 1, 3, 2];
-  let corners = order.map((k) => ({ x: num(f[10 + k]), y: num(f[20 + k]), z: num(f[30 + k]) }));
+  let corners = order.map((k) => ({ x: num(f.get(10 + k)), y: num(f.get(20 + k)), z: num(f.get(30 + k)) }));
   while (corners.length > 3) {
     const a = corners[corners.length - 1];
     const b = corners[corners.length - 2];
@@ -169,17 +170,18 @@ function solidEntity(type, f, ctx) {
 }
 
 function mleaderEntity(f, rec, ctx) {
-  const { codes, values } = ctx.tokens;
+  const tokens = ctx.tokens;
+  const codes = tokens.codes;
   const parts = [];
-  for (let i = rec.start; i < rec.end; i++) if (codes[i] === 304) parts.push(values[i]);
+  for (let i = rec.start; i < rec.end; i++) if (codes[i] === 304) parts.push(tokens.str(i));
   const text = cleanMText(parts.join(""));
-  const pos = f[12] !== undefined && f[22] !== undefined ? pointAt(f, 12, 22) : pointAt(f, 10, 20);
+  const pos = f.get(12) !== undefined && f.get(22) !== undefined ? pointAt(f, 12, 22) : pointAt(f, 10, 20);
   if (!text.trim() || !Number.isFinite(pos.x) || !Number.isFinite(pos.y)) {
     ctx.warn("MULTILEADER sin contenido MText utilizable");
     return null;
   }
-  const h44 = num(f[44]);
-  const h41 = num(f[41]);
+  const h44 = num(f.get(44));
+  const h41 = num(f.get(41));
   const height = h44 > 1e-8 ? h44 : h41 > 1e-8 ? h41 : 0.25;
   ctx.note("Texto de MULTILEADER recuperado; geometría de flecha no asociativa");
   const e = {
@@ -192,9 +194,9 @@ function mleaderEntity(f, rec, ctx) {
     isMText: true,
     cadSourceEntity: "MLEADER",
   };
-  const w = num(f[43]);
+  const w = num(f.get(43));
   if (w > 0) e.mtextWidthWorld = w;
-  e.mtextAttachment = Math.min(9, Math.max(1, Math.round(num(f[171], 1))));
+  e.mtextAttachment = Math.min(9, Math.max(1, Math.round(num(f.get(171), 1))));
   return e;
 }
 
@@ -202,21 +204,24 @@ function mleaderEntity(f, rec, ctx) {
 export function outlineOf(type, f, tokens, rec) {
   switch (type) {
     case "LWPOLYLINE":
-      return { pts: bulgePoints(lwVertices(tokens, rec), (int(f[70]) & 1) !== 0), closed: (int(f[70]) & 1) !== 0 };
+      return {
+        pts: bulgePoints(lwVertices(tokens, rec), (int(f.get(70)) & 1) !== 0),
+        closed: (int(f.get(70)) & 1) !== 0,
+      };
     case "LINE":
       return { pts: [pointAt(f, 10, 20), pointAt(f, 11, 21)], closed: false };
     case "CIRCLE": {
       const c = pointAt(f, 10, 20);
-      const r = num(f[40]);
+      const r = num(f.get(40));
       const pts = [];
       for (let k = 0; k < 96; k++) pts.push(P(c.x + r * Math.cos((TAU * k) / 96), c.y + r * Math.sin((TAU * k) / 96)));
       return { pts, closed: true };
     }
     case "ARC": {
       const c = pointAt(f, 10, 20);
-      const r = num(f[40]);
-      const a0 = num(f[50]) * DEG;
-      const sweep = ccwSweep(a0, num(f[51]) * DEG);
+      const r = num(f.get(40));
+      const a0 = num(f.get(50)) * DEG;
+      const sweep = ccwSweep(a0, num(f.get(51)) * DEG);
       const n = Math.max(8, Math.ceil(sweep / (5 * DEG)));
       const pts = [];
       for (let k = 0; k <= n; k++)
@@ -224,11 +229,11 @@ export function outlineOf(type, f, tokens, rec) {
       return { pts, closed: false };
     }
     case "ELLIPSE": {
-      const t0 = num(f[41], 0);
-      let t1 = num(f[42], TAU);
+      const t0 = num(f.get(41), 0);
+      let t1 = num(f.get(42), TAU);
       if (t1 <= t0) t1 += TAU;
       const full = Math.abs(t1 - t0 - TAU) <= 1e-6;
-      const pts = sampleEllipse(pointAt(f, 10, 20), pointAt(f, 11, 21), num(f[40], 1), t0, t1, 64);
+      const pts = sampleEllipse(pointAt(f, 10, 20), pointAt(f, 11, 21), num(f.get(40), 1), t0, t1, 64);
       if (full) pts.pop();
       return { pts, closed: full };
     }
@@ -240,8 +245,8 @@ export function outlineOf(type, f, tokens, rec) {
 function hatchEntity(f, rec, ctx) {
   const pairs = pairsOf(ctx.tokens, rec);
   const h = readHatchPaths(pairs, (t) => ctx.note(t));
-  const solid = int(f[70]) === 1;
-  const pattern = solid ? "SOLID" : f[2] || "ANSI31";
+  const solid = int(f.get(70)) === 1;
+  const pattern = solid ? "SOLID" : f.get(2) || "ANSI31";
   let loops = h.loops;
   let degenerate = null;
   if (!loops.length) {
@@ -281,7 +286,7 @@ function hatchEntity(f, rec, ctx) {
     ctx.warn("HATCH sin contorno compatible omitido");
     const codesPresent = [...new Set(pairs.codes)].sort((a, b) => a - b).join(",");
     ctx.diag(
-      `HATCH capa=${f[8] || "0"} handle=${f[5] || "?"} patrón=${pattern} rutas=${h.pathCount} vértices=${h.stray.length} referencias=${h.handles.length} tipos=${refTypes.length ? refTypes.join("/") : "ninguna"} códigos=${codesPresent}`,
+      `HATCH capa=${f.get(8) || "0"} handle=${f.get(5) || "?"} patrón=${pattern} rutas=${h.pathCount} vértices=${h.stray.length} referencias=${h.handles.length} tipos=${refTypes.length ? refTypes.join("/") : "ninguna"} códigos=${codesPresent}`,
     );
     return null;
   }
@@ -291,7 +296,7 @@ function hatchEntity(f, rec, ctx) {
   const fill = {
     hatchPattern: pattern,
     hatchOpacity: solid ? 1 : opacity,
-    hatchAngle: f[52] !== undefined ? num(f[52]) : 45,
+    hatchAngle: f.get(52) !== undefined ? num(f.get(52)) : 45,
     importedHatch: true,
   };
   const spacing = h.spacing;
@@ -322,16 +327,16 @@ function isBoxCorners(pts, box) {
 export function convertPlain(type, f, rec, ctx) {
   switch (type) {
     case "POINT": {
-      if (String(f[8] || "").toUpperCase() === "DEFPOINTS") return null;
+      if (String(f.get(8) || "").toUpperCase() === "DEFPOINTS") return null;
       const e = { type: "point", a: pointAt(f, 10, 20) };
-      if (f[30] !== undefined) e.z = num(f[30]);
+      if (f.get(30) !== undefined) e.z = num(f.get(30));
       return e;
     }
     case "LINE":
       return { type: "line", a: pointAt(f, 10, 20), b: pointAt(f, 11, 21) };
     case "CIRCLE": {
       const c = pointAt(f, 10, 20);
-      const r = num(f[40]);
+      const r = num(f.get(40));
       if (!(r > 0)) {
         ctx.warn("círculos no válidos omitidos");
         return null;
@@ -340,9 +345,9 @@ export function convertPlain(type, f, rec, ctx) {
     }
     case "ARC": {
       const c = pointAt(f, 10, 20);
-      const r = num(f[40]);
-      const a0 = num(f[50]) * DEG;
-      let sweep = (num(f[51]) * DEG - a0) % TAU;
+      const r = num(f.get(40));
+      const a0 = num(f.get(50)) * DEG;
+      let sweep = (num(f.get(51)) * DEG - a0) % TAU;
       if (sweep < 0) sweep += TAU;
       if (!(r > 0) || sweep < 1e-12) {
         ctx.warn("arcos no válidos omitidos");
@@ -357,7 +362,7 @@ export function convertPlain(type, f, rec, ctx) {
         ctx.warn("LWPOLYLINE sin vértices omitida");
         return null;
       }
-      return polyFromVertices(verts, (int(f[70]) & 1) !== 0, f[38] !== undefined ? num(f[38]) : undefined);
+      return polyFromVertices(verts, (int(f.get(70)) & 1) !== 0, f.get(38) !== undefined ? num(f.get(38)) : undefined);
     }
     case "ELLIPSE":
       return ellipseEntity(f, ctx);
@@ -365,7 +370,7 @@ export function convertPlain(type, f, rec, ctx) {
     case "MTEXT":
     case "ATTRIB":
     case "ATTDEF":
-      if (type !== "TEXT" && type !== "MTEXT" && (int(f[70]) & 1) !== 0) return null;
+      if (type !== "TEXT" && type !== "MTEXT" && (int(f.get(70)) & 1) !== 0) return null;
       return textEntity(type, f, rec, ctx);
     case "MULTILEADER":
     case "MLEADER":

@@ -20,7 +20,9 @@ const arcSteps = (sweep) => Math.min(180, Math.max(8, Math.ceil(Math.abs(sweep) 
 
 /** The pairs of a record as arrays of codes and values (hatches need order, not a lookup). */
 export function pairsOf(tokens, rec) {
-  return { codes: tokens.codes.subarray(rec.start, rec.end), values: tokens.values.slice(rec.start, rec.end) };
+  const values = [];
+  for (let i = rec.start; i < rec.end; i++) values.push(tokens.value(i));
+  return { codes: tokens.codes.subarray(rec.start, rec.end), values };
 }
 
 /**

@@ -7,7 +7,7 @@ import { COMMON as C, UNITS_BY_INSUNITS } from "./dxf-codes.js";
 import { convertPlain, polyFromVertices } from "./dxf-entities.js";
 import { fieldsOf, readBlocks, readHeader, readLayoutObjects, readTables, splitSections } from "./dxf-sections.js";
 import { entityStyle, styleOf } from "./dxf-style.js";
-import { DxfError, int, num, splitRecords, tokenizeDxf } from "./dxf-tokens.js";
+import { DxfError, int, num, tokenizeDxf } from "./dxf-tokens.js";
 import { insertMap, transformEntity } from "./dxf-transform.js";
 
 export const DXF_LIMITS = Object.freeze({
@@ -107,7 +107,7 @@ function makeContext(shared, depth, stack) {
 }
 
 function spaceOf(ctx, f) {
-  return spaceFrom(ctx, f[C.layout], f[C.owner], f[C.paperSpace]);
+  return spaceFrom(ctx, f.get(C.layout), f.get(C.owner), f.get(C.paperSpace));
 }
 
 /** The space of an entity from its layout name (410), owner (330) and paper flag (67). */
@@ -130,70 +130,88 @@ const FAST_TYPES = new Set(["LINE", "CIRCLE", "ARC", "POINT", "LWPOLYLINE"]);
  * Returns false when the general path must convert the record.
  */
 function convertFast(rec, ctx) {
-  const { codes, values } = ctx.tokens;
+  const tokens = ctx.tokens;
+  const { codes, nums } = tokens;
   let layer, index, trueColor, transparency, lineweight, linetype, layout, owner, paper; // prettier-ignore
   let x0 = 0, y0 = 0, x1 = 0, y1 = 0, r = 0, a0 = 0, a1 = 0, z, flags = 0, elevation; // prettier-ignore
   const poly = rec.type === "LWPOLYLINE";
   const verts = poly ? [] : null;
   for (let i = rec.start; i < rec.end; i++) {
-    const v = values[i];
     switch (codes[i]) {
-      case 8: if (layer === undefined) layer = v; break; // prettier-ignore
-      case 62: if (index === undefined) index = v; break; // prettier-ignore
-      case 420: if (trueColor === undefined) trueColor = v; break; // prettier-ignore
-      case 440: if (transparency === undefined) transparency = v; break; // prettier-ignore
-      case 370: if (lineweight === undefined) lineweight = v; break; // prettier-ignore
-      case 6: if (linetype === undefined) linetype = v; break; // prettier-ignore
-      case 410: if (layout === undefined) layout = v; break; // prettier-ignore
-      case 330: if (owner === undefined) owner = v; break; // prettier-ignore
-      case 67: if (paper === undefined) paper = v; break; // prettier-ignore
-      case 10: if (poly) verts.push({ x: num(v), y: 0, bulge: 0 }); else x0 = num(v); break; // prettier-ignore
-      case 20: if (poly) { if (verts.length) verts[verts.length - 1].y = num(v); } else y0 = num(v); break; // prettier-ignore
-      case 42: if (poly && verts.length) verts[verts.length - 1].bulge = num(v); break; // prettier-ignore
-      case 70: flags = num(v); break; // prettier-ignore
-      case 38: elevation = num(v); break; // prettier-ignore
-      case 30: z = num(v); break; // prettier-ignore
-      case 11: x1 = num(v); break; // prettier-ignore
-      case 21: y1 = num(v); break; // prettier-ignore
-      case 40: r = num(v); break; // prettier-ignore
-      case 50: a0 = num(v); break; // prettier-ignore
-      case 51: a1 = num(v); break; // prettier-ignore
+      case 8: if (layer === undefined) layer = tokens.name(i); break; // prettier-ignore
+      case 62: if (index === undefined) index = nums[i]; break; // prettier-ignore
+      case 420: if (trueColor === undefined) trueColor = nums[i]; break; // prettier-ignore
+      case 440: if (transparency === undefined) transparency = nums[i]; break; // prettier-ignore
+      case 370: if (lineweight === undefined) lineweight = nums[i]; break; // prettier-ignore
+      case 6: if (linetype === undefined) linetype = tokens.name(i); break; // prettier-ignore
+      case 410: if (layout === undefined) layout = tokens.name(i); break; // prettier-ignore
+      case 330: if (owner === undefined) owner = tokens.str(i); break; // prettier-ignore
+      case 67: if (paper === undefined) paper = nums[i]; break; // prettier-ignore
+      case 10: if (poly) verts.push({ x: num(nums[i]), y: 0, bulge: 0 }); else x0 = num(nums[i]); break; // prettier-ignore
+      case 20: if (poly) { if (verts.length) verts[verts.length - 1].y = num(nums[i]); } else y0 = num(nums[i]); break; // prettier-ignore
+      case 42: if (poly && verts.length) verts[verts.length - 1].bulge = num(nums[i]); break; // prettier-ignore
+      case 70: flags = num(nums[i]); break; // prettier-ignore
+      case 38: elevation = num(nums[i]); break; // prettier-ignore
+      case 30: z = num(nums[i]); break; // prettier-ignore
+      case 11: x1 = num(nums[i]); break; // prettier-ignore
+      case 21: y1 = num(nums[i]); break; // prettier-ignore
+      case 40: r = num(nums[i]); break; // prettier-ignore
+      case 50: a0 = num(nums[i]); break; // prettier-ignore
+      case 51: a1 = num(nums[i]); break; // prettier-ignore
       case 1001:
         return false; // extended data may repeat the codes above
     }
   }
+  if (rec.type === "POINT" && String(layer || "").toUpperCase() === "DEFPOINTS") return true;
+  if (rec.type === "LWPOLYLINE" ? verts.length < 2 : rec.type !== "POINT" && rec.type !== "LINE" && !(r > 0)) {
+    return false;
+  }
+  const st = styleOf(layer, index, trueColor, transparency, lineweight, linetype, ctx.layers);
   let e;
   switch (rec.type) {
-    case "LWPOLYLINE":
-      if (verts.length < 2) return false;
-      e = polyFromVertices(verts, (flags & 1) !== 0, elevation);
+    case "LWPOLYLINE": {
+      const p = polyFromVertices(verts, (flags & 1) !== 0, elevation);
+      e = p.elevation === undefined ? withStyle(p.type, undefined, undefined, p.pts, st) : Object.assign(p, st);
       break;
+    }
     case "LINE":
-      e = { type: "line", a: { x: x0, y: y0 }, b: { x: x1, y: y1 } };
+      e = withStyle("line", { x: x0, y: y0 }, { x: x1, y: y1 }, undefined, st);
       break;
     case "POINT":
-      if (String(layer || "").toUpperCase() === "DEFPOINTS") return true;
       e = { type: "point", a: { x: x0, y: y0 } };
       if (z !== undefined) e.z = z;
+      Object.assign(e, st);
       break;
     case "CIRCLE":
-      if (!(r > 0)) return false;
-      e = { type: "circle", a: { x: x0, y: y0 }, b: { x: x0 + r, y: y0 } };
+      e = withStyle("circle", { x: x0, y: y0 }, { x: x0 + r, y: y0 }, undefined, st);
       break;
     default: {
       const s = (a0 * Math.PI) / 180;
       let sweep = ((a1 * Math.PI) / 180 - s) % (2 * Math.PI);
       if (sweep < 0) sweep += 2 * Math.PI;
-      if (!(r > 0) || sweep < 1e-12) return false;
+      if (sweep < 1e-12) return false;
       const at = (a) => ({ x: x0 + r * Math.cos(a), y: y0 + r * Math.sin(a) });
-      e = { type: "arc", pts: [at(s), at(s + sweep / 2), at(s + sweep)] };
+      e = withStyle("arc", undefined, undefined, [at(s), at(s + sweep / 2), at(s + sweep)], st);
     }
   }
-  const out = Object.assign(e, styleOf(layer, index, trueColor, transparency, lineweight, linetype, ctx.layers));
   const space = ctx.depth === 0 ? spaceFrom(ctx, layout, owner, paper) : null;
-  if (space) out.cadLayout = space;
-  ctx.push(out, rec.line);
+  if (space) e.cadLayout = space;
+  ctx.push(e, rec.line);
   return true;
+}
+
+/**
+ * An entity with its style, made whole in one literal: adding the style fields one by one to a
+ * smaller record would give each of hundreds of thousands of entities a second, growing store.
+ */
+function withStyle(type, a, b, pts, st) {
+  if (st.cadByBlock !== undefined || st.cadOpacity !== undefined) {
+    const e = pts ? { type, pts } : { type, a, b };
+    return Object.assign(e, st);
+  }
+  const { layer, color, lineweight, linetype } = st;
+  if (pts) return { type, pts, layer, color, lineweight, linetype };
+  return { type, a, b, layer, color, lineweight, linetype };
 }
 
 function styled(e, f, ctx, space) {
@@ -234,14 +252,14 @@ function placePieces(ctx, pieces, m, ref, space, groupId, line) {
 }
 
 function expandInsert(rec, f, attribs, ctx) {
-  const name = f[2] || "";
+  const name = f.get(2) || "";
   const upper = name.toUpperCase();
   checkRecursion(ctx, upper, name, rec.line);
   const block = ctx.blocks.get(upper);
-  const sx = num(f[41], 1);
-  const sy = num(f[42], 1);
-  const cols = Math.max(1, Math.round(num(f[70], 1)));
-  const rows = Math.max(1, Math.round(num(f[71], 1)));
+  const sx = num(f.get(41), 1);
+  const sy = num(f.get(42), 1);
+  const cols = Math.max(1, Math.round(num(f.get(70), 1)));
+  const rows = Math.max(1, Math.round(num(f.get(71), 1)));
   const bad =
     !block ||
     !block.records.length ||
@@ -274,10 +292,10 @@ function expandInsert(rec, f, attribs, ctx) {
   }
   const ref = entityStyle(f, ctx.layers);
   const space = spaceOf(ctx, f);
-  const ins = { x: num(f[10]), y: num(f[20]) };
-  const rot = num(f[50]);
-  const colSp = num(f[44]);
-  const rowSp = num(f[45]);
+  const ins = { x: num(f.get(10)), y: num(f.get(20)) };
+  const rot = num(f.get(50));
+  const colSp = num(f.get(44));
+  const rowSp = num(f.get(45));
   let groupId = "";
   for (let r = 0; r < rows; r++) {
     for (let c = 0; c < cols; c++) {
@@ -300,7 +318,7 @@ function expandInsert(rec, f, attribs, ctx) {
 }
 
 function expandDimension(rec, f, ctx) {
-  const name = f[2] || "";
+  const name = f.get(2) || "";
   const upper = name.toUpperCase();
   if (ctx.depth >= DXF_LIMITS.depth) {
     ctx.warn("DIMENSION con anidación excesiva omitida");
@@ -327,23 +345,26 @@ function expandDimension(rec, f, ctx) {
 function viewportRecord(f, ctx) {
   const space = spaceOf(ctx, f);
   if (!space) return;
-  const id = int(f[69]);
-  const viewHeight = num(f[45]);
+  const id = int(f.get(69));
+  const viewHeight = num(f.get(45));
   if (id === 1 && !(viewHeight > 0)) return;
-  const width = num(f[40]);
-  const height = num(f[41]);
+  const width = num(f.get(40));
+  const height = num(f.get(41));
   const known =
-    f[12] !== undefined && f[22] !== undefined && Number.isFinite(Number(f[12])) && Number.isFinite(Number(f[22]));
+    f.get(12) !== undefined &&
+    f.get(22) !== undefined &&
+    Number.isFinite(Number(f.get(12))) &&
+    Number.isFinite(Number(f.get(22)));
   ctx.viewports.push({
     layout: space,
-    center: { x: num(f[10]), y: num(f[20]) },
+    center: { x: num(f.get(10)), y: num(f.get(20)) },
     width,
     height,
-    viewCenter: { x: num(f[12]) + num(f[17]), y: num(f[22]) + num(f[27]) },
+    viewCenter: { x: num(f.get(12)) + num(f.get(17)), y: num(f.get(22)) + num(f.get(27)) },
     viewHeight,
     viewCenterKnown: known,
-    twist: num(f[51]),
-    status: int(f[68], 1),
+    twist: num(f.get(51)),
+    status: int(f.get(68), 1),
     id,
   });
   ctx.note(
@@ -354,27 +375,27 @@ function viewportRecord(f, ctx) {
 }
 
 function convertPolyline(rec, f, vertices, ctx) {
-  const flags = int(f[70]);
+  const flags = int(f.get(70));
   if (flags & (8 | 16 | 64)) {
     ctx.warn("polilíneas 3D o malla no compatibles omitidas");
     return null;
   }
   const verts = vertices
     .map((v) => ctx.fields(v))
-    .filter((vf) => (int(vf[70]) & 16) === 0)
-    .map((vf) => ({ x: num(vf[10]), y: num(vf[20]), bulge: num(vf[42]) }));
+    .filter((vf) => (int(vf.get(70)) & 16) === 0)
+    .map((vf) => ({ x: num(vf.get(10)), y: num(vf.get(20)), bulge: num(vf.get(42)) }));
   if (verts.length < 2) {
     ctx.warn("POLYLINE sin vértices omitida");
     return null;
   }
-  return polyFromVertices(verts, (flags & 1) !== 0, f[30] !== undefined ? num(f[30]) : undefined);
+  return polyFromVertices(verts, (flags & 1) !== 0, f.get(30) !== undefined ? num(f.get(30)) : undefined);
 }
 
 /** Converts a list of records (an entities section or a block's contents) into ctx.out. */
 function convertRecords(records, ctx) {
   const n = records.length;
   for (let i = 0; i < n; i++) {
-    const rec = records[i];
+    const rec = records.at(i);
     const type = rec.type;
     if (type === "VERTEX" || type === "SEQEND") continue;
     if (FAST_TYPES.has(type) && convertFast(rec, ctx)) continue;
@@ -382,9 +403,9 @@ function convertRecords(records, ctx) {
     if (type === "POLYLINE" || type === "INSERT" || type === "MINSERT") {
       const childType = type === "POLYLINE" ? "VERTEX" : "ATTRIB";
       const children = [];
-      const takesChildren = type === "POLYLINE" || int(f[66]) === 1;
-      while (takesChildren && i + 1 < n && records[i + 1].type === childType) children.push(records[++i]);
-      if (takesChildren && i + 1 < n && records[i + 1].type === "SEQEND") i++;
+      const takesChildren = type === "POLYLINE" || int(f.get(66)) === 1;
+      while (takesChildren && i + 1 < n && records.at(i + 1).type === childType) children.push(records.at(++i));
+      if (takesChildren && i + 1 < n && records.at(i + 1).type === "SEQEND") i++;
       if (type !== "POLYLINE") {
         expandInsert(rec, f, children, ctx);
         continue;
@@ -449,8 +470,7 @@ function listed(counts) {
 /** Reads the header, tables, blocks and layouts that every read needs. */
 function readStructure(text) {
   const tokens = tokenizeDxf(text);
-  const records = splitRecords(tokens);
-  const sections = splitSections(tokens, records);
+  const sections = splitSections(tokens);
   const header = readHeader(tokens, sections.get("HEADER"));
   const { layers, styles, blockRecords } = readTables(tokens, sections.get("TABLES"));
   const blocks = readBlocks(tokens, sections.get("BLOCKS"), blockRecords);
@@ -594,8 +614,8 @@ function addHandle(map, tokens, rec) {
 }
 
 function handleOf(tokens, rec) {
-  const { codes, values } = tokens;
-  for (let i = rec.start; i < rec.end; i++) if (codes[i] === 5) return values[i].toUpperCase();
+  const codes = tokens.codes;
+  for (let i = rec.start; i < rec.end; i++) if (codes[i] === 5) return tokens.str(i).toUpperCase();
   return "";
 }
 

@@ -10,27 +10,27 @@ const GENERAL_COLOR = DEFAULT_LAYERS[0][1];
 
 /** A layer table record from the pairs of a LAYER entry (f: code → first value). */
 export function layerRecord(f) {
-  const index = Math.abs(int(f[62], 7));
-  const color = f[420] !== undefined ? trueColorHex(f[420]) : aciColor(index);
-  const lw = int(f[370], 25);
+  const index = Math.abs(int(f.get(62), 7));
+  const color = f.get(420) !== undefined ? trueColorHex(f.get(420)) : aciColor(index);
+  const lw = int(f.get(370), 25);
   return {
-    name: f[2] !== undefined ? f[2] : "0",
+    name: f.get(2) !== undefined ? f.get(2) : "0",
     color,
-    linetype: f[6] || "CONTINUOUS",
+    linetype: f.get(6) || "CONTINUOUS",
     lineweight: lw >= 0 ? lw : 25,
-    opacity: f[440] !== undefined ? opacityFrom440(f[440]) : 1,
+    opacity: f.get(440) !== undefined ? opacityFrom440(f.get(440)) : 1,
   };
 }
 
 /** Style fields of an entity; `layers` maps layer names to layer records. */
 export function entityStyle(f, layers) {
   return styleOf(
-    f[C.layer],
-    f[C.colorIndex],
-    f[C.trueColor],
-    f[C.transparency],
-    f[C.lineweight],
-    f[C.linetype],
+    f.get(C.layer),
+    f.get(C.colorIndex),
+    f.get(C.trueColor),
+    f.get(C.transparency),
+    f.get(C.lineweight),
+    f.get(C.linetype),
     layers,
   );
 }
