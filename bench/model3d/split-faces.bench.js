@@ -1,5 +1,5 @@
 // Splitting flat faces with 500 overlapping profiles on one plane: the re-cut a new drawing
-// triggers (which the Part limits to clusters of 100 faces and 900 segments, beyond which the
+// triggers (which the modeller limits to clusters of 100 faces and 900 segments, beyond which the
 // drawing is added whole), the largest cluster it does cut, and the planar arrangement itself run
 // on all 500 profiles without the limits. Prints figures; never passes or fails on time.
 //

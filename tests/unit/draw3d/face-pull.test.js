@@ -1,4 +1,4 @@
-// Face pull (Part 3.10): the targets of picked faces and the objects for a distance.
+// Face pull: the targets of picked faces and the objects for a distance.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { makeObject, newDocument, validate } from "../../../web/src/model/index.js";

@@ -1,4 +1,4 @@
-// Splitting flat faces by drawing (Part 3.11): the cases of the Part, faces from lines and the eraser.
+// Splitting flat faces by drawing: the overlap, hole and nesting cases, faces from lines and the eraser.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { makeObject, newDocument, validate, signedArea } from "../../../web/src/model/index.js";

@@ -60,7 +60,7 @@ export function curvePoints(record) {
     : arcPoints(record.radius, record.start, record.angle, record.segments);
 }
 
-/** A record with its defaults, checked; fails with the Part's messages. */
+/** A record with its defaults, checked; fails with the curve's messages. */
 export function normaliseCurve(record) {
   if (!record || typeof record !== "object" || (record.kind !== "spline" && record.kind !== "arc")) {
     throw new Error("Curva desconocida.");

@@ -47,5 +47,5 @@ export function runValidator(key, record, context) {
   return result === undefined ? record : result;
 }
 
-// The curve record of lines is the model's own (Part 5.2): registered with the model itself.
+// The curve record of lines is the model's own: registered with the model itself.
 registerValidator("curve16", validateCurve16);

@@ -97,7 +97,7 @@ export function polygonProfile(plane = xy(), points) {
   return flatProfile(plane, points[0], outline, "Polígono");
 }
 
-/** A wall from two picked points (Part 3.1 defaults, or the BIM workspace type). */
+/** A wall from two picked points (the default wall, or the BIM workspace type). */
 export function wallFromClicks(a, b, options) {
   return wallFromPoints(a, b, options);
 }

@@ -1,4 +1,4 @@
-// Free-mesh edits of Part 3.10 besides the pull: splitting a face with a rectangle (the rectangle
+// Free-mesh edits besides the pull: splitting a face with a rectangle (the rectangle
 // becomes a region of its own that push-pull extrudes), deleting a face, and the rule of the
 // mesh object they act on.
 import * as THREE from "three";

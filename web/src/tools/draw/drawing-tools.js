@@ -1,4 +1,4 @@
-// The drawing tools of the ribbon that collect points (Part 5.2's table) and the one-click
+// The drawing tools of the ribbon that collect points and the one-click
 // placing tools, with their previews and their "Medidas exactas".
 import {
   CURVE_LIMIT_MESSAGE,
