@@ -12,6 +12,7 @@ export const PANELS = Object.freeze({
   properties: "Propiedades",
   layers: "Objetos y capas",
   materials: "Materiales",
+  bim: "Espacio BIM",
   view: "Vista y escenas",
   help: "Ayuda",
 });

@@ -106,7 +106,8 @@ export function wallFromClicks(a, b, options) {
  * The object that a one-click tool places at a point, and whether it keeps its own material.
  * @param {string} tool box, slab, cylinder, roof, stair, furniture, floor, screed, column, beam
  * @param {number[]} point
- * @param {{furnitureKind?: string, level?: string}} [options]
+ * @param {{furnitureKind?: string, level?: string, columnType?: object}} [options] `columnType`: the
+ *   BIM workspace's column (checked), else the default column
  * @returns {{object: object, keepMaterial: boolean}}
  */
 export function placedObject(tool, point, options = {}) {
@@ -129,7 +130,7 @@ export function placedObject(tool, point, options = {}) {
     case "screed":
       return { object: layeredFloorAt(tool, pos, level), keepMaterial: false };
     case "column": {
-      const object = columnAt(pos, undefined, level);
+      const object = columnAt(pos, options.columnType, level);
       object.material = "concrete";
       return { object, keepMaterial: true };
     }

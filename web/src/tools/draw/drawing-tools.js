@@ -17,6 +17,7 @@ import {
   smoothCurve,
   wallFromClicks,
 } from "../../geometry/planar/draw-objects.js";
+import { beamByPoints, slabByCorners } from "../../geometry/bim.js";
 import { splinePoints } from "../../model/index.js";
 import { fromPlane, toPlane } from "../../geometry/planar/working-plane.js";
 import { formatLength } from "../../model/index.js";
@@ -24,6 +25,7 @@ import { openMeasureDialog } from "./measure-dialog.js";
 import { meshFaceOf, splitWithRectangle } from "./mesh-tools.js";
 import { FURNITURE_LABELS } from "../../shell/property-fields.js";
 import { selectInput } from "../../shell/panels/fields.js";
+import { createBimWorkspace } from "./bim-workspace.js";
 import { freehandTool } from "./freehand.js";
 import { openingTool } from "./opening-dialog.js";
 import { createPointTool, pointAtLength } from "./point-tools.js";
@@ -185,7 +187,8 @@ export function pointToolSpecs() {
       icon: "▥",
       hint: "Toca el inicio y el final del muro en planta.",
       count: 2,
-      make: ([a, b], ctx) => wallFromClicks(a, [b[0], b[1], a[2]], { level: ctx.level }),
+      make: ([a, b], ctx) =>
+        wallFromClicks(a, [b[0], b[1], a[2]], { level: ctx.level, wallType: workspaceType("wall") ?? undefined }),
       preview: (points, live) => {
         if (!live) return [];
         const [a] = points;
@@ -319,17 +322,35 @@ export const PLACING_TOOLS = Object.freeze([
 
 /** The furniture kind the furniture tool places (chosen in the drawing bar). */
 let furnitureKind = "sofa";
+/** The "Espacio BIM" page, once installed: its types while it is shown. */
+let workspace = null;
+const workspaceType = (kind) => workspace?.type(kind) ?? null;
+
+/** Tools that take two points while "Espacio BIM" is shown: the slab by corners, the beam by its ends. */
+const TWO_POINT_TYPES = { slab: "slab", beam: "beam" };
 
 export function placingToolSpec([id, label, icon, hint]) {
+  const twoPointType = TWO_POINT_TYPES[id];
   return {
     id,
     label,
     icon,
     hint,
-    count: 1,
-    make: ([p], ctx) => {
-      const { object, keepMaterial } = placedObject(id, p, { level: ctx.level, furnitureKind });
-      return { object, keepMaterial, openProperties: true };
+    get count() {
+      return twoPointType && workspace && workspaceType(twoPointType) ? 2 : 1;
+    },
+    make: ([p, q], ctx) => {
+      if (twoPointType && q) {
+        const type = workspaceType(twoPointType);
+        if (type) {
+          const end = [q[0], q[1], p[2]];
+          const object = id === "beam" ? beamByPoints(p, end, type, ctx.level) : slabByCorners(p, end, type, ctx.level);
+          return { object, keepMaterial: true, openProperties: false };
+        }
+      }
+      const columnType = id === "column" ? (workspaceType("column") ?? undefined) : undefined;
+      const { object, keepMaterial } = placedObject(id, p, { level: ctx.level, furnitureKind, columnType });
+      return { object, keepMaterial, openProperties: !columnType };
     },
   };
 }
@@ -337,6 +358,7 @@ export function placingToolSpec([id, label, icon, hint]) {
 /** Registers the point tools and the placing tools; returns them by id. */
 export function installDrawingTools(editor, input, bar) {
   const tools = new Map();
+  workspace = createBimWorkspace(editor);
   const kind = selectInput("furniture-kind", Object.entries(FURNITURE_LABELS), furnitureKind);
   kind.title = "Mueble";
   kind.addEventListener("change", () => (furnitureKind = kind.value));
