@@ -15,6 +15,7 @@
 // An unregistered key lets its records through unchanged.
 
 import { validateCurve16 } from "./curve16.js";
+import { validateGenerator23 } from "./generators/envelope-record.js";
 
 const validators = new Map();
 
@@ -49,3 +50,4 @@ export function runValidator(key, record, context) {
 
 // The curve record of lines is the model's own (Part 5.2): registered with the model itself.
 registerValidator("curve16", validateCurve16);
+registerValidator("generator23", validateGenerator23);

@@ -57,6 +57,7 @@ import { createToast } from "./toast.js";
 import { createToolbox } from "./toolbox.js";
 import { createViewport } from "./viewport.js";
 import { installInterchange } from "../interchange/install.js";
+import { installCatalog } from "../tools/catalog/index.js";
 
 /** Feature modules, installed in this order once the context exists. */
 const FEATURES = [
@@ -73,6 +74,7 @@ const FEATURES = [
   installSheetTools,
   installFirstPerson,
   installModelling,
+  installCatalog,
   installPropertiesPanel,
   installLayersPanel,
   installMaterialsPanel,

@@ -1,0 +1,12 @@
+// The element catalog's commands and tools: solid operations, BIM envelope generators and
+// structural elements, the component library, parametric studies, offsets, sweeps and divisions.
+import { installSolids } from "../solids/solids-tool.js";
+import { createPlacing } from "../library/placing.js";
+import { installBimGenerators } from "./bim-generators.js";
+
+export function installCatalog(editor) {
+  const placing = createPlacing(editor);
+  installSolids(editor);
+  installBimGenerators(editor, placing);
+  return { placing };
+}
