@@ -30,13 +30,13 @@ test("muro cortina desde la pestaña BIM y edición de sus módulos", async () =
   assert.equal(await page.inputValue("#bim23-kind"), "curtain");
   await page.click("#dialog-buttons [data-action=dialog-submit]");
   await expectToast(page, "Toca una superficie para ubicar muro cortina. Esc cancela.");
-  await clickAt(page, [1, 2, 0]);
+  await clickAt(page, [0.5, 0.5, 0]);
   await expectToast(page, "Objeto colocado en la elevación de trabajo.");
   let [wall] = await generators(page);
   assert.equal(wall.name, "Muro cortina");
   assert.equal(wall.bim.category, "Muro cortina");
   assert.equal(panes(wall).length, 4);
-  assertClose(wall.pos[0], 1, 0.3, "x");
+  assertClose(wall.pos[0], 0.5, 0.3, "x");
   assertClose(wall.pos[2], 0, 1e-9, "z");
   const placed = { id: wall.id, pos: wall.pos };
 

@@ -16,6 +16,7 @@
 
 import { validateCurve16 } from "./curve16.js";
 import { validateGenerator23 } from "./generators/envelope-record.js";
+import { validateEntourage14 } from "./generators/atlas-figures.js";
 
 const validators = new Map();
 
@@ -51,3 +52,4 @@ export function runValidator(key, record, context) {
 // The curve record of lines is the model's own (Part 5.2): registered with the model itself.
 registerValidator("curve16", validateCurve16);
 registerValidator("generator23", validateGenerator23);
+registerValidator("entourage14", validateEntourage14);

@@ -13,6 +13,7 @@ export const PANELS = Object.freeze({
   layers: "Objetos y capas",
   materials: "Materiales",
   view: "Vista y escenas",
+  library: "Biblioteca",
   help: "Ayuda",
 });
 

@@ -3,10 +3,14 @@
 import { installSolids } from "../solids/solids-tool.js";
 import { createPlacing } from "../library/placing.js";
 import { installBimGenerators } from "./bim-generators.js";
+import { installLibrary } from "../library/library-panel.js";
+import { installComponents } from "../library/components.js";
 
 export function installCatalog(editor) {
   const placing = createPlacing(editor);
   installSolids(editor);
   installBimGenerators(editor, placing);
+  installLibrary(editor, placing);
+  installComponents(editor);
   return { placing };
 }
