@@ -17,6 +17,7 @@
 import { validateCurve16 } from "./curve16.js";
 import { validateGenerator23 } from "./generators/envelope-record.js";
 import { validateEntourage14 } from "./generators/atlas-figures.js";
+import { validateGenerator18 } from "./generators/study-record.js";
 
 const validators = new Map();
 
@@ -53,3 +54,4 @@ export function runValidator(key, record, context) {
 registerValidator("curve16", validateCurve16);
 registerValidator("generator23", validateGenerator23);
 registerValidator("entourage14", validateEntourage14);
+registerValidator("generator18", validateGenerator18);

@@ -5,6 +5,7 @@ import { createPlacing } from "../library/placing.js";
 import { installBimGenerators } from "./bim-generators.js";
 import { installLibrary } from "../library/library-panel.js";
 import { installComponents } from "../library/components.js";
+import { installStudyTools } from "./study-tools.js";
 
 export function installCatalog(editor) {
   const placing = createPlacing(editor);
@@ -12,5 +13,6 @@ export function installCatalog(editor) {
   installBimGenerators(editor, placing);
   installLibrary(editor, placing);
   installComponents(editor);
+  installStudyTools(editor, placing);
   return { placing };
 }
