@@ -5,8 +5,7 @@ import * as THREE from "three";
 import { Brush, Evaluator, ADDITION, SUBTRACTION, INTERSECTION } from "three-bvh-csg";
 import { buildObjectMesh } from "../build.js";
 import { makeObject } from "../../model/index.js";
-import { weldAndStitch } from "./stitch.js";
-import { mergeVertices } from "three/addons/utils/BufferGeometryUtils.js";
+import { weldAndStitch, weldSoup } from "./stitch.js";
 import { MeshBVH } from "three-mesh-bvh";
 
 export const SOLID_OPERATIONS = Object.freeze({
@@ -54,9 +53,11 @@ export function operandSoup(object, parent = new THREE.Matrix4()) {
     }
   });
   if (!positions.length) throw new Error("Selecciona un volumen.");
-  const geometry = new THREE.BufferGeometry();
-  geometry.setAttribute("position", new THREE.Float32BufferAttribute(positions, 3));
-  const welded = mergeVertices(geometry, 1e-6);
+  const { points, triangles } = weldSoup(positions, 1e-6);
+  const welded = new THREE.BufferGeometry();
+  welded.setAttribute("position", new THREE.Float32BufferAttribute(points, 3));
+  welded.setIndex(triangles.flat());
+  welded.userData.soupVertices = positions.length / 3;
   welded.computeVertexNormals();
   // A direct tree (triangles reordered in place): three-bvh-csg resolves the triangle indices that
   // three-mesh-bvh already resolved, which is only harmless when resolving is the identity.
@@ -95,7 +96,7 @@ export function solidOperation(a, b, kind, frames = {}) {
   checkOperand(b);
   const soupA = operandSoup(a, frames.matrixA);
   const soupB = operandSoup(b, frames.matrixB);
-  if (soupA.index.count + soupB.index.count > MAX_SOLID_VERTICES) {
+  if (soupA.userData.soupVertices + soupB.userData.soupVertices > MAX_SOLID_VERTICES) {
     throw new Error("Simplifica las mallas antes de operar en el teléfono.");
   }
   const evaluator = new Evaluator();

@@ -3,8 +3,12 @@
 // not, the long edge meets vertices in its middle and the mesh has no shared edges there. Splitting
 // such triangles at those vertices makes every edge shared by exactly two triangles again.
 
-/** Welds `soup` (9 numbers per triangle) at `tolerance` and stitches T-junctions. */
-export function weldAndStitch(soup, tolerance = 1e-5) {
+/**
+ * Welds a triangle soup (9 numbers per triangle): vertices within `tolerance` on a grid become one.
+ * Triangles that collapse are dropped.
+ * @returns {{points: number[], triangles: number[][]}}
+ */
+export function weldSoup(soup, tolerance = 1e-5) {
   const ids = new Map();
   const points = [];
   const vertex = (x, y, z) => {
@@ -17,18 +21,27 @@ export function weldAndStitch(soup, tolerance = 1e-5) {
     }
     return id;
   };
-  let triangles = [];
+  const triangles = [];
   for (let i = 0; i + 8 < soup.length; i += 9) {
     const a = vertex(soup[i], soup[i + 1], soup[i + 2]);
     const b = vertex(soup[i + 3], soup[i + 4], soup[i + 5]);
     const c = vertex(soup[i + 6], soup[i + 7], soup[i + 8]);
     if (a !== b && b !== c && c !== a) triangles.push([a, b, c]);
   }
+  return { points, triangles };
+}
+
+/** Welds `soup` at `tolerance` and stitches T-junctions; returns flat positions and indices. */
+export function weldAndStitch(soup, tolerance = 1e-5) {
+  const welded = weldSoup(soup, tolerance);
+  const points = welded.points;
+  let triangles = welded.triangles;
   for (let pass = 0; pass < 16; pass++) {
     const next = stitchPass(points, triangles, tolerance * 10);
     if (!next) break;
     triangles = next;
   }
+  triangles = fillCracks(triangles);
   const used = new Map();
   const positions = [];
   const indices = [];
@@ -46,20 +59,53 @@ export function weldAndStitch(soup, tolerance = 1e-5) {
   return { positions, indices };
 }
 
-/** Directed edges without their reverse, as "a,b" keys. */
+// Directed edges are keyed as a · 2^26 + b: exact in doubles for up to 67 million vertices.
+const SHIFT = 67108864;
+
+/** Directed edges [a, b] whose reverse no triangle has. */
 export function openEdges(triangles) {
   const directed = new Set();
   for (const [a, b, c] of triangles)
     directed
-      .add(a + "," + b)
-      .add(b + "," + c)
-      .add(c + "," + a);
+      .add(a * SHIFT + b)
+      .add(b * SHIFT + c)
+      .add(c * SHIFT + a);
   const open = [];
   for (const key of directed) {
-    const [a, b] = key.split(",");
-    if (!directed.has(b + "," + a)) open.push([Number(a), Number(b)]);
+    const a = Math.floor(key / SHIFT);
+    const b = key - a * SHIFT;
+    if (!directed.has(b * SHIFT + a)) open.push([a, b]);
   }
   return open;
+}
+
+/**
+ * Closes the cracks left where the boolean's cuts and the weld disagree by less than a hair: each
+ * loop of open edges (at most `maxLoop` long) is filled with a fan facing the other way.
+ */
+export function fillCracks(triangles, maxLoop = 64) {
+  const open = openEdges(triangles);
+  if (!open.length) return triangles;
+  const next = new Map();
+  for (const [a, b] of open) {
+    if (!next.has(a)) next.set(a, []);
+    next.get(a).push(b);
+  }
+  const out = triangles.slice();
+  for (const [start] of open) {
+    if (!next.get(start)?.length) continue;
+    const loop = [start];
+    let at = next.get(start).pop();
+    while (at !== start && loop.length <= maxLoop) {
+      loop.push(at);
+      const outgoing = next.get(at);
+      if (!outgoing?.length) break;
+      at = outgoing.pop();
+    }
+    if (at !== start || loop.length < 3) continue;
+    for (let i = 1; i + 1 < loop.length; i++) out.push([loop[0], loop[i + 1], loop[i]]);
+  }
+  return out;
 }
 
 /** One round of splits; null when no open edge has a vertex in its middle. */
@@ -67,7 +113,7 @@ function stitchPass(points, triangles, tolerance) {
   const open = openEdges(triangles);
   if (!open.length) return null;
   const candidates = [...new Set(open.flat())];
-  const openKeys = new Set(open.map(([a, b]) => a + "," + b));
+  const openKeys = new Set(open.map(([a, b]) => a * SHIFT + b));
   let changed = false;
   const out = [];
   for (const tri of triangles) {
@@ -75,7 +121,7 @@ function stitchPass(points, triangles, tolerance) {
     for (let k = 0; k < 3 && !split; k++) {
       const a = tri[k];
       const b = tri[(k + 1) % 3];
-      if (!openKeys.has(a + "," + b)) continue;
+      if (!openKeys.has(a * SHIFT + b)) continue;
       const inner = verticesOnSegment(points, a, b, candidates, tolerance);
       if (inner.length) split = { k, inner };
     }
