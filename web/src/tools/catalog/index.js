@@ -6,6 +6,7 @@ import { installBimGenerators } from "./bim-generators.js";
 import { installLibrary } from "../library/library-panel.js";
 import { installComponents } from "../library/components.js";
 import { installStudyTools } from "./study-tools.js";
+import { installBimData } from "./bim-data.js";
 
 export function installCatalog(editor) {
   const placing = createPlacing(editor);
@@ -14,5 +15,6 @@ export function installCatalog(editor) {
   installLibrary(editor, placing);
   installComponents(editor);
   installStudyTools(editor, placing);
+  installBimData(editor);
   return { placing };
 }
