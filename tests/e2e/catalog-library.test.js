@@ -53,10 +53,14 @@ test("árbol y persona de la biblioteca; la figura mira a la cámara; una famili
   await page.selectOption("#library-category", "Vegetación");
   assert.equal(await page.locator("#library-grid .library-tile").count(), 5);
   await page.selectOption("#library-category", "");
-  // Thumbnails are drawn after the page shows: every non-figure tile gets its picture.
-  await page.waitForFunction(() => document.querySelectorAll("#library-grid img[data-pending]").length === 0, null, {
-    timeout: 180000,
-  });
+  // Thumbnails are drawn after the page shows, for the tiles in view: the first piece tile gets its picture.
+  await page.waitForFunction(
+    () => document.querySelector("#library-grid img.library-thumb")?.src.startsWith("data:image/png"),
+    null,
+    {
+      timeout: 180000,
+    },
+  );
 
   await placeFromLibrary(page, "pino", "pine", "pino", [0.5, 0.5, 0]);
   const [pine] = await pieces(page, "pine");

@@ -44,20 +44,36 @@ function tile(entry, choose) {
   );
 }
 
-/** Draws the pending thumbnails a few at a time, leaving the page free between batches. */
+/**
+ * Draws the thumbnails of the tiles that come into view, a few at a time, leaving the page free
+ * between batches: a tile scrolled past is never drawn.
+ */
 function fillThumbnails(body) {
-  const pending = [...body.querySelectorAll("img[data-pending]")];
+  const queue = [];
+  let running = false;
   const step = () => {
     const started = performance.now();
-    while (pending.length && performance.now() - started < 30) {
-      const img = pending.shift();
-      if (!img.isConnected) continue;
+    while (queue.length && performance.now() - started < 30) {
+      const img = queue.shift();
+      if (!img.isConnected || !img.dataset.pending) continue;
       img.src = pieceThumbnail(img.dataset.pending);
       delete img.dataset.pending;
     }
-    if (pending.length) setTimeout(step, 0);
+    running = queue.length > 0;
+    if (running) setTimeout(step, 0);
   };
-  if (pending.length) setTimeout(step, 0);
+  const observer = new IntersectionObserver((entries) => {
+    for (const entry of entries) {
+      if (!entry.isIntersecting) continue;
+      observer.unobserve(entry.target);
+      queue.push(entry.target);
+    }
+    if (queue.length && !running) {
+      running = true;
+      setTimeout(step, 0);
+    }
+  });
+  for (const img of body.querySelectorAll("img[data-pending]")) observer.observe(img);
 }
 
 export function installLibrary(editor, placing) {
