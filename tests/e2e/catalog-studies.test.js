@@ -56,9 +56,9 @@ test("estudio paramétrico colocado y editado; offset, Sígueme y división de u
   // A route drawn with the polyline tool, then offset, swept and divided.
   await chooseTool(page, "draw", "route");
   for (const p of [
-    [-4, -3, 0],
-    [0, -3, 0],
-    [0, -1, 0],
+    [-1.5, -1.2, 0],
+    [0.5, -1.2, 0],
+    [0.5, -0.4, 0],
   ])
     await clickAt(page, p);
   await page.keyboard.press("Enter");
