@@ -53,14 +53,18 @@ test("árbol y persona de la biblioteca; la figura mira a la cámara; una famili
   await page.selectOption("#library-category", "Vegetación");
   assert.equal(await page.locator("#library-grid .library-tile").count(), 5);
   await page.selectOption("#library-category", "");
-  // Thumbnails are drawn after the page shows, for the tiles in view: the first piece tile gets its picture.
+  // Thumbnails are drawn after the page shows, for the tiles in view: the tiles of one category
+  // fit in view and all get their pictures.
+  await page.selectOption("#library-category", "Iluminación");
   await page.waitForFunction(
-    () => document.querySelector("#library-grid img.library-thumb")?.src.startsWith("data:image/png"),
+    () =>
+      [...document.querySelectorAll("#library-grid img.library-thumb")].every((img) =>
+        img.src.startsWith("data:image/png"),
+      ),
     null,
-    {
-      timeout: 180000,
-    },
+    { timeout: 180000 },
   );
+  await page.selectOption("#library-category", "");
 
   await placeFromLibrary(page, "pino", "pine", "pino", [0.5, 0.5, 0]);
   const [pine] = await pieces(page, "pine");
