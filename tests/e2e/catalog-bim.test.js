@@ -61,5 +61,20 @@ test("muro cortina desde la pestaña BIM y edición de sus módulos", async () =
   assert.deepEqual(wall.pos, placed.pos);
   assert.equal(panes(wall).length, 6);
   assert.equal(wall.params.children.filter((c) => c.name === "Montante").length, 7);
+
+  // A footing from "BIM · Estructura": the dialog fills the kind's sizes; placed on the ground.
+  await page.evaluate(() => window.korvadelo.setSelection([]));
+  await chooseTool(page, "build", "structure22");
+  await page.waitForSelector("#structure-kind");
+  await page.selectOption("#structure-kind", "Zapata");
+  assert.equal(await page.inputValue("#structure-w"), "1.2 m");
+  await page.selectOption("#structure-material", "steel");
+  await page.click("#dialog-buttons [data-action=dialog-submit]");
+  await expectToast(page, "Toca una superficie para ubicar zapata. Esc cancela.");
+  await clickAt(page, [-2, -1.5, 0]);
+  await expectToast(page, "Objeto colocado en la elevación de trabajo.");
+  const footing = await page.evaluate(() => window.korvadelo.model.doc.objects.find((o) => o.name === "Zapata"));
+  assert.deepEqual(footing.bim, { category: "Zapata", level: "Planta baja", code: "" });
+  assert.equal(footing.material, "steel");
   assert.deepEqual(errors, []);
 });
