@@ -56,8 +56,14 @@ function fillThumbnails(body) {
     while (queue.length && performance.now() - started < 30) {
       const img = queue.shift();
       if (!img.isConnected || !img.dataset.pending) continue;
-      img.src = pieceThumbnail(img.dataset.pending);
+      const id = img.dataset.pending;
       delete img.dataset.pending;
+      try {
+        img.src = pieceThumbnail(id);
+      } catch (err) {
+        // A piece that cannot be drawn keeps an empty tile; the others still get theirs.
+        console.warn(err);
+      }
     }
     running = queue.length > 0;
     if (running) setTimeout(step, 0);
