@@ -12,7 +12,8 @@
 //   named "src" and files whose name ends in ".test.js".
 // - licence texts of the bundled packages are copied to LICENCIAS/.
 // - the photographic texture sets of the materials library are drawn by
-//   scripts/materials-textures.mjs into assets/materials/ (with their licence note in LICENCIAS/).
+//   scripts/materials-textures.mjs into assets/materials/ (with their licence note in LICENCIAS/);
+//   the figure atlases of the library by scripts/library-atlases.mjs into assets/library/.
 // - the zip holds files only (no directory entries), deflated, every entry stamped with the time
 //   of this build, so a rebuilt page never matches an older copy held by the browser cache.
 import { build } from "esbuild";
@@ -21,6 +22,7 @@ import fs from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { photographicTextureFiles } from "./materials-textures.mjs";
+import { libraryAtlasFiles } from "./library-atlases.mjs";
 
 process.env.TZ = "UTC"; // zip times are local DOS times; the launcher reads them as UTC
 
@@ -108,6 +110,8 @@ async function main() {
   }
   // The photographic sets of the materials library, drawn by our own script (kept in a cache).
   for (const [rel, data] of photographicTextureFiles(path.join(buildDir, "cache"))) files.set(rel, data);
+  // The picture atlases of the library's figures, drawn by our own script (kept in a cache).
+  for (const [rel, data] of libraryAtlasFiles(path.join(buildDir, "cache"))) files.set(rel, data);
   for (const pkg of LICENSED_PACKAGES) {
     const dir = path.join(root, "node_modules", pkg);
     const licence = fs.existsSync(dir) && fs.readdirSync(dir).find((f) => /^licen[cs]e/i.test(f));

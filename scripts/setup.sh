@@ -12,7 +12,7 @@ packages=(
   chromium clang-format python3 curl
   clang libclang-rt-14-dev
   fonts-liberation fonts-dejavu-core
-  libjpeg-turbo-progs
+  libjpeg-turbo-progs librsvg2-bin
   python3-ezdxf poppler-utils
   assimp-utils libxml2-utils
   emscripten node-acorn

@@ -3,6 +3,7 @@
 import * as THREE from "three";
 import { addMesh } from "./pieces.js";
 import { renderMaterial } from "./materials.js";
+import { billboardMaterial } from "./library/billboard-material.js";
 
 /**
  * Geometry of flat position and index lists; an empty index list means every three vertices
@@ -34,9 +35,12 @@ export function buildMeshObject(root, object, ownMaterial) {
   const { positions = [], indices = [], colors = [], uv } = object.params;
   if (positions.length < 9) return; // no triangle to show
   const coloured = colors.length === positions.length;
-  const material = coloured
-    ? renderMaterial({ material: object.material, color: "#ffffff" }, { vertexColors: true })
-    : ownMaterial;
+  const figure = object.params.entourage14;
+  const material = figure
+    ? billboardMaterial(figure)
+    : coloured
+      ? renderMaterial({ material: object.material, color: "#ffffff" }, { vertexColors: true })
+      : ownMaterial;
   const mesh = addMesh(root, meshGeometry(positions, indices, { colors, uv }), material, { own: true });
   if (object.params.entourage14) {
     // Picture figures are cut-outs: a shadow would show their rectangle.

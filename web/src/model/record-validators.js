@@ -15,6 +15,9 @@
 // An unregistered key lets its records through unchanged.
 
 import { validateCurve16 } from "./curve16.js";
+import { validateGenerator23 } from "./generators/envelope-record.js";
+import { validateEntourage14 } from "./generators/atlas-figures.js";
+import { validateGenerator18 } from "./generators/study-record.js";
 
 const validators = new Map();
 
@@ -49,3 +52,6 @@ export function runValidator(key, record, context) {
 
 // The curve record of lines is the model's own: registered with the model itself.
 registerValidator("curve16", validateCurve16);
+registerValidator("generator23", validateGenerator23);
+registerValidator("entourage14", validateEntourage14);
+registerValidator("generator18", validateGenerator18);

@@ -62,6 +62,10 @@ function checkGeneratorRecords(object, context) {
     if (!isGroup) fail("Generador BIM inválido.");
     params.generator23 = runValidator("generator23", params.generator23, ctx);
   }
+  if (params.generator18 !== undefined) {
+    if (!isGroup) fail("Estudio paramétrico inválido.");
+    params.generator18 = runValidator("generator18", params.generator18, ctx);
+  }
   if (params.earthwork21 !== undefined && params.road20 === undefined) fail("Terreno sin vía.");
   if (params.road20 !== undefined) {
     if (!isGroup) fail("Vía inválida.");

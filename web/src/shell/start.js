@@ -60,6 +60,7 @@ import { installInterchange } from "../interchange/install.js";
 import { installWorkbench } from "../workbench/install.js";
 import { installReviews } from "../review/install.js";
 import { installCoordination } from "../remote/coordination70/install.js";
+import { installCatalog } from "../tools/catalog/index.js";
 
 /** Feature modules, installed in this order once the context exists. */
 const FEATURES = [
@@ -76,6 +77,7 @@ const FEATURES = [
   installSheetTools,
   installFirstPerson,
   installModelling,
+  installCatalog,
   installPropertiesPanel,
   installLayersPanel,
   installMaterialsPanel,

@@ -14,6 +14,7 @@ export const PANELS = Object.freeze({
   materials: "Materiales",
   bim: "Espacio BIM",
   view: "Vista y escenas",
+  library: "Biblioteca",
   help: "Ayuda",
 });
 
