@@ -4,8 +4,8 @@
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 import { startApp } from "./harness.js";
-import { assertClose, expectToast, openEditor } from "./shell-helpers.js";
-import { chooseTool, clickAt, lastLabel, objectsOf, standardView, startEmpty } from "./model3d-page.js";
+import { assertClose, expectToast, openEditor, waitForFrame } from "./shell-helpers.js";
+import { chooseTool, clickAt, lastLabel, objectsOf, standardView, startEmpty, toScreen } from "./model3d-page.js";
 
 let app;
 before(async () => {
@@ -16,6 +16,21 @@ after(async () => {
 });
 
 const count = (page) => page.evaluate(() => window.korvadelo.model.doc.objects.length);
+
+/** Turns the wheel over the view, as a user zooms out, until every point is on the canvas. */
+async function showPoints(page, points) {
+  for (let turn = 0; turn < 40; turn++) {
+    const rect = await page.locator("#view3d").boundingBox();
+    const screen = await Promise.all(points.map((p) => toScreen(page, p)));
+    const inside = (s) =>
+      s.x > rect.x + 20 && s.x < rect.x + rect.width - 20 && s.y > rect.y + 20 && s.y < rect.y + rect.height - 20;
+    if (screen.every(inside)) return;
+    await page.mouse.move(rect.x + rect.width / 2, rect.y + rect.height / 2);
+    await page.mouse.wheel(0, 300);
+    await waitForFrame(page);
+  }
+  throw new Error("La vista no llegó a mostrar los puntos.");
+}
 
 async function setField(page, id, text) {
   await page.fill("#" + id, text);
@@ -29,6 +44,10 @@ test("Espacio BIM: muro, columna, viga y losa de sus tipos; un campo inválido n
   await page.click("#panel-button");
   await page.click("#panel-tabs [data-panel=bim]");
   await page.waitForSelector("#bim-wall-h");
+  await showPoints(page, [
+    [-3, -4, 0],
+    [8, 9, 0],
+  ]);
   assert.equal(await page.inputValue("#bim-wall-h"), "2.8 m");
   assert.equal(await page.inputValue("#bim-wall-thickness"), "0.18 m");
 
@@ -55,6 +74,18 @@ test("Espacio BIM: muro, columna, viga y losa de sus tipos; un campo inválido n
   assert.equal(await count(page), before);
   assert.equal(await lastLabel(page), "Crear Muro");
   await page.keyboard.press("Escape");
+
+  // The column of the type's size, in one click.
+  await setField(page, "bim-column-w", "0.4");
+  await setField(page, "bim-column-code", "C-1");
+  await chooseTool(page, "build", "column");
+  await clickAt(page, [6, -2, 0]);
+  await page.waitForFunction(() => window.korvadelo.model.doc.objects.some((o) => o.bim?.code === "C-1"));
+  const column = (await objectsOf(page, "box")).find((o) => o.bim?.code === "C-1");
+  assert.deepEqual(
+    [column.name, column.params.w, column.params.d, column.params.h],
+    ["Columna rectangular", 0.4, 0.3, 3],
+  );
 
   // The beam takes two points: its length is their distance, raised by the type's elevation.
   await setField(page, "bim-beam-offset", "3");
