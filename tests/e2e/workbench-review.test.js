@@ -94,6 +94,22 @@ test("Correcciones: marks with a status survive a reload and travel in the revie
     SLOW,
   );
 
+  // Deshacer and Rehacer of the toolbar change the stored view under the panel: the view being
+  // drawn on follows the store, so the next mark does not write the undone state back.
+  await page.click("#undo-button");
+  await page.waitForFunction(
+    (status) => window.KORCorrecciones81.getState().view?.marks[0]?.status === status,
+    "Pendiente",
+    SLOW,
+  );
+  assert.equal(await page.evaluate(() => window.app.correcciones81.read().views[0].marks[0].status), "Pendiente");
+  await page.click("#redo-button");
+  await page.waitForFunction(
+    (status) => window.KORCorrecciones81.getState().view?.marks[0]?.status === status,
+    "Resuelta",
+    SLOW,
+  );
+
   await waitForCopy(page);
   await page.reload({ waitUntil: "load" });
   await waitForFrame(page);

@@ -23,7 +23,8 @@ import {
   checkViewImage,
   REVIEW_README,
 } from "../../web/src/review/store.js";
-import { crc32, storeZip } from "../../web/src/review/zip.js";
+import { crc32 } from "../../web/common/crc32.js";
+import { storeZip } from "../../web/src/review/zip.js";
 
 const JPEG = "data:image/jpeg;base64,/9j/AA==";
 const shot = { camera: { position: [1, 2, 3], target: [0, 0, 0] }, image: { dataURL: JPEG, width: 800, height: 600 } };

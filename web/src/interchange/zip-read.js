@@ -3,6 +3,7 @@
 // input slices with the produced bytes counted as they come. A member that inflates beyond what it
 // declared (a "small" entry that is really a bomb) is refused the moment it passes that size, so
 // memory never holds more than the declared total.
+import { crc32 } from "../../common/crc32.js";
 import { Inflate } from "fflate";
 
 const EOCD_SIGNATURE = 0x06054b50;
@@ -15,22 +16,6 @@ const INFLATE_SLICE = 16 * 1024;
 
 export const DAMAGED_ZIP = "El archivo comprimido está dañado o incompleto.";
 const UNSUPPORTED_ZIP = "El archivo comprimido usa un formato no admitido (cifrado, ZIP64 o método desconocido).";
-
-const CRC_TABLE = (() => {
-  const table = new Uint32Array(256);
-  for (let n = 0; n < 256; n++) {
-    let c = n;
-    for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-    table[n] = c >>> 0;
-  }
-  return table;
-})();
-
-export function crc32(bytes) {
-  let c = 0xffffffff;
-  for (let i = 0; i < bytes.length; i++) c = CRC_TABLE[(c ^ bytes[i]) & 0xff] ^ (c >>> 8);
-  return (c ^ 0xffffffff) >>> 0;
-}
 
 function view(bytes) {
   return new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);

@@ -549,7 +549,26 @@ export function createReviewPanel(editor, host) {
     if (!root.hidden) guard(checkProject);
   });
   editor.events.on("changed", () => {
-    if (!root.hidden && !working) render();
+    if (root.hidden) return;
+    // A change made outside the panel (Deshacer in the toolbar, an opened revision) may have moved
+    // the stored view away from the copy being drawn on: the store wins, and the panel's own undo
+    // starts again from it, so a later mark never writes back what was undone.
+    if (working && !inProgress) {
+      const stored = host.read().views.find((v) => v.id === working.id);
+      if (!stored) {
+        leaveDrawing();
+        working = null;
+        selectedId = null;
+        history.clear();
+      } else if (JSON.stringify(stored) !== JSON.stringify(working)) {
+        working = structuredClone(stored);
+        if (selectedId && !working.marks.some((m) => m.id === selectedId)) selectedId = null;
+        history.clear();
+        paint();
+        render();
+      }
+    }
+    if (!working) render();
   });
   window.addEventListener("pagehide", () => {
     stopTimer();
