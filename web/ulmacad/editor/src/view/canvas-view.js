@@ -490,6 +490,10 @@ export function createCanvasView(core, { stage, canvas, overlay, measure, win = 
       observer = new win.ResizeObserver(() => resize());
       observer.observe(stage);
       resize();
+      // Scripts that run after the editor's may still add to its bars (the 3D coordination adds
+      // a button to the status bar): measure again once every script of the page has run.
+      if (win.document && win.document.readyState !== "complete")
+        win.addEventListener("load", () => resize(), { once: true });
     },
     index,
     stats,
