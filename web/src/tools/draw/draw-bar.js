@@ -68,3 +68,25 @@ export function createDrawBar(editor, input) {
     extra,
   };
 }
+
+/**
+ * A tool's group in the drawing bar: a readout, a typed-value field, an apply button and "Listo",
+ * hidden until the tool shows it. Returns the parts the tool updates.
+ */
+export function toolBarControls(
+  bar,
+  { id, readoutId, fieldId, placeholder, label, applyAction, applyLabel, doneAction },
+) {
+  const readout = h("span", { id: readoutId });
+  const field = h("input", {
+    type: "text",
+    id: fieldId,
+    placeholder,
+    attrs: { autocomplete: "off", "aria-label": label },
+  });
+  const apply = h("button", { type: "button", dataset: { action: applyAction } }, applyLabel);
+  const done = h("button", { type: "button", dataset: { action: doneAction } }, "Listo");
+  const controls = h("span", { id, hidden: true }, readout, " ", field, apply, done);
+  bar.extra.append(controls);
+  return { readout, field, controls };
+}

@@ -13,7 +13,7 @@ import {
 } from "../../geometry/planar/move.js";
 import { rayGround } from "../../geometry/planar/working-plane.js";
 import { formatLength } from "../../model/index.js";
-import { h } from "../../shell/dom.js";
+import { toolBarControls } from "./draw-bar.js";
 import { pickAtLevel } from "./select-tool.js";
 
 export const MOVE_LABEL = "Mover";
@@ -29,17 +29,16 @@ function topIdOf(objects, id) {
 export function installMoveTool(editor, input, bar) {
   const { viewport, model, state, events, toolbox, chrome } = editor;
 
-  const readout = h("span", { id: "move-readout" });
-  const field = h("input", {
-    type: "text",
-    id: "move-text",
+  const { readout, field, controls } = toolBarControls(bar, {
+    id: "move-controls",
+    readoutId: "move-readout",
+    fieldId: "move-text",
     placeholder: "X;Y;Z o distancia",
-    attrs: { autocomplete: "off", "aria-label": "Desplazamiento" },
+    label: "Desplazamiento",
+    applyAction: "move-exact37",
+    applyLabel: "Mover",
+    doneAction: "move-done16",
   });
-  const apply = h("button", { type: "button", dataset: { action: "move-exact37" } }, "Mover");
-  const done = h("button", { type: "button", dataset: { action: "move-done16" } }, "Listo");
-  const controls = h("span", { id: "move-controls", hidden: true }, readout, " ", field, apply, done);
-  bar.extra.append(controls);
 
   /** The running move: null, or {ids, ref, delta, direction, nodes}. */
   let run = null;

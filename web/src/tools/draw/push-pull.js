@@ -18,7 +18,7 @@ import { MAX_FACE_TRIANGLES } from "../../geometry/planar/mesh-patch.js";
 import { faceCentreSnap, nearerSnap, nearestEdgePoint } from "../../geometry/planar/face-snaps.js";
 import { SNAP_RADIUS } from "../../geometry/planar/object-snap.js";
 import { formatLength, parseMeasure } from "../../model/index.js";
-import { h } from "../../shell/dom.js";
+import { toolBarControls } from "./draw-bar.js";
 
 export const LATCH_STATUS = "Cara enganchada · mueve, toca otra vez o medida + Enter";
 export const NO_FACE = "Toca primero la cara que quieres levantar.";
@@ -78,17 +78,16 @@ export function installPushPull(editor, input, bar) {
   viewport.overlayRoot.add(highlight);
   let hovered = null; // key of the highlighted face
 
-  const readout = h("span", { id: "draw-readout" });
-  const field = h("input", {
-    type: "text",
-    id: "pull-distance",
+  const { readout, field, controls } = toolBarControls(bar, {
+    id: "pull-controls",
+    readoutId: "draw-readout",
+    fieldId: "pull-distance",
     placeholder: "Distancia",
-    attrs: { autocomplete: "off", "aria-label": "Distancia de extrusión" },
+    label: "Distancia de extrusión",
+    applyAction: "pull-exact",
+    applyLabel: "Ajustar distancia",
+    doneAction: "pull-done",
   });
-  const apply = h("button", { type: "button", dataset: { action: "pull-exact" } }, "Ajustar distancia");
-  const done = h("button", { type: "button", dataset: { action: "pull-done" } }, "Listo");
-  const controls = h("span", { id: "pull-controls", hidden: true }, readout, " ", field, apply, done);
-  bar.extra.append(controls);
 
   /** The running pull: null, or {phase: "drag"|"latched", …}. */
   let run = null;
