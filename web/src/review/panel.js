@@ -24,6 +24,7 @@ import {
   MAX_VIEW_NAME,
 } from "./store.js";
 import { storeZip } from "./zip.js";
+import { runWithStatus } from "../workbench/status-run.js";
 
 export const PROJECT_CHECK_MS = 1200;
 const JPEG_QUALITY = 0.83;
@@ -96,18 +97,7 @@ export function createReviewPanel(editor, host) {
   };
 
   /** Runs a panel operation: its failure is shown in the status line and nothing else changes. */
-  function guard(fn) {
-    try {
-      const result = fn();
-      if (result && typeof result.then === "function") {
-        return result.catch((err) => setStatus(err?.message || "No se pudo completar la operación.", "error"));
-      }
-      return result;
-    } catch (err) {
-      setStatus(err?.message || "No se pudo completar la operación.", "error");
-      return undefined;
-    }
-  }
+  const guard = (fn) => runWithStatus(fn, setStatus);
 
   // --- the image sheet -------------------------------------------------------------------------
 

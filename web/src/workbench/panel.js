@@ -2,6 +2,7 @@
 // status line where every button reports its success or its failure.
 import { h } from "../shell/dom.js";
 import { installPanelStyle } from "./style.js";
+import { runWithStatus } from "./status-run.js";
 
 export const WORKBENCH_TABS = Object.freeze([
   ["project", "Proyecto"],
@@ -40,18 +41,7 @@ export function createWorkbenchPanel(editor, pages) {
   }
 
   /** Runs a button's work: its failure goes to the status line, the document stays as it was. */
-  function run(fn) {
-    try {
-      const result = fn();
-      if (result && typeof result.then === "function") {
-        return result.catch((err) => setStatus(err?.message || "No se pudo completar la operación.", "error"));
-      }
-      return result;
-    } catch (err) {
-      setStatus(err?.message || "No se pudo completar la operación.", "error");
-      return undefined;
-    }
-  }
+  const run = (fn) => runWithStatus(fn, setStatus);
 
   const ctx = { setStatus, run, render: () => render(true) };
 
