@@ -1,11 +1,11 @@
-// Cost of one live coordination cycle with many linked walls: the 2D snapshot (its edits as a packet
-// and the drawing signature), the 2D edits applied in 3D (with the document check), the 3D packet
-// against the 2D baseline, and its preview and application in 2D.
+// Cost of the coordination functions in one cycle with many linked walls, each worked out from
+// scratch (no cache of the live endpoints): the 2D edits as a packet, the drawing signature, the 2D
+// edits applied in 3D (with the document check), the 3D packet against the 2D baseline, and its
+// preview and application in 2D. live-cycle.bench.js measures the cycle as the endpoints run it.
 // Run: node bench/coordination/cycle.bench.js [walls=2000] [runs=15]
 // The first figures are for the example house, the others for a grid of walls with one window each.
 
-import { makeObject, newDocument, validate } from "../../web/src/model/index.js";
-import { casaMiravel } from "../../web/src/shell/demo-house.js";
+import { validate } from "../../web/src/model/index.js";
 import {
   applyDelta70,
   cadChanges70,
@@ -14,22 +14,10 @@ import {
   previewCadDelta70,
   updateBaselineStore70,
 } from "../../web/common/coordination/index.js";
+import { PROJECT, demoHouse, wallGrid } from "./linked-project.js";
 
 const WALLS = Number(process.argv[2] ?? 2000);
 const RUNS = Number(process.argv[3] ?? 15);
-const PROJECT = "bench";
-
-function buildDocument() {
-  const objects = [];
-  for (let i = 0; i < WALLS; i++) {
-    const openings = [{ id: `w${i}v`, kind: "window", offset: 0.5, width: 1.2, height: 1.2, sill: 0.9 }];
-    const pos = [(i % 50) * 5, Math.floor(i / 50) * 5, 0];
-    objects.push(
-      makeObject("wall", { length: 4, h: 2.8, openings }, { id: `w${i}`, pos, bim: { level: "Planta baja" } }),
-    );
-  }
-  return { ...newDocument(), objects, collaboration70: { projectId: PROJECT, revision: 0 } };
-}
 
 const time = (fn) => {
   const start = process.hrtime.bigint();
@@ -94,5 +82,5 @@ function bench(label, initial) {
     console.log(`  ${name.padEnd(10)} ${median(values).toFixed(1)} ms`);
 }
 
-bench("casa de ejemplo", { ...casaMiravel(), collaboration70: { projectId: PROJECT, revision: 0 } });
-bench(`${WALLS} muros vinculados`, buildDocument());
+bench("casa de ejemplo", demoHouse());
+bench(`${WALLS} muros vinculados`, wallGrid(WALLS));

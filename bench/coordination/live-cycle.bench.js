@@ -1,45 +1,19 @@
 // Cost of one live coordination cycle as both endpoints run it, channel aside: the 2D snapshot
 // handler (its edits, baseline and drawing signature), the 3D host taking the 2D edits in through
 // a real ProjectModel transaction, the 3D packet prepared against the 2D baseline, and the 2D apply
-// handler (signature check, preview, drawing replaced, baseline store written).
+// handler (signature check, preview, linked entities replaced through the real drawing core's
+// transaction, baseline store written). Between cycles the 2D core's pending save is let run, as
+// the page does in the pause between two cycles.
 // Run: node bench/coordination/live-cycle.bench.js [walls=2000] [runs=10]
-import { ProjectModel, makeObject, newDocument } from "../../web/src/model/index.js";
+import { ProjectModel } from "../../web/src/model/index.js";
 import { createCadEndpoint71 } from "../../web/common/coordination/index.js";
 import { createCoordinationHost } from "../../web/src/remote/coordination70/host.js";
+import { createBaselineStore } from "../../web/ulmacad/editor/coordination/src/baseline-store.js";
+import { SAVE_MAX_WAIT_MS } from "../../web/ulmacad/editor/src/core/drawing-saver.js";
+import { PROJECT, demoHouse, headlessCad, wallGrid } from "./linked-project.js";
 
 const WALLS = Number(process.argv[2] ?? 2000);
 const RUNS = Number(process.argv[3] ?? 10);
-const PROJECT = "bench";
-
-function project() {
-  const objects = [];
-  for (let i = 0; i < WALLS; i++) {
-    const openings = [{ id: `w${i}v`, kind: "window", offset: 0.5, width: 1.2, height: 1.2, sill: 0.9 }];
-    const pos = [(i % 50) * 5, Math.floor(i / 50) * 5, 0];
-    objects.push(
-      makeObject("wall", { length: 4, h: 2.8, openings }, { id: `w${i}`, pos, bim: { level: "Planta baja" } }),
-    );
-  }
-  return { ...newDocument(), objects, collaboration70: { projectId: PROJECT, revision: 0 } };
-}
-
-/** The 2D extension interface over a plain list, with what the drawing's storage would do: a JSON trip. */
-function cadApi() {
-  const api = {
-    objects: [],
-    getObjects: () => api.objects,
-    getSelectedObjects: () => [],
-    getUnits: () => "m",
-    coordinationState71: () => ({ layout: "Model", units: "m", busy: false }),
-    ensureLayer: () => {},
-    replaceLinked70: (entities) => {
-      api.objects = JSON.parse(JSON.stringify(entities));
-      return { saved: true };
-    },
-    selectLinked70: () => {},
-  };
-  return api;
-}
 
 const time = async (fn) => {
   const start = process.hrtime.bigint();
@@ -48,22 +22,24 @@ const time = async (fn) => {
 };
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
-const model = new ProjectModel(project());
-const state = { selection: [], pendingPoints: [], groupStack: [], presentation: false };
-const host = createCoordinationHost({
-  model,
-  mutate: (label, change, options) => model.mutate(label, change, options),
-  state,
-  setSelection: (ids) => (state.selection = ids),
-  busy: () => false,
-  checkpoint: () => {},
-});
-const api = cadApi();
-let stored = {};
-const endpoint = createCadEndpoint71({ api, store: { load: () => stored, save: (s) => ((stored = s), true) } });
-const { snapshot, apply } = endpoint.handlers;
+function linkedPair(doc) {
+  const model = new ProjectModel(doc);
+  const state = { selection: [], pendingPoints: [], groupStack: [], presentation: false };
+  const host = createCoordinationHost({
+    model,
+    mutate: (label, change, options) => model.mutate(label, change, options),
+    state,
+    setSelection: (ids) => (state.selection = ids),
+    busy: () => false,
+    checkpoint: () => {},
+  });
+  const cad = headlessCad();
+  const endpoint = createCadEndpoint71({ api: cad.api, store: createBaselineStore(cad.storage) });
+  return { model, host, cad, ...endpoint.handlers };
+}
 
-async function cycle(phases) {
+async function cycle(pair, phases) {
+  const { host, snapshot, apply } = pair;
   const [snap, tSnap] = await time(() => snapshot({ projectId: PROJECT }));
   const [, tReceive] = await time(() => (snap.packet.changes.length ? host.receive(snap.packet) : null));
   const [packet, tPrepare] = await time(() => host.prepare(snap.baseline));
@@ -75,32 +51,53 @@ async function cycle(phases) {
     phases.apply2D.push(tApply);
     phases.total.push(tSnap + tReceive + tPrepare + tApply);
   }
+  // the page's pause between cycles: the drawing's pending save runs
+  pair.cad.timers.advance(SAVE_MAX_WAIT_MS);
   return packet.changes.length;
 }
 
-const [first, tFirst] = await time(() => cycle(null));
-console.log(
-  `Primer ciclo: ${first} elementos dibujados en 2D en ${tFirst.toFixed(0)} ms (${api.objects.length} entidades)`,
-);
-
-const phases = { snapshot2D: [], receive3D: [], prepare3D: [], apply2D: [], total: [] };
-const idle = [];
-for (let run = 0; run < RUNS; run++) {
-  // a wall axis moved in 2D and another wall made taller in 3D between two cycles
-  const axes = api.objects.map((e, i) => [e, i]).filter(([e]) => e.link70?.role === "wall");
+/** A wall axis moved in 2D (through the drawing's transaction) and another element changed in 3D. */
+function editBothSides(pair, run) {
+  const { cad, model } = pair;
+  const axes = cad.api
+    .getObjects()
+    .map((e, i) => [e, i])
+    .filter(([e]) => e.link70?.role === "wall");
   const [axis, k] = axes[run % axes.length];
-  api.objects = [...api.objects];
-  api.objects[k] = { ...axis, a: { x: axis.a.x, y: axis.a.y + 0.1 }, b: { x: axis.b.x, y: axis.b.y + 0.1 } };
-  const other = model.doc.objects[model.doc.objects.length - 1 - run];
+  cad.core.transaction("Muro desplazado", (list) => {
+    list[k] = { ...axis, a: { x: axis.a.x, y: axis.a.y + 0.1 }, b: { x: axis.b.x, y: axis.b.y + 0.1 } };
+  });
+  cad.timers.advance(SAVE_MAX_WAIT_MS);
+  // never the wall just moved in 2D: that would be a conflict, which pauses the link
+  const walls = model.doc.objects.filter((o) => o.type === "wall" && o.id !== axis.link70.elementId);
+  const other = walls[walls.length - 1 - (run % walls.length)];
   model.mutate("Alto", (doc) => {
     const o = doc.objects.find((x) => x.id === other.id);
     o.params = { ...o.params, h: 2.5 + run * 0.01 };
   });
-  await cycle(phases);
-  const [, tIdle] = await time(() => cycle(null));
-  idle.push(tIdle);
 }
-console.log(`Ciclo con una edición por lado, ${WALLS} muros vinculados, mediana de ${RUNS}:`);
-for (const [name, values] of Object.entries(phases))
-  console.log(`  ${name.padEnd(11)} ${median(values).toFixed(1)} ms`);
-console.log(`Ciclo sin cambios: ${median(idle).toFixed(1)} ms`);
+
+async function bench(label, doc) {
+  const pair = linkedPair(doc);
+  const [first, tFirst] = await time(() => cycle(pair, null));
+  console.log(
+    `${label}: primer ciclo, ${first} elementos dibujados en 2D en ${tFirst.toFixed(0)} ms ` +
+      `(${pair.cad.api.getObjects().length} entidades)`,
+  );
+  const phases = { snapshot2D: [], receive3D: [], prepare3D: [], apply2D: [], total: [] };
+  const idle = [];
+  for (let run = 0; run < RUNS; run++) {
+    editBothSides(pair, run);
+    await cycle(pair, phases);
+    // the next cycle confirms nothing new: both sides agree
+    const [, tIdle] = await time(() => cycle(pair, null));
+    idle.push(tIdle);
+  }
+  console.log(`  ciclo con una edición por lado, mediana de ${RUNS}:`);
+  for (const [name, values] of Object.entries(phases))
+    console.log(`    ${name.padEnd(11)} ${median(values).toFixed(1)} ms`);
+  console.log(`  ciclo sin cambios: ${median(idle).toFixed(1)} ms`);
+}
+
+await bench("Casa de ejemplo", demoHouse());
+await bench(`${WALLS} muros vinculados`, wallGrid(WALLS));

@@ -62,6 +62,28 @@ function drawable(record) {
  * become warnings and are left out; `changed` counts the changes that were drawn.
  */
 export function previewCadDelta70(entities, packet) {
+  const plan = planCadDelta70(entities, packet);
+  return { shapes: shapesAfter(entities, plan), warnings: plan.warnings, changed: plan.changed };
+}
+
+/** The list a plan leaves: the entities it keeps, in their order, then the ones it adds. */
+export function shapesAfter(entities, { removed, added }) {
+  const gone = new Set(removed);
+  const shapes = [];
+  entities.forEach((entity, index) => {
+    if (!gone.has(index)) shapes.push(entity);
+  });
+  for (const e of added) shapes.push(e);
+  return shapes;
+}
+
+/**
+ * What a 3D packet does to the entity list, checked whole before anything is written: `removed`,
+ * the indices of the linked entities it replaces (ascending), and `added`, their replacements in
+ * packet order, with the warnings and the count of drawn changes. Applying it touches only the
+ * elements the packet names.
+ */
+export function planCadDelta70(entities, packet) {
   validatePacket70(packet);
   const projectId = packet.projectId;
   const warnings = [];
@@ -103,12 +125,8 @@ export function previewCadDelta70(entities, packet) {
     linkedById.delete(change.id);
     for (const e of replacement) added.push(e);
   }
-  const shapes = [];
-  entities.forEach((entity, index) => {
-    if (!removed.has(index)) shapes.push(entity);
-  });
-  for (const e of added) shapes.push(e);
-  return { shapes, warnings, changed: packet.changes.length - warnings.length };
+  const order = [...removed].sort((a, b) => a - b);
+  return { removed: order, added, warnings, changed: packet.changes.length - warnings.length };
 }
 
 /**

@@ -2,7 +2,14 @@
 // preview, apply and export, and the apply that the live link uses. Each checks before writing;
 // the drawing changes in one step (`replaceLinked70`) and only then does the baseline store move.
 import { isRecord } from "../records.js";
-import { linkedSelectionIds, previewCadDelta70, updateBaselineStore70 } from "./cad-apply.js";
+import {
+  linkedSelectionIds,
+  planCadDelta70,
+  previewCadDelta70,
+  shapesAfter,
+  updateBaselineStore70,
+} from "./cad-apply.js";
+import { createDrawingReader } from "./cad-drawing.js";
 import { exportCadPacket70 } from "./file-route.js";
 import { validatePacket70 } from "./packet.js";
 import { LINK_COLOUR } from "./represent.js";
@@ -13,18 +20,43 @@ import { LINK_COLOUR } from "./represent.js";
  */
 export function createCadCoordination70({ api, store }) {
   let pending = null;
+  const drawing = createDrawingReader(api);
 
   const load = () => {
     const all = store.load();
     return isRecord(all) ? all : {};
   };
 
+  /** Makes sure every linked entity's layer exists, once per layer. */
+  function ensureLayers(shapes) {
+    const done = new Set();
+    for (const e of shapes) {
+      if (!e || !e.link70 || done.has(e.layer)) continue;
+      done.add(e.layer);
+      api.ensureLayer(e.layer, LINK_COLOUR);
+    }
+  }
+
   /** Writes the preview's list and moves the baseline store; true when both were saved. */
   function write(packet, preview, message) {
-    for (const e of preview.shapes) if (e && e.link70) api.ensureLayer(e.layer, LINK_COLOUR);
+    ensureLayers(preview.shapes);
     const saved = api.replaceLinked70(preview.shapes, message).saved !== false;
     const stored = store.save(updateBaselineStore70(load(), packet, preview.shapes)) !== false;
     return saved && stored;
+  }
+
+  /**
+   * Writes a plan (`shapes`: the list it leaves): only the linked entities of the changed
+   * elements are replaced where the core can do that, else the whole list.
+   */
+  function writePlan(packet, shapes, plan, message) {
+    ensureLayers(shapes);
+    const result =
+      typeof api.updateLinked70 === "function"
+        ? api.updateLinked70(plan.removed, plan.added, message)
+        : api.replaceLinked70(shapes, message);
+    const stored = store.save(updateBaselineStore70(load(), packet, shapes)) !== false;
+    return result.saved !== false && stored;
   }
 
   return {
@@ -65,11 +97,13 @@ export function createCadCoordination70({ api, store }) {
     apply(packet, select = packet.selectedIds) {
       if (api.getUnits() !== "m") throw new Error("Configura el dibujo en metros.");
       const keptSelection = linkedSelectionIds(api.getSelectedObjects(), packet.projectId);
-      const result = previewCadDelta70(api.getObjects(), packet);
-      const saved = result.changed > 0 ? write(packet, result, "2D y 3D conectados") : true;
+      const entities = drawing.entities();
+      const plan = planCadDelta70(entities, packet);
+      const shapes = shapesAfter(entities, plan);
+      const saved = plan.changed > 0 ? writePlan(packet, shapes, plan, "2D y 3D conectados") : true;
       if (Array.isArray(select)) api.selectLinked70(select);
-      else if (result.changed > 0) api.selectLinked70(keptSelection);
-      return { ...result, saved };
+      else if (plan.changed > 0) api.selectLinked70(keptSelection);
+      return { shapes, warnings: plan.warnings, changed: plan.changed, saved };
     },
 
     /** The 2D edits and selection as a packet for the 3D editor, with the panel's message. */

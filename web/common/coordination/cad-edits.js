@@ -195,7 +195,39 @@ export function drawnRoles(record) {
  * record the 3D side last confirmed). Entities of one element must agree on their source record.
  */
 export function cadChanges70(entities, projectId, baseline = {}) {
-  const groups = groupLinked(entities, projectId);
+  return changesOf(groupLinked(entities, projectId), projectId, baseline, recordFromEntities);
+}
+
+const sameMembers = (a, b) => a.length === b.length && a.every((e, i) => e === b[i]);
+
+/**
+ * `cadChanges70` for a drawing read again and again as frozen record copies (a copy stays the same
+ * object while its record is unchanged): an element whose entities are the very copies of the last
+ * call keeps the record found then, so a cycle costs in proportion to what changed. Only frozen
+ * entities are remembered; any other list is worked out afresh.
+ */
+export function createCadChangeReader() {
+  let memo = new Map();
+  return function read(entities, projectId, baseline = {}) {
+    const next = new Map();
+    const packet = changesOf(groupLinked(entities, projectId), projectId, baseline, (group, id) => {
+      const last = memo.get(id);
+      if (last && sameMembers(last.group, group)) {
+        next.set(id, last);
+        return last.after;
+      }
+      const after = recordFromEntities(group);
+      if (group.every((e) => Object.isFrozen(e))) next.set(id, { group, after });
+      return after;
+    });
+    memo = next;
+    // a remembered record is shared between calls: the packet gets a copy of its own
+    for (const change of packet.changes) if (change.after) change.after = copyRecord(change.after);
+    return packet;
+  };
+}
+
+function changesOf(groups, projectId, baseline, afterOf) {
   const base = isRecord(baseline) ? baseline : {};
   const changes = [];
   let revision = 0;
@@ -204,7 +236,7 @@ export function cadChanges70(entities, projectId, baseline = {}) {
   }
   for (const [id, group] of groups) {
     const source = group[0].link70.source;
-    const after = recordFromEntities(group);
+    const after = afterOf(group, id);
     if (after !== null && sameRecord(after, source)) continue;
     // the packet names the newest revision that any changed element was drawn from
     for (const entity of group) revision = Math.max(revision, entity.link70.revision);

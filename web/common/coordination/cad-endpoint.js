@@ -1,7 +1,7 @@
 // The 2D side of the live link: the `snapshot` and `apply` operations answered by the 2D page,
 // over the extension interface of the 2D editor. Every check runs before the drawing is touched.
 import { isRecord } from "../records.js";
-import { cadChanges70 } from "./cad-edits.js";
+import { createDrawingReader } from "./cad-drawing.js";
 import { linkedSelectionIds } from "./cad-apply.js";
 import { createCadCoordination70 } from "./cad-coordination.js";
 import { validatePacket70 } from "./packet.js";
@@ -24,6 +24,7 @@ export const CAD_LINK_MESSAGES = Object.freeze({
  */
 export function createCadEndpoint71({ api, store, status = () => {} }) {
   const coordination = createCadCoordination70({ api, store });
+  const drawing = createDrawingReader(api);
   let linked = null;
   // elements the 2D side could not draw: id → { record, message }; the 3D side sees them in the
   // baseline, so it never sends them again as additions
@@ -38,7 +39,7 @@ export function createCadEndpoint71({ api, store, status = () => {} }) {
     linked = projectId;
   }
 
-  const signatureOf = () => JSON.stringify({ objects: api.getObjects(), state: api.coordinationState71() });
+  const signatureOf = () => drawing.signature(api.coordinationState71());
   const baselineOf = (projectId) => {
     const all = store.load();
     return isRecord(all) && isRecord(all[projectId]) ? all[projectId] : {};
@@ -48,12 +49,11 @@ export function createCadEndpoint71({ api, store, status = () => {} }) {
     const projectId = isRecord(args) ? args.projectId : undefined;
     checkProject(projectId);
     if (api.coordinationState71().busy) return { busy: true };
-    const objects = api.getObjects();
     const stored = baselineOf(projectId);
     const baseline = { ...stored };
     for (const [id, { record }] of undrawable) baseline[id] = record;
     return {
-      packet: cadChanges70(objects, projectId, stored),
+      packet: drawing.changes(projectId, stored),
       baseline,
       signature: signatureOf(),
       selectedIds: linkedSelectionIds(api.getSelectedObjects(), projectId),

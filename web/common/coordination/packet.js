@@ -69,32 +69,43 @@ export function copyRecord(value) {
 
 const jsonNumber = (n) => (Number.isFinite(n) ? n : null);
 const isAbsent = (v) => v === undefined || typeof v === "function" || typeof v === "symbol";
+const plain = (v) => (typeof v === "number" ? jsonNumber(v) : (v ?? null));
 
 /**
  * True when two JSON values have the same JSON text (field order included), found without
  * writing the texts: most records compared in a cycle are equal and this stops at the first
- * difference without allocating.
+ * difference. It runs over whole projects on every live cycle, so it allocates nothing but the
+ * key lists.
  */
 export function sameRecord(a, b) {
   if (a === b) return true;
   if (typeof a === "number" && typeof b === "number") return jsonNumber(a) === jsonNumber(b);
-  if (a === null || b === null || typeof a !== "object" || typeof b !== "object") {
-    const plain = (v) => (typeof v === "number" ? jsonNumber(v) : (v ?? null));
-    return plain(a) === plain(b);
-  }
+  if (a === null || b === null || typeof a !== "object" || typeof b !== "object") return plain(a) === plain(b);
   if (typeof a.toJSON === "function" || typeof b.toJSON === "function") return recordText(a) === recordText(b);
   if (Array.isArray(a) || Array.isArray(b)) {
     if (!Array.isArray(a) || !Array.isArray(b) || a.length !== b.length) return false;
     for (let i = 0; i < a.length; i++) {
-      if (!sameRecord(isAbsent(a[i]) ? null : a[i], isAbsent(b[i]) ? null : b[i])) return false;
+      const x = a[i];
+      const y = b[i];
+      if (x !== y && !sameRecord(isAbsent(x) ? null : x, isAbsent(y) ? null : y)) return false;
     }
     return true;
   }
-  const ka = Object.keys(a).filter((k) => !isAbsent(a[k]));
-  const kb = Object.keys(b).filter((k) => !isAbsent(b[k]));
-  if (ka.length !== kb.length) return false;
-  for (let i = 0; i < ka.length; i++) {
-    if (ka[i] !== kb[i] || !sameRecord(a[ka[i]], b[kb[i]])) return false;
+  // members that JSON leaves out are skipped on both sides; the rest must pair up in order
+  const ka = Object.keys(a);
+  const kb = Object.keys(b);
+  let i = 0;
+  let j = 0;
+  for (;;) {
+    while (i < ka.length && isAbsent(a[ka[i]])) i++;
+    while (j < kb.length && isAbsent(b[kb[j]])) j++;
+    if (i === ka.length || j === kb.length) return i === ka.length && j === kb.length;
+    const key = ka[i];
+    if (key !== kb[j]) return false;
+    const x = a[key];
+    const y = b[key];
+    if (x !== y && !sameRecord(x, y)) return false;
+    i++;
+    j++;
   }
-  return true;
 }

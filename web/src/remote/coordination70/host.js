@@ -17,6 +17,20 @@ export function openingHost(objects, id) {
 }
 
 /**
+ * Puts the checked object list into the document, touching only the slots that differ: when the
+ * list kept its length (updates only), the unchanged records stay the document's own, else the
+ * list is taken whole.
+ */
+function adoptChanged(doc, objects) {
+  const list = doc.objects;
+  if (!Array.isArray(list) || list.length !== objects.length) {
+    doc.objects = objects;
+    return;
+  }
+  for (let i = 0; i < objects.length; i++) if (list[i] !== objects[i]) list[i] = objects[i];
+}
+
+/**
  * @param {{model: object, mutate: Function, state: object, setSelection: Function,
  *   busy: () => boolean, checkpoint: () => void, refresh?: () => void}} deps
  *   `busy`: a dialog is open or a drag runs; `checkpoint`: saves a local revision (throws on failure)
@@ -76,7 +90,7 @@ export function createCoordinationHost({ model, mutate, state, setSelection, bus
         (doc) => {
           // the checked list is adopted as it is: nothing ran between the check and this change
           if (doc !== before) throw new Error("El modelo cambió durante el intercambio.");
-          doc.objects = objects;
+          adoptChanged(doc, objects);
         },
         { origin: "cad" },
       );

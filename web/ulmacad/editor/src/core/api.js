@@ -159,6 +159,11 @@ export function createCivilApi(core, tools, focusCanvas = () => {}) {
     },
 
     coordinationState71: () => ({ layout: core.doc.activeLayout || MODEL_SPACE, units: core.doc.units, busy: busy() }),
+    // Every change of the drawing (a transaction, undo, redo, a load) moves the revision, and a
+    // record unchanged since the last change keeps its frozen copy: a module may key caches of what
+    // it derives from the drawing by either, instead of serialising the whole list again.
+    getRevision: () => core.revision,
+    getRecordCopies: () => core.recordCopies(),
 
     replaceLinked70(entities, message) {
       if (core.doc.activeLayout !== MODEL_SPACE) throw new Error("Vuelve a Modelo antes de coordinar.");
@@ -171,6 +176,38 @@ export function createCivilApi(core, tools, focusCanvas = () => {}) {
       const copy = JSON.parse(JSON.stringify(entities));
       const saved = core.transaction("Coordinación con el modelo 3D", (list) => {
         replaceAll(list, copy);
+      });
+      core.clearSelection();
+      core.statusAfterSave(`${message || ""}`);
+      return { saved };
+    },
+
+    /**
+     * The linked entities of the elements a 3D packet changed, replaced in one transaction: the
+     * entities at `removed` (indices of the current list) go, copies of `added` are appended, the
+     * rest of the drawing keeps its records. Same result as `replaceLinked70` with that list.
+     */
+    updateLinked70(removed, added, message) {
+      if (core.doc.activeLayout !== MODEL_SPACE) throw new Error("Vuelve a Modelo antes de coordinar.");
+      if (!Array.isArray(removed) || !Array.isArray(added)) throw new Error("Entidades inválidas.");
+      const list = objects();
+      const gone = new Set(removed);
+      const incoming = new Set(added.map((e) => JSON.stringify(e)));
+      for (const i of gone) {
+        if (!Number.isInteger(i) || i < 0 || i >= list.length) throw new Error("Entidades inválidas.");
+        const e = list[i];
+        const locked = e && e.link70 && core.layers.lockedLayers.has(entityLayer(e));
+        if (locked && !incoming.has(JSON.stringify(e))) throw new Error("Capa vinculada bloqueada.");
+      }
+      const copy = JSON.parse(JSON.stringify(added));
+      const saved = core.transaction("Coordinación con el modelo 3D", (entities) => {
+        appendAll(
+          replaceAll(
+            entities,
+            entities.filter((_, i) => !gone.has(i)),
+          ),
+          copy,
+        );
       });
       core.clearSelection();
       core.statusAfterSave(`${message || ""}`);
