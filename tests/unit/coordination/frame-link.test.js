@@ -96,3 +96,22 @@ test("el almacén de líneas base confirma lo escrito y sobrevive a un valor da�
   const lossy = createBaselineStore({ getItem: () => "{}", setItem: () => {} });
   assert.equal(lossy.save({ p1: { m1: { id: "m1" } } }), false);
 });
+
+test("el almacén de líneas base ve lo que otra pestaña escribió y nunca lo que no llegó a guardarse", () => {
+  const storage = new Map();
+  let refuse = false;
+  const store = createBaselineStore({
+    getItem: (k) => storage.get(k) ?? null,
+    setItem: (k, v) => {
+      if (refuse) throw new Error("QuotaExceededError");
+      storage.set(k, v);
+    },
+  });
+  assert.equal(store.save({ p1: { m1: { id: "m1" } } }), true);
+  assert.deepEqual(store.load(), { p1: { m1: { id: "m1" } } });
+  storage.set(BASELINE_KEY, JSON.stringify({ p1: { m2: { id: "m2" } } }));
+  assert.deepEqual(store.load(), { p1: { m2: { id: "m2" } } });
+  refuse = true;
+  assert.equal(store.save({ p1: {} }), false);
+  assert.deepEqual(store.load(), { p1: { m2: { id: "m2" } } });
+});
