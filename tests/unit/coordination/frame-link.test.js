@@ -115,3 +115,20 @@ test("el almacén de líneas base ve lo que otra pestaña escribió y nunca lo q
   assert.equal(store.save({ p1: {} }), false);
   assert.deepEqual(store.load(), { p1: { m2: { id: "m2" } } });
 });
+
+test("el almacén de líneas base escribe el mismo texto que JSON, también tras cambiar sus registros", () => {
+  const storage = new Map();
+  const store = createBaselineStore({ getItem: (k) => storage.get(k) ?? null, setItem: (k, v) => storage.set(k, v) });
+  const wall = { id: "m1", params: { length: 4, openings: [{ id: "v1" }] }, note: undefined };
+  const stores = [
+    { p1: { m1: wall, 20: { id: "20" }, 3: { id: "3" } }, 'p"2': {} },
+    // an update makes a new record; the old one keeps its text
+    { p1: { m1: { ...wall, params: { length: 5, openings: [] } }, 3: { id: "3" } }, 'p"2': { x: null } },
+    { p1: { m1: wall }, vacío: undefined, lista: [1, { a: 2 }] },
+    {},
+  ];
+  for (const value of stores) {
+    assert.equal(store.save(value), true);
+    assert.equal(storage.get(BASELINE_KEY), JSON.stringify(value));
+  }
+});

@@ -18,6 +18,7 @@ export function createDrawingReader(api) {
   const texts = new WeakMap(); // frozen record copy → its JSON text
   const readChanges = createCadChangeReader();
   let kept = null; // {revision, text}: the list's text at that revision
+  let signed = null; // {objects, state, text}: the last signature and the texts it was made of
 
   function listText() {
     const copies = api.getRecordCopies();
@@ -46,11 +47,19 @@ export function createDrawingReader(api) {
       return text;
     },
 
-    /** The drawing signature: the JSON text of `{objects, state}`. */
+    /**
+     * The drawing signature: the JSON text of `{objects, state}`. While neither changes the same
+     * string is handed out again, so comparing it with itself costs nothing (two equal strings
+     * of megabytes built apart are compared character by character).
+     */
     signature(state) {
       const stateText = JSON.stringify(state);
-      const objects = '{"objects":' + this.objectsText();
-      return stateText === undefined ? objects + "}" : objects + ',"state":' + stateText + "}";
+      const objects = this.objectsText();
+      if (signed !== null && signed.objects === objects && signed.state === stateText) return signed.text;
+      const head = '{"objects":' + objects;
+      const text = stateText === undefined ? head + "}" : head + ',"state":' + stateText + "}";
+      signed = { objects, state: stateText, text };
+      return text;
     },
 
     /** `cadChanges70` of the drawing as it is now. */

@@ -192,12 +192,13 @@ export function createCivilApi(core, tools, focusCanvas = () => {}) {
       if (!Array.isArray(removed) || !Array.isArray(added)) throw new Error("Entidades inválidas.");
       const list = objects();
       const gone = new Set(removed);
-      const incoming = new Set(added.map((e) => JSON.stringify(e)));
+      let incoming = null; // texts of `added`, made only when a locked entity is to go
       for (const i of gone) {
         if (!Number.isInteger(i) || i < 0 || i >= list.length) throw new Error("Entidades inválidas.");
         const e = list[i];
-        const locked = e && e.link70 && core.layers.lockedLayers.has(entityLayer(e));
-        if (locked && !incoming.has(JSON.stringify(e))) throw new Error("Capa vinculada bloqueada.");
+        if (!(e && e.link70 && core.layers.lockedLayers.has(entityLayer(e)))) continue;
+        incoming ??= new Set(added.map((a) => JSON.stringify(a)));
+        if (!incoming.has(JSON.stringify(e))) throw new Error("Capa vinculada bloqueada.");
       }
       const copy = JSON.parse(JSON.stringify(added));
       const saved = core.transaction("Coordinación con el modelo 3D", (entities) => {
