@@ -38,8 +38,15 @@ function linkedPair(doc) {
   return { model, host, cad, ...endpoint.handlers };
 }
 
+/** Processor time of the whole process (all its threads) in ms. */
+const cpuMs = () => {
+  const { user, system } = process.cpuUsage();
+  return (user + system) / 1000;
+};
+
 async function cycle(pair, phases) {
   const { host, snapshot, apply } = pair;
+  const cpu = cpuMs();
   const [snap, tSnap] = await time(() => snapshot({ projectId: PROJECT }));
   const [, tReceive] = await time(() => (snap.packet.changes.length ? host.receive(snap.packet) : null));
   const [packet, tPrepare] = await time(() => host.prepare(snap.baseline));
@@ -50,6 +57,7 @@ async function cycle(pair, phases) {
     phases.prepare3D.push(tPrepare);
     phases.apply2D.push(tApply);
     phases.total.push(tSnap + tReceive + tPrepare + tApply);
+    phases.cpu.push(cpuMs() - cpu);
   }
   // the page's pause between cycles: the drawing's pending save runs
   pair.cad.timers.advance(SAVE_MAX_WAIT_MS);
@@ -84,19 +92,23 @@ async function bench(label, doc) {
     `${label}: primer ciclo, ${first} elementos dibujados en 2D en ${tFirst.toFixed(0)} ms ` +
       `(${pair.cad.api.getObjects().length} entidades)`,
   );
-  const phases = { snapshot2D: [], receive3D: [], prepare3D: [], apply2D: [], total: [] };
-  const idle = [];
+  const phases = { snapshot2D: [], receive3D: [], prepare3D: [], apply2D: [], total: [], cpu: [] };
+  const idle = { total: [], cpu: [] };
   for (let run = 0; run < RUNS; run++) {
     editBothSides(pair, run);
     await cycle(pair, phases);
     // the next cycle confirms nothing new: both sides agree
-    const [, tIdle] = await time(() => cycle(pair, null));
-    idle.push(tIdle);
+    const idlePhases = { snapshot2D: [], receive3D: [], prepare3D: [], apply2D: [], total: idle.total, cpu: idle.cpu };
+    await cycle(pair, idlePhases);
   }
   console.log(`  ciclo con una edición por lado, mediana de ${RUNS}:`);
-  for (const [name, values] of Object.entries(phases))
-    console.log(`    ${name.padEnd(11)} ${median(values).toFixed(1)} ms`);
-  console.log(`  ciclo sin cambios: ${median(idle).toFixed(1)} ms`);
+  for (const [name, values] of Object.entries(phases)) {
+    const label = name === "cpu" ? "procesador" : name;
+    console.log(`    ${label.padEnd(11)} ${median(values).toFixed(1)} ms`);
+  }
+  console.log(
+    `  ciclo sin cambios: ${median(idle.total).toFixed(1)} ms (procesador ${median(idle.cpu).toFixed(1)} ms)`,
+  );
 }
 
 await bench("Casa de ejemplo", demoHouse());
