@@ -6,7 +6,7 @@
 // the page does in the pause between two cycles.
 // Run: node bench/coordination/live-cycle.bench.js [walls=2000] [runs=10]
 import { ProjectModel } from "../../web/src/model/index.js";
-import { createCadEndpoint71 } from "../../web/common/coordination/index.js";
+import { LiveChannel71, LiveCoordinator71, createCadEndpoint71 } from "../../web/common/coordination/index.js";
 import { createCoordinationHost } from "../../web/src/remote/coordination70/host.js";
 import { createBaselineStore } from "../../web/ulmacad/editor/coordination/src/baseline-store.js";
 import { SAVE_MAX_WAIT_MS } from "../../web/ulmacad/editor/src/core/drawing-saver.js";
@@ -36,6 +36,50 @@ function linkedPair(doc) {
   const cad = headlessCad();
   const endpoint = createCadEndpoint71({ api: cad.api, store: createBaselineStore(cad.storage) });
   return { model, host, cad, ...endpoint.handlers };
+}
+
+const TOKEN = "b".repeat(48);
+const ORIGIN = "http://127.0.0.1:43171";
+
+/** A window of the linked pair: a posted message reaches it as a copy, as a browser makes one. */
+function benchWindow(origin) {
+  const listeners = new Set();
+  const win = {
+    origin,
+    peer: null,
+    addEventListener: (type, fn) => type === "message" && listeners.add(fn),
+    removeEventListener: (type, fn) => listeners.delete(fn),
+    postMessage(data, targetOrigin) {
+      if (targetOrigin !== origin) return;
+      const event = { data: structuredClone(data), source: win.peer, origin: win.peer.origin };
+      queueMicrotask(() => {
+        for (const fn of [...listeners]) fn(event);
+      });
+    },
+  };
+  return win;
+}
+
+// requests never expire here: a slow cycle is a figure, not a failure
+const NO_TIMEOUT = { setTimeout: () => 0, clearTimeout: () => {}, setInterval: () => 0, clearInterval: () => {} };
+
+/** The coordinator over two channels between the page and its frame, each message copied once. */
+function overChannel(pair) {
+  const parent = benchWindow(ORIGIN);
+  const frame = benchWindow(ORIGIN);
+  parent.peer = frame;
+  frame.peer = parent;
+  const timers = NO_TIMEOUT;
+  const handlers = { snapshot: pair.snapshot, apply: pair.apply };
+  new LiveChannel71({ self: frame, peer: parent, origin: ORIGIN, token: TOKEN, handlers, timers });
+  const channel = new LiveChannel71({ self: parent, peer: frame, origin: ORIGIN, token: TOKEN, timers });
+  const statuses = [];
+  const coordinator = new LiveCoordinator71({ channel, host: pair.host, onStatus: (s) => statuses.push(s), timers });
+  return async () => {
+    const done = await coordinator.tick();
+    if (!done) throw new Error(statuses.at(-1)?.message ?? "Ciclo no completado");
+    pair.cad.timers.advance(SAVE_MAX_WAIT_MS);
+  };
 }
 
 /** Processor time of the whole process (all its threads) in ms. */
@@ -109,6 +153,21 @@ async function bench(label, doc) {
   console.log(
     `  ciclo sin cambios: ${median(idle.total).toFixed(1)} ms (procesador ${median(idle.cpu).toFixed(1)} ms)`,
   );
+  // the same cycles whole, through the channel: each message copied and checked on both ends
+  const tick = overChannel(pair);
+  const edited = { total: [], cpu: [] };
+  const still = { total: [], cpu: [] };
+  for (let run = 0; run < RUNS; run++) {
+    editBothSides(pair, RUNS + run);
+    for (const figures of [edited, still]) {
+      const cpu = cpuMs();
+      const [, t] = await time(tick);
+      figures.total.push(t);
+      figures.cpu.push(cpuMs() - cpu);
+    }
+  }
+  const both = (f) => `${median(f.total).toFixed(1)} ms (procesador ${median(f.cpu).toFixed(1)} ms)`;
+  console.log(`  con el canal: ciclo con una edición por lado ${both(edited)}, sin cambios ${both(still)}`);
 }
 
 await bench("Casa de ejemplo", demoHouse());

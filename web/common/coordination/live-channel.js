@@ -3,6 +3,7 @@
 // dropped without an answer, so a foreign page learns nothing by probing.
 import { isRecord } from "../records.js";
 import { LIVE_PROTOCOL } from "../live-message.js";
+import { jsonCopy, jsonLength } from "./json-message.js";
 
 export const TOKEN_PATTERN = /^[A-Za-z0-9-]{32,128}$/;
 export const MAX_OPEN_REQUESTS = 4;
@@ -20,15 +21,13 @@ export const LIVE_MESSAGES = Object.freeze({
   forbidden: "Operación no permitida.",
 });
 
-const jsonCopy = (value) => (value === undefined ? undefined : JSON.parse(JSON.stringify(value)));
-
-/** The JSON text of a message, or null when it cannot be serialised or is too long. */
-function messageText(data) {
+/** True when a message can be written as JSON text of at most the allowed length. */
+function fitsAsJson(data) {
   try {
-    const text = JSON.stringify(data);
-    return typeof text === "string" && text.length <= MAX_MESSAGE_CHARS ? text : null;
+    const length = jsonLength(data);
+    return length >= 0 && length <= MAX_MESSAGE_CHARS;
   } catch {
-    return null;
+    return false;
   }
 }
 
@@ -102,7 +101,7 @@ export class LiveChannel71 {
     const data = event.data;
     if (!isRecord(data) || data.protocol !== LIVE_PROTOCOL || data.token !== this.token) return;
     if (typeof data.id !== "string" || data.id.length === 0 || data.id.length > MAX_ID_LENGTH) return;
-    if (messageText(data) === null) return;
+    if (!fitsAsJson(data)) return;
     if (data.kind === "result") this.settle(data);
     else if (data.kind === "request") this.answer(data);
   }
