@@ -1,15 +1,15 @@
-// The channel's JSON copy and JSON length, which skip writing the text of long strings, against
-// JSON itself on awkward values and on seeded random messages.
+// The channel's JSON copy, which skips writing the text of strings, against JSON itself on awkward
+// values and on seeded random messages.
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { jsonCopy, jsonLength, quotedLength } from "../../../web/common/coordination/json-message.js";
+import { jsonCopy } from "../../../web/common/coordination/json-message.js";
 import { seededRandom } from "../../seeded-random.js";
 
 /** What JSON makes of a value: its text (or undefined), or the kind of error it throws. */
 function native(value) {
   try {
     const text = JSON.stringify(value);
-    return { length: text === undefined ? -1 : text.length, copy: text === undefined ? undefined : JSON.parse(text) };
+    return { copy: text === undefined ? undefined : JSON.parse(text) };
   } catch (err) {
     return { error: err.constructor };
   }
@@ -17,7 +17,7 @@ function native(value) {
 
 function ours(value) {
   try {
-    return { length: jsonLength(value), copy: jsonCopy(value) };
+    return { copy: jsonCopy(value) };
   } catch (err) {
     return { error: err.constructor };
   }
@@ -28,7 +28,6 @@ function same(value, label) {
   const got = ours(value);
   assert.equal(got.error, want.error, `${label}: fallo`);
   if (want.error) return;
-  assert.equal(got.length, want.length, `${label}: longitud`);
   assert.deepEqual(got.copy, want.copy, `${label}: copia`);
   // the copy is JSON's in form too: the same text, member order included
   assert.equal(JSON.stringify(got.copy), JSON.stringify(want.copy), `${label}: texto`);
@@ -66,7 +65,7 @@ const CASES = [
   ],
 ];
 
-test("the channel's JSON copy and length answer as JSON does on awkward values", () => {
+test("the channel's JSON copy answers as JSON does on awkward values", () => {
   for (const [label, value] of CASES) same(value, label);
 });
 
@@ -96,12 +95,7 @@ function randomValue(rnd, depth) {
   return record;
 }
 
-test("the channel's JSON copy and length answer as JSON does on seeded random messages", () => {
+test("the channel's JSON copy answers as JSON does on seeded random messages", () => {
   const rnd = seededRandom(4242);
   for (let i = 0; i < 3000; i++) same(randomValue(rnd, 6), `mensaje ${i}`);
-});
-
-test("a long string's JSON length is counted without writing it", () => {
-  const s = '{"objects":[' + '{"a":"\\"","b":"\u0007"},'.repeat(10000) + "]}\ud800";
-  assert.equal(quotedLength(s), JSON.stringify(s).length);
 });
