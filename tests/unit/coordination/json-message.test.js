@@ -1,15 +1,15 @@
-// The channel's JSON copy, which skips writing the text of strings, against JSON itself on awkward
-// values and on seeded random messages.
+// The channel's JSON copy and size check, which skip writing the text of strings, against JSON
+// itself on awkward values and on seeded random messages.
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { jsonCopy } from "../../../web/common/coordination/json-message.js";
+import { jsonCopy, jsonFits } from "../../../web/common/coordination/json-message.js";
 import { seededRandom } from "../../seeded-random.js";
 
 /** What JSON makes of a value: its text (or undefined), or the kind of error it throws. */
 function native(value) {
   try {
     const text = JSON.stringify(value);
-    return { copy: text === undefined ? undefined : JSON.parse(text) };
+    return { text, copy: text === undefined ? undefined : JSON.parse(text) };
   } catch (err) {
     return { error: err.constructor };
   }
@@ -19,6 +19,8 @@ function ours(value) {
   try {
     return { copy: jsonCopy(value) };
   } catch (err) {
+    // the size check fails alike
+    assert.throws(() => jsonFits(value, 1e9), err.constructor);
     return { error: err.constructor };
   }
 }
@@ -31,6 +33,11 @@ function same(value, label) {
   assert.deepEqual(got.copy, want.copy, `${label}: copia`);
   // the copy is JSON's in form too: the same text, member order included
   assert.equal(JSON.stringify(got.copy), JSON.stringify(want.copy), `${label}: texto`);
+  // the size check says what the length of JSON's text says, right at the limit too
+  const length = want.text === undefined ? -1 : want.text.length;
+  for (const max of [length, length - 1, 0, Math.floor(length / 6), Math.floor(length / 2)]) {
+    assert.equal(jsonFits(value, max), length >= 0 && length <= max, `${label}: cabe en ${max}`);
+  }
 }
 
 const cyclic = { a: { b: {} } };
@@ -65,7 +72,7 @@ const CASES = [
   ],
 ];
 
-test("the channel's JSON copy answers as JSON does on awkward values", () => {
+test("the channel's JSON copy and size check answer as JSON does on awkward values", () => {
   for (const [label, value] of CASES) same(value, label);
 });
 
@@ -95,7 +102,7 @@ function randomValue(rnd, depth) {
   return record;
 }
 
-test("the channel's JSON copy answers as JSON does on seeded random messages", () => {
+test("the channel's JSON copy and size check answer as JSON does on seeded random messages", () => {
   const rnd = seededRandom(4242);
   for (let i = 0; i < 3000; i++) same(randomValue(rnd, 6), `mensaje ${i}`);
 });

@@ -87,6 +87,14 @@ test("messages from another window, origin or token, or with an oversized id, ar
   await settle();
   assert.equal(calls.length, 1);
   assert.equal(parent.posted.length, 1);
+  // the limit is on the JSON text: a string that fits only unescaped is too long, one that makes
+  // the text exactly 20,000,000 characters long is not
+  frame.deliver({ ...request, id: "8", args: { big: '"'.repeat(10000000) } }, parent, ORIGIN);
+  const room = 20000000 - JSON.stringify({ ...request, id: "9", args: { big: "" } }).length;
+  frame.deliver({ ...request, id: "9", args: { big: "x".repeat(room) } }, parent, ORIGIN);
+  await settle();
+  assert.equal(calls.length, 2);
+  assert.equal(parent.posted.at(-1).data.id, "9");
 });
 
 test("a fifth open request is refused without posting; an unanswered one expires after 10 s", async () => {

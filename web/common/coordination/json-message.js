@@ -1,5 +1,5 @@
-// JSON copies of the live channel's messages, made without writing the JSON text of the strings
-// they carry near the top. A drawing signature is megabytes of text that would otherwise be
+// JSON copies and size checks of the live channel's messages, made without writing the JSON text
+// of the strings they carry near the top. A drawing signature is megabytes of text that would otherwise be
 // escaped and read back on every copy of every message, only to give back the same string: the
 // JSON copy of a string is the string itself.
 //
@@ -62,4 +62,53 @@ export function jsonCopy(value) {
     const text = JSON.stringify(value);
     return text === undefined ? undefined : JSON.parse(text);
   }
+}
+
+// JSON writes a character of a string as at most six ("\u001f"), plus the two quotes.
+const MAX_CHARS_PER_CHAR = 6;
+
+function walkBound(value, depth) {
+  if (typeof value === "string") return MAX_CHARS_PER_CHAR * value.length + 2;
+  if (depth === 0 || value === null || typeof value !== "object") {
+    const text = JSON.stringify(value);
+    return text === undefined ? -1 : text.length;
+  }
+  if (!isPlain(value)) throw new NotPlain();
+  let n = 2;
+  let members = 0;
+  if (Array.isArray(value)) {
+    for (let i = 0; i < value.length; i++) {
+      const item = value[i];
+      if (isPlain(item) === false && item !== null && typeof item === "object") throw new NotPlain();
+      n += (omitted(item) ? 4 : walkBound(item, depth - 1)) + (members++ ? 1 : 0);
+    }
+    return n;
+  }
+  for (const key of Object.keys(value)) {
+    const item = value[key];
+    if (omitted(item)) continue;
+    if (isPlain(item) === false && item !== null && typeof item === "object") throw new NotPlain();
+    const length = walkBound(item, depth - 1);
+    if (length >= 0) n += JSON.stringify(key).length + 1 + length + (members++ ? 1 : 0);
+  }
+  return n;
+}
+
+/**
+ * True when JSON can write `value` in at most `max` characters, as
+ * `JSON.stringify(value).length <= max` would say; throws where JSON throws. The strings near the
+ * top are counted at their longest, so only a message that might not fit is written out.
+ */
+export function jsonFits(value, max) {
+  let bound;
+  try {
+    bound = walkBound(value, WALK_DEPTH + 1);
+  } catch (err) {
+    if (!(err instanceof NotPlain)) throw err;
+    bound = Infinity;
+  }
+  if (bound < 0) return false;
+  if (bound <= max) return true;
+  const text = JSON.stringify(value);
+  return typeof text === "string" && text.length <= max;
 }

@@ -3,7 +3,7 @@
 // dropped without an answer, so a foreign page learns nothing by probing.
 import { isRecord } from "../records.js";
 import { LIVE_PROTOCOL } from "../live-message.js";
-import { jsonCopy } from "./json-message.js";
+import { jsonCopy, jsonFits } from "./json-message.js";
 
 export const TOKEN_PATTERN = /^[A-Za-z0-9-]{32,128}$/;
 export const MAX_OPEN_REQUESTS = 4;
@@ -24,8 +24,7 @@ export const LIVE_MESSAGES = Object.freeze({
 /** True when a message can be written as JSON text of at most the allowed length. */
 function fitsAsJson(data) {
   try {
-    const text = JSON.stringify(data);
-    return typeof text === "string" && text.length <= MAX_MESSAGE_CHARS;
+    return jsonFits(data, MAX_MESSAGE_CHARS);
   } catch {
     return false;
   }
