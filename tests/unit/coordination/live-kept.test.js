@@ -97,12 +97,14 @@ function checkedCycle(ed, label) {
   }
   const packet = host.prepare(snap.baseline);
   const drawing = json(api.getObjects());
+  const stored = ed.cad.storage.getItem(BASELINE_KEY);
   const expected = outcome(() => previewCadDelta70(JSON.parse(drawing), packet).shapes);
   const got = outcome(() => ed.apply({ packet, signature: snap.signature, selection: null }));
   assert.equal(got.error, expected.error, `${label}: aplicación 2D`);
   if (expected.error) {
     assert.match(expected.error, CONFLICT, label);
     assert.equal(json(api.getObjects()), drawing, `${label}: dibujo sin cambios`);
+    assert.equal(ed.cad.storage.getItem(BASELINE_KEY), stored, `${label}: líneas base sin cambios`);
     return false;
   }
   assert.equal(json(api.getObjects()), json(expected.value), `${label}: dibujo tras el paquete 3D`);
