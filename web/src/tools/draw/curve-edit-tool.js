@@ -108,9 +108,8 @@ export function installCurveEditTool(editor, input, bar) {
     showHandles(line);
   }
 
-  /** Replaces the curve by its edit in one change "Editar curva". */
-  function commit(edit) {
-    const id = curveId;
+  /** Replaces the curve (the edited one unless told) by its edit in one change "Editar curva". */
+  function commit(edit, id = curveId) {
     editor.mutate(CURVE_EDIT_LABEL, (doc) => {
       const found = locate(doc.objects, id);
       if (!found) throw new Error("El objeto ya no existe.");
@@ -262,10 +261,8 @@ export function installCurveEditTool(editor, input, bar) {
         { id: "angle", label: "Ángulo (°)", value: arc.angle, kind: "number" },
         { id: "segments", label: "Segmentos", value: arc.segments, kind: "number" },
       ],
-      accept: (values) => {
-        curveId = id;
-        commit((object) => withArc(object, values));
-      },
+      // The arc is named here: the control-point editor keeps its own curve.
+      accept: (values) => commit((object) => withArc(object, values), id),
     });
   }
 
