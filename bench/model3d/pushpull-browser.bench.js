@@ -89,6 +89,13 @@ try {
   console.log(`malla de ${triangles} triángulos en el editor (Chromium, WebGL por software)`);
   console.log(`pulsar la cara (objetivo, copia, vista previa): ${times.press.toFixed(1)} ms`);
   console.log(`movimiento del puntero: manejador ${stats(times.move)}; dibujo del cuadro ${stats(times.draw)}`);
+  const slowest = times.move
+    .map((t, i) => [t, i + 1])
+    .sort((a, b) => b[0] - a[0])
+    .slice(0, 3);
+  console.log(
+    `movimientos más lentos del manejador: ${slowest.map(([t, i]) => `n.º ${i} ${t.toFixed(1)} ms`).join(", ")}`,
+  );
   await page.close();
 } finally {
   await app.close();

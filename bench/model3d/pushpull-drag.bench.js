@@ -1,12 +1,15 @@
 // Push-pull drag update on a closed free mesh of about 20,000 triangles: the target is found once
 // when the face is pressed; every pointer move applies the distance to the record and builds the
-// preview node the view draws. Prints figures; never passes or fails on time.
+// preview node the view draws; then the same moves written in place into one preview buffer (the
+// editor's way for big meshes: the plan made once at the press, each move only the moved
+// vertices, their normals and the bounds). Prints figures; never passes or fails on time.
 //
 //   node bench/model3d/pushpull-drag.bench.js [cells=41] [moves=60]
 import { performance } from "node:perf_hooks";
 import { buildObjectMesh } from "../../web/src/geometry/index.js";
 import { applyFacePull } from "../../web/src/geometry/planar/face-pull.js";
 import { meshTarget, triangleCount } from "../../web/src/geometry/planar/mesh-patch.js";
+import { stretchPlan, writeStretch } from "../../web/src/geometry/planar/stretch-preview.js";
 import { makeObject } from "../../web/src/model/index.js";
 
 const CELLS = Number(process.argv[2] || 41);
@@ -77,3 +80,21 @@ console.log(`por movimiento del puntero (${MOVES}):`);
 console.log(`  aplicar la distancia: ${stats(apply)}`);
 console.log(`  nodo de la vista previa: ${stats(build)}`);
 console.log(`  total: ${stats(total)}`);
+
+t0 = performance.now();
+const plan = stretchPlan(mesh.params, target);
+const shown = buildObjectMesh(mesh, { edges: false });
+let geometry = null;
+shown.traverse((n) => {
+  if (!geometry && n.isMesh) geometry = n.geometry;
+});
+console.log(`en su sitio: plan al pulsar ${(performance.now() - t0).toFixed(1)} ms (con el nodo)`);
+const box = new Float64Array(6);
+const write = [];
+for (let i = 0; i < MOVES; i++) {
+  const s = 0.01 * (i + 1);
+  t0 = performance.now();
+  writeStretch(plan, s, geometry.attributes.position.array, geometry.attributes.normal.array, box);
+  write.push(performance.now() - t0);
+}
+console.log(`  escribir vértices, normales y límites por movimiento: ${stats(write)}`);

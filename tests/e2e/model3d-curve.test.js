@@ -142,5 +142,35 @@ test("editar un arco desde Propiedades: radio y ángulo nuevos en un cambio; un 
       document.getElementById("dialog-status").textContent === "Revisa radio, ángulo (hasta 360°) y segmentos (8–256).",
   );
   assert.equal(await undoCount(page), undo0 + 1, "el arco rechazado no cambia");
+
+  // The same dialog, still open with the typed values, takes a valid edit after the refusal: the
+  // angle corrected by the keyboard (Enter in the field), the other fields as they were.
+  assert.equal(await page.inputValue("#exact-radius"), "2 m");
+  await page.fill("#exact-angle", "90");
+  await page.press("#exact-angle", "Enter");
+  await page.waitForFunction((n) => window.korvadelo.model.undoStack.length === n, undo0 + 2);
+  await page.waitForFunction(() => document.getElementById("dialog-backdrop").hidden);
+  const [retried] = await objectsOf(page, "line");
+  assert.equal(retried.params.curve16.radius, 2);
+  assert.equal(retried.params.curve16.angle, 90);
+  assert.deepEqual(
+    retried.params.points.at(-1).map((v) => Math.round(v * 1e9) / 1e9),
+    [0, 2, 0],
+  );
+
+  // Again from the panel: refused, then a valid edit by the button, each read from the fields as
+  // they are at that moment.
+  await page.click("#side-panel [data-action=edit-curve16]");
+  await page.fill("#exact-segments", "4");
+  await page.click("[data-action=dialog-submit]");
+  await page.waitForFunction(() => /Revisa radio/.test(document.getElementById("dialog-status").textContent));
+  await page.fill("#exact-segments", "16");
+  await page.fill("#exact-start", "90");
+  await page.click("[data-action=dialog-submit]");
+  await page.waitForFunction((n) => window.korvadelo.model.undoStack.length === n, undo0 + 3);
+  const [again] = await objectsOf(page, "line");
+  assert.equal(again.params.curve16.segments, 16);
+  assert.equal(again.params.curve16.start, 90);
+  assert.equal(again.params.curve16.angle, 90);
   await page.close();
 });

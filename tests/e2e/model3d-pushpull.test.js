@@ -5,6 +5,7 @@ import { after, before, test } from "node:test";
 import { startApp } from "./harness.js";
 import { assertClose, expectToast, openEditor, waitForFrame } from "./shell-helpers.js";
 import { chooseTool, clickAt, lastLabel, objectsOf, shot, startEmpty, toScreen } from "./model3d-page.js";
+import { makeObject, newDocument } from "../../web/src/model/index.js";
 
 let app;
 before(async () => {
@@ -98,5 +99,96 @@ test("tocar y soltar engancha la cara; mover y tocar otra vez confirma; una medi
   assert.equal(await page.evaluate(() => window.korvadelo.model.undoStack.length), count);
   assertClose((await objectsOf(page, "profile"))[0].params.h, h1 + 0.75, 1e-9, "sin cambios");
   assert.equal(await lastLabel(page), "Ajustar distancia");
+  await page.close();
+});
+
+/** A closed 10 × 10 × 2 box of six n × n grids, each side with its own vertices. */
+function gridBox(n) {
+  const positions = [];
+  const indices = [];
+  const face = (origin, u, v, flip) => {
+    const base = positions.length / 3;
+    for (let j = 0; j <= n; j++)
+      for (let i = 0; i <= n; i++) positions.push(...[0, 1, 2].map((k) => origin[k] + (u[k] * i) / n + (v[k] * j) / n));
+    for (let j = 0; j < n; j++)
+      for (let i = 0; i < n; i++) {
+        const a = base + j * (n + 1) + i;
+        const quad = [a, a + 1, a + n + 2, a, a + n + 2, a + n + 1];
+        if (flip) for (let t = 0; t < 6; t += 3) [quad[t + 1], quad[t + 2]] = [quad[t + 2], quad[t + 1]];
+        indices.push(...quad);
+      }
+  };
+  face([0, 0, 2], [10, 0, 0], [0, 10, 0], false);
+  face([0, 0, 0], [10, 0, 0], [0, 10, 0], true);
+  face([0, 0, 0], [10, 0, 0], [0, 0, 2], false);
+  face([0, 10, 0], [10, 0, 0], [0, 0, 2], true);
+  face([0, 0, 0], [0, 10, 0], [0, 0, 2], true);
+  face([10, 0, 0], [0, 10, 0], [0, 0, 2], false);
+  return { positions, indices, colors: [] };
+}
+
+test("malla libre grande: la vista previa sigue cada movimiento en el mismo nodo y al soltar se registra esa misma malla", async () => {
+  const page = await openEditor(app);
+  await startEmpty(page);
+  const doc = newDocument();
+  const mesh = makeObject("mesh", gridBox(22), { name: "Malla grande" }); // 5,808 triangles
+  doc.objects.push(mesh);
+  await page.evaluate((d) => window.korvadelo.documents.openDocument(d), doc);
+  await page.evaluate(() => window.korvadelo.viewport.fit());
+  await waitForFrame(page);
+  await chooseTool(page, "edit", "extrude");
+  const start = await toScreen(page, [5.3, 4.7, 2]);
+  await page.mouse.move(start.x, start.y, { steps: 2 });
+  await page.mouse.down();
+
+  /** The preview node of the mesh: its id, the highest z shown, the bounds and the positions. */
+  const shown = () =>
+    page.evaluate((id) => {
+      const node = window.korvadelo.viewport.overlayRoot.children.find((n) => n.userData.objectId === id);
+      if (!node) return null;
+      let piece = null;
+      node.traverse((n) => {
+        if (!piece && n.isMesh) piece = n;
+      });
+      const g = piece.geometry;
+      const p = g.attributes.position.array;
+      let top = -Infinity;
+      for (let i = 2; i < p.length; i += 3) top = Math.max(top, p[i]);
+      return {
+        uuid: node.uuid,
+        top,
+        boxTop: g.boundingBox?.max.z,
+        positions: Array.from(p),
+        normal: g.attributes.normal,
+      };
+    }, mesh.id);
+
+  await page.mouse.move(start.x, start.y - 30, { steps: 3 });
+  await page.waitForFunction(() => /Distancia: /.test(document.getElementById("draw-readout").textContent));
+  await waitForFrame(page);
+  const first = await shown();
+  assert.ok(first, "la vista previa está en la escena");
+  await page.mouse.move(start.x, start.y - 90, { steps: 6 });
+  await waitForFrame(page);
+  await shot(page, "model3d-pull-big-mesh");
+  const last = await shown();
+  assert.equal(last.uuid, first.uuid, "un solo nodo de vista previa durante el arrastre");
+  assert.ok(last.top > first.top && first.top > 2, `la cara sube con el puntero (${first.top} → ${last.top})`);
+  assertClose(last.boxTop, last.top, 1e-6, "los límites siguen a la cara");
+  assert.equal((await objectsOf(page, "mesh"))[0].params.positions.length, mesh.params.positions.length);
+  assert.deepEqual((await objectsOf(page, "mesh"))[0].params.positions, mesh.params.positions, "nada registrado aún");
+
+  await page.mouse.up();
+  await page.waitForFunction(() => window.korvadelo.model.undoStack.at(-1)?.label === "Levantar superficie");
+  const [pulled] = await objectsOf(page, "mesh");
+  // What is recorded is what was shown, coordinate by coordinate at the buffer's precision.
+  assert.deepEqual(Array.from(Float32Array.from(pulled.params.positions)), last.positions);
+  const top = Math.max(...pulled.params.positions.filter((_, i) => i % 3 === 2));
+  assertClose((top - 2) * 10, Math.round((top - 2) * 10), 1e-6, "subida múltiplo del paso de imán");
+  pulled.params.positions.forEach((v, i) => {
+    const before = mesh.params.positions[i];
+    if (i % 3 === 2 && before === 2) assert.equal(v, top, `vértice ${(i - 2) / 3} de la cara de arriba`);
+    else assert.equal(v, before, `coordenada ${i} quieta`);
+  });
   await page.close();
 });

@@ -14,7 +14,6 @@ import {
   withArc,
   worldControls,
 } from "../../geometry/planar/curve-edit.js";
-import { SNAP_RADIUS } from "../../geometry/planar/object-snap.js";
 import { rayGround } from "../../geometry/planar/working-plane.js";
 import { parseMeasure } from "../../model/index.js";
 import { isLockedIn, locate } from "../../shell/doc-edits.js";
@@ -109,9 +108,8 @@ export function installCurveEditTool(editor, input, bar) {
     showHandles(line);
   }
 
-  /** Replaces the curve by its edit in one change "Editar curva". */
-  function commit(edit) {
-    const id = curveId;
+  /** Replaces the curve (the edited one unless told) by its edit in one change "Editar curva". */
+  function commit(edit, id = curveId) {
     editor.mutate(CURVE_EDIT_LABEL, (doc) => {
       const found = locate(doc.objects, id);
       if (!found) throw new Error("El objeto ya no existe.");
@@ -124,13 +122,12 @@ export function installCurveEditTool(editor, input, bar) {
   function handleAt(event) {
     const line = current();
     if (!line) return null;
-    const c = input.canvasPoint(event);
-    const radius = event.pointerType === "touch" ? SNAP_RADIUS.touch : SNAP_RADIUS.mouse;
+    const { x, y, radius } = input.pointerView(event);
     let best = null;
     worldControls(line).forEach((p, i) => {
       const s = input.projectToCanvas(p);
       if (!s) return;
-      const d = Math.hypot(s[0] - c.x, s[1] - c.y);
+      const d = Math.hypot(s[0] - x, s[1] - y);
       if (d <= radius && (!best || d < best.d)) best = { i, d };
     });
     return best ? best.i : null;
@@ -264,10 +261,8 @@ export function installCurveEditTool(editor, input, bar) {
         { id: "angle", label: "Ángulo (°)", value: arc.angle, kind: "number" },
         { id: "segments", label: "Segmentos", value: arc.segments, kind: "number" },
       ],
-      accept: (values) => {
-        curveId = id;
-        commit((object) => withArc(object, values));
-      },
+      // The arc is named here: the control-point editor keeps its own curve.
+      accept: (values) => commit((object) => withArc(object, values), id),
     });
   }
 

@@ -74,6 +74,24 @@ export function createDrawInput(editor) {
     return new THREE.Matrix4().multiplyMatrices(camera.projectionMatrix, camera.matrixWorldInverse).elements;
   }
 
+  /**
+   * The view as the screen-space queries (snaps, nearest edge or handle) take it at a pointer event:
+   * the view-projection matrix, the canvas size, the pointer on the canvas and the pick radius of
+   * the pointer's kind (a finger reaches farther than a mouse).
+   * @returns {{matrix: number[], width: number, height: number, x: number, y: number, radius: number}}
+   */
+  function pointerView(event) {
+    const c = canvasPoint(event);
+    return {
+      matrix: viewMatrix(),
+      width: c.width,
+      height: c.height,
+      x: c.x,
+      y: c.y,
+      radius: event.pointerType === "touch" ? SNAP_RADIUS.touch : SNAP_RADIUS.mouse,
+    };
+  }
+
   /** The active cut plane as the snap queries take it (points behind it are not offered), or null. */
   function activeCut() {
     return snapCut(readCutRecord(model.doc.settings?.section06));
@@ -81,14 +99,8 @@ export function createDrawInput(editor) {
 
   /** The best object snap under the pointer, kept to a plane or a height. */
   function objectSnap(event, filter = {}) {
-    const c = canvasPoint(event);
     return snapQuery(segmentSet(), {
-      matrix: viewMatrix(),
-      width: c.width,
-      height: c.height,
-      x: c.x,
-      y: c.y,
-      radius: event.pointerType === "touch" ? SNAP_RADIUS.touch : SNAP_RADIUS.mouse,
+      ...pointerView(event),
       endpoint: snapOptions.endpoint,
       midpoint: snapOptions.midpoint,
       cut: activeCut(),
@@ -223,6 +235,7 @@ export function createDrawInput(editor) {
     activeCut,
     canvasPoint,
     viewMatrix,
+    pointerView,
     projectToCanvas,
     showPreview,
     clearPreview,

@@ -5,7 +5,6 @@ import { convertBimElement } from "../../geometry/planar/convert-bim.js";
 import { edgeEditData, moveEdge, nearestEdge } from "../../geometry/planar/edge-edit.js";
 import { eraseSegment, faceObjectFromLines } from "../../geometry/planar/line-faces.js";
 import { deleteMeshFace, splitFaceWithRectangle } from "../../geometry/planar/mesh-edit.js";
-import { SNAP_RADIUS } from "../../geometry/planar/object-snap.js";
 import { fromPlane, toPlane } from "../../geometry/planar/working-plane.js";
 import { newObjectId } from "../../model/index.js";
 import { isLockedIn, locate } from "../../shell/doc-edits.js";
@@ -94,9 +93,8 @@ export function installMeshTools(editor, input) {
 
   /** The segment of a visible, unlocked top-level line nearest to the pointer on screen. */
   function nearestLineSegment(event) {
-    const c = input.canvasPoint(event);
-    const m = input.viewMatrix();
-    const radius = event.pointerType === "touch" ? SNAP_RADIUS.touch : SNAP_RADIUS.mouse;
+    const c = input.pointerView(event);
+    const view = new THREE.Matrix4().fromArray(c.matrix);
     let best = null;
     for (const object of model.doc.objects) {
       if (object.type !== "line" || !model.layerVisible(object) || model.isLocked(object)) continue;
@@ -104,7 +102,7 @@ export function installMeshTools(editor, input) {
       if (!root) continue;
       root.updateMatrixWorld(true);
       const screen = object.params.points.map((p) => {
-        const v = new THREE.Vector3(...p).applyMatrix4(root.matrixWorld).applyMatrix4(new THREE.Matrix4().fromArray(m));
+        const v = new THREE.Vector3(...p).applyMatrix4(root.matrixWorld).applyMatrix4(view);
         return v.z < -1 || v.z > 1 ? null : [((v.x + 1) / 2) * c.width, ((1 - v.y) / 2) * c.height];
       });
       for (let i = 0; i + 1 < screen.length; i++) {
@@ -116,7 +114,7 @@ export function installMeshTools(editor, input) {
         const l2 = dx * dx + dy * dy;
         const t = l2 > 0 ? Math.max(0, Math.min(1, ((c.x - a[0]) * dx + (c.y - a[1]) * dy) / l2)) : 0;
         const d = Math.hypot(c.x - a[0] - t * dx, c.y - a[1] - t * dy);
-        if (d <= radius && (!best || d < best.distance)) best = { object, index: i, distance: d };
+        if (d <= c.radius && (!best || d < best.distance)) best = { object, index: i, distance: d };
       }
     }
     return best;
@@ -233,17 +231,9 @@ function edgeTool(editor, input) {
     },
     onClick({ event }) {
       if (!target) prepare();
-      const c = input.canvasPoint(event);
       const world = worldMatrixOf(model.doc.objects, target.id);
       const edges = target.data.kind === "line" ? target.data.segments : target.data.edges;
-      const index = nearestEdge(edges, world.elements, {
-        matrix: input.viewMatrix(),
-        width: c.width,
-        height: c.height,
-        x: c.x,
-        y: c.y,
-        radius: event.pointerType === "touch" ? SNAP_RADIUS.touch : SNAP_RADIUS.mouse,
-      });
+      const index = nearestEdge(edges, world.elements, input.pointerView(event));
       if (index === null) {
         toast("Toca cerca de una arista visible de la pieza seleccionada.");
         return;

@@ -12,17 +12,19 @@ import {
   dragDistance,
   dragMetric,
   facePullTarget,
+  MAX_PULL,
   pullAxis,
 } from "../../geometry/planar/face-pull.js";
-import { MAX_FACE_TRIANGLES } from "../../geometry/planar/mesh-patch.js";
+import { MAX_FACE_TRIANGLES, triangleCount } from "../../geometry/planar/mesh-patch.js";
+import { stretchPlan, writeStretch } from "../../geometry/planar/stretch-preview.js";
 import { faceCentreSnap, nearerSnap, nearestEdgePoint } from "../../geometry/planar/face-snaps.js";
-import { SNAP_RADIUS } from "../../geometry/planar/object-snap.js";
 import { formatLength, parseMeasure } from "../../model/index.js";
 import { toolBarControls } from "./draw-bar.js";
 
 export const LATCH_STATUS = "Cara enganchada · mueve, toca otra vez o medida + Enter";
 export const NO_FACE = "Toca primero la cara que quieres levantar.";
 const EDGE_PREVIEW_LIMIT = 4000; // triangles: bigger previews are drawn without outlines while dragging
+const MAX_UPLOAD_RUNS = 64; // more separate runs of moved vertices than this upload the whole buffer
 
 /** The id of the top-level object holding a node. */
 function topLevelId(node) {
@@ -168,23 +170,85 @@ export function installPushPull(editor, input, bar) {
     readout.textContent = run.target.converted ? CONVERTED_CAPTION + " · " + distance : "Distancia: " + distance;
   }
 
-  /** Shows the object at the current distance (not recorded). */
+  /**
+   * Shows the object at the current distance (not recorded). A face stretched on a big free mesh
+   * keeps one preview node: only its moved vertices, their normals and the bounds are written.
+   */
   function preview() {
-    const { object } = applyFacePull(run.before, run.target, run.distance / run.factor);
-    removePreview();
-    const triangles =
-      object.type === "mesh" ? (object.params.indices.length || object.params.positions.length / 3) / 3 : 0;
-    previewNode = buildObjectMesh(object, { units: model.doc.units, edges: triangles <= EDGE_PREVIEW_LIMIT });
-    previewNode.visible = true;
-    viewport.overlayRoot.add(previewNode);
-    run.object = object;
+    const s = run.distance / run.factor;
+    if (run.stretch && Number.isFinite(s) && Math.abs(s) <= MAX_PULL) {
+      updateStretch(s);
+    } else {
+      const { object } = applyFacePull(run.before, run.target, s);
+      run.stretch = null; // the kept node goes: later moves build again
+      removePreview();
+      const triangles =
+        object.type === "mesh" ? (object.params.indices.length || object.params.positions.length / 3) / 3 : 0;
+      previewNode = buildObjectMesh(object, { units: model.doc.units, edges: triangles <= EDGE_PREVIEW_LIMIT });
+      previewNode.visible = true;
+      viewport.overlayRoot.add(previewNode);
+    }
     showCaption();
     viewport.shadowsChanged();
   }
 
-  function viewOf(point, axis) {
+  /**
+   * The stretch preview of a big free mesh, when the pull is one: the record's node is built once
+   * (without outlines, as any preview of that size) and the plan of its moving vertices is made.
+   */
+  function startStretch() {
+    const { before, target } = run;
+    if (target.kind !== "mesh-face" || before.type !== "mesh") return null;
+    if (triangleCount(before.params) <= EDGE_PREVIEW_LIMIT) return null;
+    removePreview();
+    previewNode = buildObjectMesh(before, { units: model.doc.units, edges: false });
+    let mesh = null;
+    previewNode.traverse((n) => {
+      if (!mesh && n.isMesh && !n.userData.outline) mesh = n;
+    });
+    if (!mesh) return null;
+    previewNode.visible = true;
+    viewport.overlayRoot.add(previewNode);
+    const geometry = mesh.geometry;
+    geometry.boundingBox ??= new THREE.Box3();
+    geometry.boundingSphere ??= new THREE.Sphere();
+    return {
+      plan: stretchPlan(before.params, target),
+      geometry,
+      box: new Float64Array(6),
+    };
+  }
+
+  /** Writes the stretch at local distance s into the kept preview node. */
+  function updateStretch(s) {
+    const { plan, geometry, box } = run.stretch;
+    const position = geometry.attributes.position;
+    const normal = geometry.attributes.normal;
+    writeStretch(plan, s, position.array, normal?.array, box);
+    markRuns(position, plan.movingRuns);
+    if (normal) markRuns(normal, plan.affectedRuns);
+    geometry.boundingBox.min.set(box[0], box[1], box[2]);
+    geometry.boundingBox.max.set(box[3], box[4], box[5]);
+    geometry.boundingBox.getCenter(geometry.boundingSphere.center);
+    geometry.boundingSphere.radius = 0.5 * Math.hypot(box[3] - box[0], box[4] - box[1], box[5] - box[2]);
+  }
+
+  /**
+   * Marks vertex runs of an attribute for upload; the moved runs are the same at every move, so runs
+   * already waiting for a frame cover this move too. Scattered vertices upload the whole buffer.
+   */
+  function markRuns(attribute, runs) {
+    if (runs.length > MAX_UPLOAD_RUNS) attribute.clearUpdateRanges();
+    else if (!attribute.updateRanges.length) {
+      for (const [start, count] of runs)
+        attribute.addUpdateRange(start * attribute.itemSize, count * attribute.itemSize);
+    }
+    attribute.needsUpdate = true;
+  }
+
+  function viewOf(event, point, axis) {
     const camera = viewport.rig.camera;
-    const c = input.canvasPoint({ clientX: 0, clientY: 0 });
+    const { matrix, width, height } = input.pointerView(event);
     const forward = new THREE.Vector3();
     camera.getWorldDirection(forward);
     const viewHeight = camera.isOrthographicCamera
@@ -193,9 +257,9 @@ export function installPushPull(editor, input, bar) {
     return {
       point,
       axis,
-      matrix: input.viewMatrix(),
-      width: c.width,
-      height: c.height,
+      matrix,
+      width,
+      height,
       viewDirection: forward.toArray(),
       viewHeight,
     };
@@ -223,11 +287,11 @@ export function installPushPull(editor, input, bar) {
       direction: axis.direction,
       factor: axis.factor,
       point,
-      metric: dragMetric(viewOf(point, axis.direction)),
+      metric: dragMetric(viewOf(event, point, axis.direction)),
       from: [event.clientX, event.clientY],
       distance: 0,
       phase: "drag",
-      object: null,
+      stretch: null,
     };
     last = null;
     setHighlight(null);
@@ -238,6 +302,7 @@ export function installPushPull(editor, input, bar) {
     const root = viewport.models.rootOf(id);
     if (root) root.visible = false;
     input.invalidateSegments();
+    run.stretch = startStretch();
     preview();
     return true;
   }
@@ -249,16 +314,7 @@ export function installPushPull(editor, input, bar) {
   function snapUnder(event) {
     const found = input.objectSnap(event);
     if (found) return found;
-    const c = input.canvasPoint(event);
-    const view = {
-      matrix: input.viewMatrix(),
-      width: c.width,
-      height: c.height,
-      x: c.x,
-      y: c.y,
-      radius: event.pointerType === "touch" ? SNAP_RADIUS.touch : SNAP_RADIUS.mouse,
-      cut: input.activeCut(),
-    };
+    const view = { ...input.pointerView(event), cut: input.activeCut() };
     const hit = faceHit(event);
     return nearerSnap(
       hit ? faceCentreSnap(hit, view) : null,
