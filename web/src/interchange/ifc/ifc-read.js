@@ -50,6 +50,7 @@ export function levelMap(ifc, model) {
     for (const part of refs(rel.RelatedObjects)) wholes.set(part, rel.RelatingObject?.value);
   }
   const levelOf = (id) => {
+    if (levels.has(id)) return levels.get(id); // most elements: no walk up aggregates
     const seen = new Set();
     for (let at = id; at !== undefined && !seen.has(at); at = wholes.get(at)) {
       if (levels.has(at)) return levels.get(at);
@@ -168,42 +169,45 @@ export function importedGroup(name, bim, children) {
 }
 
 /**
- * The engine's arrays of one geometry, read once however often the file places it (a window type
- * repeated on every floor): the vertices copied out of the engine's memory, the index list shared
- * by every placement, since indices do not depend on the placement.
+ * One placed geometry → a mesh object, or null for a geometry without triangles. `shapes` keeps,
+ * per geometry read so far, its index list (shared by every placement of it: a window type
+ * repeated on every floor) or null; the vertices are read from the engine for each placement and
+ * go straight through the placement, never copied whole.
  */
-function geometryArrays(ifc, model, id, cache) {
-  let entry = cache.get(id);
-  if (entry) return entry;
+function placedMesh(ifc, model, item, shapes, budget) {
+  const id = item.geometryExpressID;
+  let shape = shapes.get(id);
+  if (shape === null) return null;
+  // Read before the engine's vertex memory is viewed: no call into the engine while it is.
+  const matrix = item.flatTransformation;
+  const c = item.color || {};
   const geometry = ifc.GetGeometry(model, id);
   try {
     const vertices = ifc.GetVertexArray(geometry.GetVertexData(), geometry.GetVertexDataSize());
-    const indices = ifc.GetIndexArray(geometry.GetIndexData(), geometry.GetIndexDataSize());
-    entry =
-      vertices.length === 0 || indices.length === 0
-        ? null
-        : { vertices: vertices.slice(), indices: indexList(indices), triangles: Math.floor(indices.length / 3) };
+    if (!shape) {
+      const indices = ifc.GetIndexArray(geometry.GetIndexData(), geometry.GetIndexDataSize());
+      shape =
+        vertices.length === 0 || indices.length === 0
+          ? null
+          : { indices: indexList(indices), triangles: Math.floor(indices.length / 3) };
+      shapes.set(id, shape);
+      if (!shape) return null;
+    }
+    budget.triangles += shape.triangles;
+    if (budget.triangles > MAX_IFC_TRIANGLES) throw new Error(IFC_MESSAGES.triangles);
+    const positions = placedPositions(vertices, matrix);
+    return importedMesh(positions, shape.indices, "#" + hexByte(c.x) + hexByte(c.y) + hexByte(c.z));
   } finally {
     geometry.delete();
   }
-  cache.set(id, entry);
-  return entry;
 }
 
-function productMeshes(ifc, model, flatMesh, budget, cache) {
+function productMeshes(ifc, model, flatMesh, budget, shapes) {
   const meshes = [];
   const placed = flatMesh.geometries;
   for (let i = 0, n = placed.size(); i < n; i++) {
-    const item = placed.get(i);
-    const arrays = geometryArrays(ifc, model, item.geometryExpressID, cache);
-    if (!arrays) continue;
-    budget.triangles += arrays.triangles;
-    if (budget.triangles > MAX_IFC_TRIANGLES) throw new Error(IFC_MESSAGES.triangles);
-    const positions = placedPositions(arrays.vertices, item.flatTransformation);
-    const c = item.color || {};
-    const color = "#" + hexByte(c.x) + hexByte(c.y) + hexByte(c.z);
-    // A placement of its own, the list of indices shared with the other placements.
-    meshes.push(importedMesh(positions, arrays.indices, color));
+    const mesh = placedMesh(ifc, model, placed.get(i), shapes, budget);
+    if (mesh) meshes.push(mesh);
   }
   return meshes;
 }
@@ -229,17 +233,30 @@ function rawProducts(ifc, model, ids) {
   });
 }
 
-function productGroup(ifc, model, id, raw, meshes, levelOf) {
+/** Engine type code → import category, for the entities of the category table. */
+function categoriesByTypeCode(ifc) {
+  const map = new Map();
+  for (const [entity, category] of Object.entries(IMPORT_CATEGORIES)) {
+    try {
+      map.set(ifc.GetTypeCodeFromName(entity), category);
+    } catch {
+      // an entity the engine does not know cannot arrive either
+    }
+  }
+  return map;
+}
+
+function productGroup(ifc, model, id, raw, meshes, levelOf, categories) {
   // A product's Name is its third attribute (after GlobalId and OwnerHistory, as for every
   // rooted entity); an unreadable one keeps the generic name.
   const name = text(raw?.arguments?.[ROOT_NAME], 150) || "Elemento IFC";
-  let entity;
+  let type;
   try {
-    entity = String(ifc.GetNameFromTypeCode(raw?.type ?? ifc.GetLineType(model, id)) || "").toUpperCase();
+    type = raw?.type ?? ifc.GetLineType(model, id);
   } catch {
-    entity = "";
+    type = undefined;
   }
-  const bim = { category: IMPORT_CATEGORIES[entity] || "Otro", level: levelOf(id), code: "IFC-" + id };
+  const bim = { category: categories.get(type) || "Otro", level: levelOf(id), code: "IFC-" + id };
   return importedGroup(name, bim, meshes);
 }
 
@@ -262,13 +279,13 @@ export async function readIfc(bytes, engine) {
     if (!(model >= 0)) throw new Error(IFC_MESSAGES.unknown);
     const levelOf = levelMap(ifc, model);
     const budget = { triangles: 0 };
-    const cache = new Map(); // geometry express id → its arrays, or null when it has no triangles
+    const shapes = new Map();
     const products = []; // [express id, meshes]
     let failure = null;
     ifc.StreamAllMeshes(model, (flatMesh) => {
       if (failure) return; // the engine streams on; the first failure is the one reported
       try {
-        const meshes = productMeshes(ifc, model, flatMesh, budget, cache);
+        const meshes = productMeshes(ifc, model, flatMesh, budget, shapes);
         if (meshes.length > 0) products.push([flatMesh.expressID, meshes]);
       } catch (err) {
         failure = err;
@@ -281,7 +298,10 @@ export async function readIfc(bytes, engine) {
       model,
       products.map(([id]) => id),
     );
-    const groups = products.map(([id, meshes], i) => productGroup(ifc, model, id, raws[i], meshes, levelOf));
+    const categories = categoriesByTypeCode(ifc);
+    const groups = products.map(([id, meshes], i) =>
+      productGroup(ifc, model, id, raws[i], meshes, levelOf, categories),
+    );
     const doc = newDocument();
     doc.objects = groups;
     const levels = storeyLevels(ifc, model);
