@@ -1,7 +1,10 @@
 // Reading a large IFC: our reader beside web-ifc's own geometry streaming on the same bytes, in
 // one run, alternating so that both see the same machine load.
-//   node bench/interchange/ifc-read.bench.js [file.ifc]   (without a file: one written for 18,000 objects)
+//   node bench/interchange/ifc-read.bench.js [file.ifc] [rounds=3]
+// Without a file it reads one written for 20,000 objects (the most a project holds): about
+// 38 MiB, the largest that stays under the reader's 40 MiB and 500,000-triangle ceilings.
 import fs from "node:fs";
+import os from "node:os";
 import { performance } from "node:perf_hooks";
 import * as WebIFC from "web-ifc";
 import { readIfc } from "../../web/src/interchange/ifc/ifc-read.js";
@@ -11,8 +14,7 @@ import { makeProject } from "./project.js";
 function sourceBytes() {
   const file = process.argv[2];
   if (file) return new Uint8Array(fs.readFileSync(file));
-  // Below the reader's 500,000-triangle ceiling, as a large real model that still opens.
-  const doc = makeProject(18000);
+  const doc = makeProject(20000);
   return new TextEncoder().encode(writeIfc(doc, doc.objects, new Date("2026-01-01T00:00:00Z")));
 }
 
@@ -38,7 +40,14 @@ async function webIfcAlone(bytes) {
 }
 
 const bytes = sourceBytes();
-console.log(`archivo: ${(bytes.length / 1048576).toFixed(1)} MiB`);
+const rounds = Number(process.argv[3] || 3);
+console.log(
+  `archivo: ${(bytes.length / 1048576).toFixed(1)} MiB; carga (1, 5, 15 min): ` +
+    os
+      .loadavg()
+      .map((l) => l.toFixed(2))
+      .join(", "),
+);
 const ours = [];
 const peer = [];
 // CPU seconds beside the wall clock: on a shared machine the clock counts the waits for a core.
@@ -50,17 +59,29 @@ const cpuSince = (start) => {
 };
 let objects = 0;
 let triangles = 0;
-for (let run = 0; run < 3; run++) {
-  let start = performance.now();
-  let cpu = process.cpuUsage();
-  triangles = await webIfcAlone(bytes);
-  peer.push(performance.now() - start);
-  peerCpu.push(cpuSince(cpu));
-  start = performance.now();
-  cpu = process.cpuUsage();
-  objects = (await readIfc(bytes, { api: WebIFC })).objects.length;
-  ours.push(performance.now() - start);
-  oursCpu.push(cpuSince(cpu));
+async function timed(run, times, cpuTimes) {
+  const start = performance.now();
+  const cpu = process.cpuUsage();
+  await run();
+  times.push(performance.now() - start);
+  cpuTimes.push(cpuSince(cpu));
+}
+const runPeer = async () => (triangles = await webIfcAlone(bytes));
+const runOurs = async () => (objects = (await readIfc(bytes, { api: WebIFC })).objects.length);
+// Each round alternates which goes first, so neither always meets a warmer or a colder process.
+for (let round = 0; round < rounds; round++) {
+  if (round % 2 === 0) {
+    await timed(runPeer, peer, peerCpu);
+    await timed(runOurs, ours, oursCpu);
+  } else {
+    await timed(runOurs, ours, oursCpu);
+    await timed(runPeer, peer, peerCpu);
+  }
+  console.log(
+    `ronda ${round + 1}: web-ifc ${(peer[round] / 1000).toFixed(2)} s (CPU ${(peerCpu[round] / 1000).toFixed(2)} s), ` +
+      `KORVADELO ${(ours[round] / 1000).toFixed(2)} s (CPU ${(oursCpu[round] / 1000).toFixed(2)} s), ` +
+      `relación ${(ours[round] / peer[round]).toFixed(2)}× (CPU ${(oursCpu[round] / peerCpu[round]).toFixed(2)}×)`,
+  );
 }
 const best = (list) => Math.min(...list) / 1000;
 console.log(

@@ -2,7 +2,15 @@ import assert from "node:assert/strict";
 import { test } from "node:test";
 import fs from "node:fs";
 import * as WebIFC from "web-ifc";
-import { IFC_MESSAGES, MAX_IFC_BYTES, placedPositions, readIfc } from "../../../web/src/interchange/ifc/ifc-read.js";
+import { makeObject } from "../../../web/src/model/index.js";
+import {
+  IFC_MESSAGES,
+  MAX_IFC_BYTES,
+  importedGroup,
+  importedMesh,
+  placedPositions,
+  readIfc,
+} from "../../../web/src/interchange/ifc/ifc-read.js";
 
 const engine = { api: WebIFC };
 const fixture = (name) =>
@@ -29,6 +37,50 @@ test("products arrive as groups with category, level, code and Z-up positions", 
     { name: "Planta baja", z: 0 },
     { name: "Planta alta", z: 3 },
   ]);
+});
+
+test("one shape placed by two products arrives at each place, its index list read once", async () => {
+  const doc = await readIfc(fixture("two-windows-of-one-mapped-shape.ifc"), engine);
+  const meshes = doc.objects.map((group) => {
+    assert.equal(group.params.children.length, 1, group.name);
+    return group.params.children[0];
+  });
+  assert.deepEqual(
+    doc.objects.map((o) => [o.name, o.bim.category]),
+    [
+      ["Ventana 1", "Ventana"],
+      ["Ventana 2", "Ventana"],
+    ],
+  );
+  // Each placement has its own positions (the square at x = 10 and at x = 20; Z-up, so the
+  // shape's z of 1 stays z) ...
+  const xs = meshes.map((m) => [...new Set(m.params.positions.filter((_, i) => i % 3 === 0))].sort((a, b) => a - b));
+  assert.deepEqual(xs, [
+    [10, 11],
+    [20, 21],
+  ]);
+  for (const m of meshes) assert.deepEqual([...new Set(m.params.positions.filter((_, i) => i % 3 === 2))], [0, 1]);
+  // ... and the one index list of the shape.
+  assert.deepEqual(meshes[0].params.indices, [0, 1, 2, 3, 4, 5]);
+  assert.equal(meshes[0].params.indices, meshes[1].params.indices);
+  assert.notEqual(meshes[0].params.positions, meshes[1].params.positions);
+  assert.notEqual(meshes[0].id, meshes[1].id);
+});
+
+test("objects built by the reader have the form makeObject gives", () => {
+  const children = [importedMesh([0, 0, 0, 1, 0, 0, 0, 1, 0], [0, 1, 2], "#123456")];
+  const bim = { category: "Muro", level: "Sin nivel", code: "IFC-1" };
+  const rows = [
+    [
+      children[0],
+      makeObject("mesh", { positions: [0, 0, 0, 1, 0, 0, 0, 1, 0], indices: [0, 1, 2] }, { color: "#123456" }),
+    ],
+    [importedGroup("Muro", bim, children), makeObject("group", { children }, { name: "Muro", bim })],
+  ];
+  for (const [ours, reference] of rows) {
+    assert.match(ours.id, /\S/);
+    assert.deepEqual({ ...ours, id: "" }, { ...reference, id: "" }, reference.type);
+  }
 });
 
 test("the engine's Y-up point (1, 2, 3) arrives at (1, −3, 2) after its placement", () => {

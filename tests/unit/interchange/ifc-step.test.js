@@ -1,6 +1,13 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { globalId, INVALID_NUMBER, stepReal, stepString } from "../../../web/src/interchange/ifc/step-text.js";
+import {
+  createStepWriter,
+  globalId,
+  INVALID_NUMBER,
+  joinedBytes,
+  stepReal,
+  stepString,
+} from "../../../web/src/interchange/ifc/step-text.js";
 import { exportEntity } from "../../../web/src/interchange/ifc/ifc-tables.js";
 
 test("reals: 7 decimals, shortest form, always a point in the mantissa", () => {
@@ -92,5 +99,25 @@ test("the entity of an object follows the first matching category rule", () => {
   ];
   for (const [object, entity, predefined] of rows) {
     assert.deepEqual(exportEntity(object), { entity, predefined }, JSON.stringify(object));
+  }
+});
+
+test("instances keep one numbering and one line each across the writer's blocks of text", () => {
+  for (const count of [0, 1, 4095, 4096, 4097, 10000]) {
+    const w = createStepWriter();
+    const expected = [];
+    for (let i = 1; i <= count; i++) {
+      assert.equal(w.add("IFCCARTESIANPOINT", ["(" + i + ".,0.,0.)"]), "#" + i);
+      expected.push("#" + i + "=IFCCARTESIANPOINT((" + i + ".,0.,0.));");
+    }
+    assert.equal(w.count, count);
+    assert.equal(w.blocks().join("\n"), expected.join("\n"), String(count));
+  }
+});
+
+test("joined bytes are the UTF-8 of the parts joined with line breaks", () => {
+  const rows = [["HEADER;", "#1=X();\n#2=Y();", "", "Año"], ["solo"], ["", ""]];
+  for (const parts of rows) {
+    assert.deepEqual(joinedBytes(parts), new TextEncoder().encode(parts.join("\n")), JSON.stringify(parts));
   }
 });

@@ -307,6 +307,8 @@ test("written in steps, the text is the same and progress is reported in order",
     onProgress: (done, total) => seen.push([done, total]),
   });
   assert.equal(text, writeIfc(doc, doc.objects, DATE));
+  const bytes = await writeIfcInSteps(doc, doc.objects, DATE, { bytes: true });
+  assert.deepEqual(bytes, new TextEncoder().encode(text));
   assert.deepEqual(seen, [
     [1, 3],
     [2, 3],

@@ -29,7 +29,7 @@ export {
   defaultLayer,
   normaliseVisual,
 } from "./document.js";
-export { validate } from "./validate.js";
+export { validate, validateAdopting } from "./validate.js";
 export { MAX_DEPTH, MAX_OPENINGS } from "./validate-object.js";
 export { MAX_MESH_NUMBERS } from "./mesh-rules.js";
 export { migrateOpeningIds } from "./migration.js";

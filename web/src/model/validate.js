@@ -34,6 +34,26 @@ function normaliseSettings(stored) {
  * changed. The order of the checks is fixed: it decides which message a user sees.
  */
 export function validate(input) {
+  checkShape(input);
+  return normaliseDocument(deepCopy(input));
+}
+
+/**
+ * As `validate`, for a document whose objects the caller has just built and hands over (an
+ * imported model): the objects get every check and normalisation, in place, instead of a second
+ * deep copy of what was made a moment before; every other member is copied as usual. The objects
+ * must be plain JSON values (arrays, records, finite numbers, strings, booleans, null), and the
+ * caller must not keep or share them afterwards. On failure the objects may be half normalised:
+ * they are to be dropped with the error.
+ */
+export function validateAdopting(input) {
+  checkShape(input);
+  const doc = deepCopy({ ...input, objects: [] });
+  doc.objects = input.objects.slice();
+  return normaliseDocument(doc);
+}
+
+function checkShape(input) {
   if (
     !isRecord(input) ||
     input.korvadelo !== FORMAT_MARK ||
@@ -45,7 +65,9 @@ export function validate(input) {
   if (input.objects.length > MAX_TOP_LEVEL_OBJECTS || input.layers.length > MAX_LAYERS) {
     throw new Error("Proyecto demasiado grande para esta edición móvil.");
   }
-  const doc = deepCopy(input);
+}
+
+function normaliseDocument(doc) {
   validateCollaboration(doc);
   migrateOpeningIds(doc);
   const context = { document: doc, ids: new Map(), depth: 1 };

@@ -153,7 +153,7 @@ export async function exportModel(doc, key, objects, options = {}) {
     // page cannot reach a file half written.
     const copy = structuredClone({ doc, objects });
     return {
-      data: await writeIfcInSteps(copy.doc, copy.objects, options.date || new Date(), options),
+      data: await writeIfcInSteps(copy.doc, copy.objects, options.date || new Date(), { ...options, bytes: true }),
       mime: format.mime,
     };
   }

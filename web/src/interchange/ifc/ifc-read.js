@@ -2,7 +2,7 @@
 // Spanish category, its level and a code that points back to the STEP instance. The engine is
 // handed in (`api`: web-ifc's module), so that the page loads it only when an IFC is opened and
 // node tests use web-ifc's own node build.
-import { makeObject, newDocument, validate, validateLevels } from "../../model/index.js";
+import { newDocument, newObjectId, validateAdopting, validateLevels } from "../../model/index.js";
 import { IMPORT_CATEGORIES, NO_LEVEL } from "./ifc-tables.js";
 
 export const MAX_IFC_BYTES = 40 * 1024 * 1024;
@@ -50,6 +50,7 @@ export function levelMap(ifc, model) {
     for (const part of refs(rel.RelatedObjects)) wholes.set(part, rel.RelatingObject?.value);
   }
   const levelOf = (id) => {
+    if (levels.has(id)) return levels.get(id); // most elements: no walk up aggregates
     const seen = new Set();
     for (let at = id; at !== undefined && !seen.has(at); at = wholes.get(at)) {
       if (levels.has(at)) return levels.get(at);
@@ -94,51 +95,119 @@ const hexByte = (v) =>
 
 /**
  * One placed geometry → mesh params: positions through the column-major placement matrix, then
- * from the engine's Y-up to the editor's Z-up as (x, −z, y).
+ * from the engine's Y-up to the editor's Z-up as (x, −z, y). `vertices` holds six numbers per
+ * vertex (position, normal); a coordinate beyond 1,000 km or not a number fails the file.
  */
 export function placedPositions(vertices, matrix) {
   const count = Math.floor(vertices.length / 6);
   const out = new Array(count * 3);
-  const m = matrix;
-  for (let i = 0; i < count; i++) {
-    const x = vertices[i * 6];
-    const y = vertices[i * 6 + 1];
-    const z = vertices[i * 6 + 2];
-    const wx = m[0] * x + m[4] * y + m[8] * z + m[12];
-    const wy = m[1] * x + m[5] * y + m[9] * z + m[13];
-    const wz = m[2] * x + m[6] * y + m[10] * z + m[14];
-    out[i * 3] = wx;
-    out[i * 3 + 1] = -wz;
-    out[i * 3 + 2] = wy;
+  const [m0, m1, m2, , m4, m5, m6, , m8, m9, m10, , m12, m13, m14] = matrix;
+  for (let i = 0, v = 0, o = 0; i < count; i++, v += 6, o += 3) {
+    const x = vertices[v];
+    const y = vertices[v + 1];
+    const z = vertices[v + 2];
+    const wx = m0 * x + m4 * y + m8 * z + m12;
+    const wy = m1 * x + m5 * y + m9 * z + m13;
+    const wz = m2 * x + m6 * y + m10 * z + m14;
+    // Written so that NaN fails too.
+    if (!(Math.abs(wx) <= MAX_COORDINATE && Math.abs(wy) <= MAX_COORDINATE && Math.abs(wz) <= MAX_COORDINATE)) {
+      throw new Error(IFC_MESSAGES.coordinates);
+    }
+    out[o] = wx;
+    out[o + 1] = -wz;
+    out[o + 2] = wy;
   }
-  for (const v of out) if (!(Math.abs(v) <= MAX_COORDINATE)) throw new Error(IFC_MESSAGES.coordinates);
   return out;
 }
 
-function productMeshes(ifc, model, flatMesh, budget) {
+/** The whole triangles of an engine index array as a plain list. */
+function indexList(indices) {
+  const n = indices.length - (indices.length % 3);
+  const out = new Array(n);
+  for (let i = 0; i < n; i++) out[i] = indices[i];
+  return out;
+}
+
+/**
+ * A new mesh object in the form `makeObject("mesh")` gives, built directly: its arrays are fresh
+ * and handed over whole, and an import makes tens of thousands of them.
+ */
+export function importedMesh(positions, indices, color) {
+  return {
+    id: newObjectId(),
+    type: "mesh",
+    name: "Malla",
+    pos: [0, 0, 0],
+    rot: [0, 0, 0],
+    scale: [1, 1, 1],
+    material: "white",
+    color,
+    layer: "base",
+    visible: true,
+    locked: false,
+    params: { positions, indices, colors: [] },
+  };
+}
+
+/** A new group object in the form `makeObject("group")` gives, holding `children`. */
+export function importedGroup(name, bim, children) {
+  return {
+    id: newObjectId(),
+    type: "group",
+    name,
+    pos: [0, 0, 0],
+    rot: [0, 0, 0],
+    scale: [1, 1, 1],
+    material: "white",
+    color: null,
+    layer: "base",
+    visible: true,
+    locked: false,
+    params: { children },
+    bim,
+  };
+}
+
+/**
+ * One placed geometry → a mesh object, or null for a geometry without triangles. `shapes` keeps,
+ * per geometry read so far, its index list (shared by every placement of it: a window type
+ * repeated on every floor) or null; the vertices are read from the engine for each placement and
+ * go straight through the placement, never copied whole.
+ */
+function placedMesh(ifc, model, item, shapes, budget) {
+  const id = item.geometryExpressID;
+  let shape = shapes.get(id);
+  if (shape === null) return null;
+  // Read before the engine's vertex memory is viewed: no call into the engine while it is.
+  const matrix = item.flatTransformation;
+  const c = item.color || {};
+  const geometry = ifc.GetGeometry(model, id);
+  try {
+    const vertices = ifc.GetVertexArray(geometry.GetVertexData(), geometry.GetVertexDataSize());
+    if (!shape) {
+      const indices = ifc.GetIndexArray(geometry.GetIndexData(), geometry.GetIndexDataSize());
+      shape =
+        vertices.length === 0 || indices.length === 0
+          ? null
+          : { indices: indexList(indices), triangles: Math.floor(indices.length / 3) };
+      shapes.set(id, shape);
+      if (!shape) return null;
+    }
+    budget.triangles += shape.triangles;
+    if (budget.triangles > MAX_IFC_TRIANGLES) throw new Error(IFC_MESSAGES.triangles);
+    const positions = placedPositions(vertices, matrix);
+    return importedMesh(positions, shape.indices, "#" + hexByte(c.x) + hexByte(c.y) + hexByte(c.z));
+  } finally {
+    geometry.delete();
+  }
+}
+
+function productMeshes(ifc, model, flatMesh, budget, shapes) {
   const meshes = [];
   const placed = flatMesh.geometries;
   for (let i = 0, n = placed.size(); i < n; i++) {
-    const item = placed.get(i);
-    const geometry = ifc.GetGeometry(model, item.geometryExpressID);
-    try {
-      const vertices = ifc.GetVertexArray(geometry.GetVertexData(), geometry.GetVertexDataSize());
-      const indices = ifc.GetIndexArray(geometry.GetIndexData(), geometry.GetIndexDataSize());
-      if (vertices.length === 0 || indices.length === 0) continue;
-      budget.triangles += Math.floor(indices.length / 3);
-      if (budget.triangles > MAX_IFC_TRIANGLES) throw new Error(IFC_MESSAGES.triangles);
-      const positions = placedPositions(vertices, item.flatTransformation);
-      const c = item.color || {};
-      const color = "#" + hexByte(c.x) + hexByte(c.y) + hexByte(c.z);
-      const indexList = Array.from(indices.subarray(0, indices.length - (indices.length % 3)));
-      // The arrays are fresh: given to the object as they are, not deep-copied by makeObject.
-      const mesh = makeObject("mesh", {}, { material: "white", color });
-      mesh.params.positions = positions;
-      mesh.params.indices = indexList;
-      meshes.push(mesh);
-    } finally {
-      geometry.delete();
-    }
+    const mesh = placedMesh(ifc, model, placed.get(i), shapes, budget);
+    if (mesh) meshes.push(mesh);
   }
   return meshes;
 }
@@ -164,20 +233,31 @@ function rawProducts(ifc, model, ids) {
   });
 }
 
-function productGroup(ifc, model, id, raw, meshes, levelOf) {
+/** Engine type code → import category, for the entities of the category table. */
+function categoriesByTypeCode(ifc) {
+  const map = new Map();
+  for (const [entity, category] of Object.entries(IMPORT_CATEGORIES)) {
+    try {
+      map.set(ifc.GetTypeCodeFromName(entity), category);
+    } catch {
+      // an entity the engine does not know cannot arrive either
+    }
+  }
+  return map;
+}
+
+function productGroup(ifc, model, id, raw, meshes, levelOf, categories) {
   // A product's Name is its third attribute (after GlobalId and OwnerHistory, as for every
   // rooted entity); an unreadable one keeps the generic name.
   const name = text(raw?.arguments?.[ROOT_NAME], 150) || "Elemento IFC";
-  let entity;
+  let type;
   try {
-    entity = String(ifc.GetNameFromTypeCode(raw?.type ?? ifc.GetLineType(model, id)) || "").toUpperCase();
+    type = raw?.type ?? ifc.GetLineType(model, id);
   } catch {
-    entity = "";
+    type = undefined;
   }
-  const bim = { category: IMPORT_CATEGORIES[entity] || "Otro", level: levelOf(id), code: "IFC-" + id };
-  const group = makeObject("group", {}, { name, bim });
-  group.params.children = meshes;
-  return group;
+  const bim = { category: categories.get(type) || "Otro", level: levelOf(id), code: "IFC-" + id };
+  return importedGroup(name, bim, meshes);
 }
 
 /**
@@ -199,12 +279,13 @@ export async function readIfc(bytes, engine) {
     if (!(model >= 0)) throw new Error(IFC_MESSAGES.unknown);
     const levelOf = levelMap(ifc, model);
     const budget = { triangles: 0 };
+    const shapes = new Map();
     const products = []; // [express id, meshes]
     let failure = null;
     ifc.StreamAllMeshes(model, (flatMesh) => {
       if (failure) return; // the engine streams on; the first failure is the one reported
       try {
-        const meshes = productMeshes(ifc, model, flatMesh, budget);
+        const meshes = productMeshes(ifc, model, flatMesh, budget, shapes);
         if (meshes.length > 0) products.push([flatMesh.expressID, meshes]);
       } catch (err) {
         failure = err;
@@ -217,12 +298,17 @@ export async function readIfc(bytes, engine) {
       model,
       products.map(([id]) => id),
     );
-    const groups = products.map(([id, meshes], i) => productGroup(ifc, model, id, raws[i], meshes, levelOf));
+    const categories = categoriesByTypeCode(ifc);
+    const groups = products.map(([id, meshes], i) =>
+      productGroup(ifc, model, id, raws[i], meshes, levelOf, categories),
+    );
     const doc = newDocument();
     doc.objects = groups;
     const levels = storeyLevels(ifc, model);
     if (levels) doc.settings.levels23 = levels;
-    return validate(doc);
+    // Every object above was made here from checked values and is held nowhere else: the document
+    // check runs on them in place rather than on a second copy.
+    return validateAdopting(doc);
   } catch (err) {
     const detail = err && typeof err.message === "string" && err.message ? err.message : IFC_MESSAGES.unknown;
     throw new Error(IFC_MESSAGES.prefix + detail, { cause: err });

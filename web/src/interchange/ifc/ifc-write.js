@@ -8,7 +8,7 @@ import { FORMAT_VERSION } from "../../model/document.js";
 import { currentLevels } from "../../model/index.js";
 import { buildObjectMesh } from "../../geometry/index.js";
 import { exportCategory, exportEntity, NO_LEVEL } from "./ifc-tables.js";
-import { createStepWriter, globalId, stepEnum, stepList, stepReal, stepString } from "./step-text.js";
+import { createStepWriter, globalId, joinedBytes, stepEnum, stepList, stepReal, stepString } from "./step-text.js";
 
 export const MAX_IFC_WRITE_TRIANGLES = 500000;
 export const IFC_WRITE_MESSAGES = Object.freeze({
@@ -509,14 +509,18 @@ export function writeIfc(doc, objects, date, options = {}) {
   const steps = writeSteps(doc, objects, date, options);
   for (;;) {
     const step = steps.next();
-    if (step.done) return step.value;
+    if (step.done) return step.value.join("\n");
   }
 }
 
 /**
  * The same text written in steps: between objects, once `sliceMs` have passed, it reports
- * `onProgress(done, total)` and waits for `pause()` so that the page can paint the progress.
- * @param {{sliceMs?: number, pause?: () => Promise<void>, onProgress?: (done: number, total: number) => void}} options
+ * `onProgress(done, total)` and waits for `pause()` so that the page can paint the progress. With
+ * `bytes` the result is the file's bytes (UTF-8), made without ever holding the whole text in one
+ * string: what a download needs, at a fraction of the memory of a large file's text.
+ * @param {{sliceMs?: number, pause?: () => Promise<void>, onProgress?: (done: number, total: number) => void,
+ *   bytes?: boolean}} options
+ * @returns {Promise<string|Uint8Array>}
  */
 export async function writeIfcInSteps(doc, objects, date, options = {}) {
   const { sliceMs = 50, pause = () => new Promise((resolve) => setTimeout(resolve, 0)), onProgress } = options;
@@ -524,7 +528,7 @@ export async function writeIfcInSteps(doc, objects, date, options = {}) {
   let since = Date.now();
   for (;;) {
     const step = steps.next();
-    if (step.done) return step.value;
+    if (step.done) return options.bytes ? joinedBytes(step.value) : step.value.join("\n");
     if (Date.now() - since >= sliceMs) {
       onProgress?.(step.value, objects.length);
       await pause();
@@ -533,6 +537,7 @@ export async function writeIfcInSteps(doc, objects, date, options = {}) {
   }
 }
 
+/** Yields the count of objects visited; returns the file's parts, to be joined with line breaks. */
 function* writeSteps(doc, objects, date, options) {
   const opts = { buildMesh: buildObjectMesh, units: doc.units, ...options };
   const hidden = new Set((doc.layers || []).filter((layer) => layer.visible === false).map((layer) => layer.id));
@@ -564,9 +569,9 @@ function* writeSteps(doc, objects, date, options) {
     "FILE_SCHEMA((" + stepString("IFC4") + "));",
     "ENDSEC;",
     "DATA;",
-    file.w.text(),
+    ...file.w.blocks(),
     "ENDSEC;",
     "END-ISO-10303-21;",
     "",
-  ].join("\n");
+  ];
 }

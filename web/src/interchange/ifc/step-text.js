@@ -88,17 +88,47 @@ export function globalId(key) {
   return out;
 }
 
-/** Numbered instances in order of creation: `add` returns the reference "#n". */
+// Instances per block of text (see `createStepWriter`).
+const BLOCK_LINES = 4096;
+
+/**
+ * Numbered instances in order of creation: `add` returns the reference "#n". The instance lines
+ * are joined into blocks of text as they come: a large file then keeps a few hundred long strings
+ * alive until it is finished instead of millions of short ones, which the garbage collector would
+ * otherwise copy and trace again and again while the file grows.
+ */
 export function createStepWriter() {
-  const lines = [];
+  const blocks = [];
+  let lines = [];
+  let count = 0;
   return {
     add(entity, args) {
-      lines.push("#" + (lines.length + 1) + "=" + entity + "(" + args.join(",") + ");");
-      return "#" + lines.length;
+      count++;
+      lines.push("#" + count + "=" + entity + "(" + args.join(",") + ");");
+      if (lines.length === BLOCK_LINES) {
+        blocks.push(lines.join("\n"));
+        lines = [];
+      }
+      return "#" + count;
     },
     get count() {
-      return lines.length;
+      return count;
     },
-    text: () => lines.join("\n"),
+    /** The instances as blocks of lines, to be joined with line breaks. */
+    blocks: () => (lines.length > 0 ? [...blocks, lines.join("\n")] : blocks.slice()),
   };
+}
+
+/** `parts` joined with line breaks, as the bytes of their UTF-8 text. */
+export function joinedBytes(parts) {
+  const encoder = new TextEncoder();
+  const encoded = parts.map((part) => encoder.encode(part));
+  const out = new Uint8Array(encoded.reduce((sum, bytes) => sum + bytes.length, 0) + parts.length - 1);
+  let at = 0;
+  encoded.forEach((bytes, i) => {
+    if (i > 0) out[at++] = 10;
+    out.set(bytes, at);
+    at += bytes.length;
+  });
+  return out;
 }
