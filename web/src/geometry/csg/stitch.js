@@ -2,6 +2,14 @@
 // operand along the other's surface; where one side's edge is cut into pieces and the other's is
 // not, the long edge meets vertices in its middle and the mesh has no shared edges there. Splitting
 // such triangles at those vertices makes every edge shared by exactly two triangles again.
+//
+// Everything that looks for nearby vertices goes through a hashed grid, so the cost grows with the
+// number of triangles, not with its square.
+
+/** A hash of three integer grid coordinates (collisions are resolved by the callers). */
+function cellHash(ix, iy, iz) {
+  return (Math.imul(ix, 73856093) ^ Math.imul(iy, 19349663) ^ Math.imul(iz, 83492791)) | 0;
+}
 
 /**
  * Welds a triangle soup (9 numbers per triangle): vertices within `tolerance` on a grid become one.
@@ -9,16 +17,25 @@
  * @returns {{points: number[], triangles: number[][]}}
  */
 export function weldSoup(soup, tolerance = 1e-5) {
-  const ids = new Map();
+  const heads = new Map();
+  const next = [];
+  const cells = [];
   const points = [];
   const vertex = (x, y, z) => {
-    const key = Math.round(x / tolerance) + "," + Math.round(y / tolerance) + "," + Math.round(z / tolerance);
-    let id = ids.get(key);
-    if (id === undefined) {
-      id = points.length / 3;
-      ids.set(key, id);
-      points.push(x, y, z);
+    const ix = Math.round(x / tolerance);
+    const iy = Math.round(y / tolerance);
+    const iz = Math.round(z / tolerance);
+    const h = cellHash(ix, iy, iz);
+    let id = heads.get(h);
+    while (id !== undefined && id !== -1) {
+      if (cells[3 * id] === ix && cells[3 * id + 1] === iy && cells[3 * id + 2] === iz) return id;
+      id = next[id];
     }
+    id = points.length / 3;
+    next.push(heads.get(h) ?? -1);
+    heads.set(h, id);
+    cells.push(ix, iy, iz);
+    points.push(x, y, z);
     return id;
   };
   const triangles = [];
@@ -59,24 +76,85 @@ export function weldAndStitch(soup, tolerance = 1e-5) {
   return { positions, indices };
 }
 
-// Directed edges are keyed as a · 2^26 + b: exact in doubles for up to 67 million vertices.
-const SHIFT = 67108864;
+/**
+ * Directed edges (a, b) of small non-negative integers in an open-addressing table: far cheaper
+ * than a Map keyed by numbers beyond 2^31, which the engine boxes one by one.
+ */
+export class EdgeTable {
+  constructor(expected) {
+    let size = 16;
+    while (size < expected * 2) size *= 2;
+    this.mask = size - 1;
+    this.from = new Int32Array(size).fill(-1);
+    this.to = new Int32Array(size);
+    this.value = new Int32Array(size);
+  }
+
+  slot(a, b) {
+    let i = (Math.imul(a, 0x9e3779b1) ^ Math.imul(b, 0x85ebca6b)) & this.mask;
+    while (this.from[i] !== -1 && (this.from[i] !== a || this.to[i] !== b)) i = (i + 1) & this.mask;
+    return i;
+  }
+
+  /** The value stored for (a, b), or -1. */
+  get(a, b) {
+    const i = this.slot(a, b);
+    return this.from[i] === -1 ? -1 : this.value[i];
+  }
+
+  set(a, b, value) {
+    const i = this.slot(a, b);
+    this.from[i] = a;
+    this.to[i] = b;
+    this.value[i] = value;
+  }
+}
+
+/** The directed edges of `triangles`, each mapped to the slot 3 · triangle + corner it starts at. */
+function directedEdges(triangles) {
+  const table = new EdgeTable(triangles.length * 3);
+  for (let t = 0; t < triangles.length; t++) {
+    const [a, b, c] = triangles[t];
+    table.set(a, b, 3 * t);
+    table.set(b, c, 3 * t + 1);
+    table.set(c, a, 3 * t + 2);
+  }
+  return table;
+}
 
 /** Directed edges [a, b] whose reverse no triangle has. */
 export function openEdges(triangles) {
-  const directed = new Set();
-  for (const [a, b, c] of triangles)
-    directed
-      .add(a * SHIFT + b)
-      .add(b * SHIFT + c)
-      .add(c * SHIFT + a);
+  const table = directedEdges(triangles);
   const open = [];
-  for (const key of directed) {
-    const a = Math.floor(key / SHIFT);
-    const b = key - a * SHIFT;
-    if (!directed.has(b * SHIFT + a)) open.push([a, b]);
+  const { from, to } = table;
+  for (let i = 0; i < from.length; i++) {
+    if (from[i] !== -1 && table.get(to[i], from[i]) === -1) open.push([from[i], to[i]]);
   }
   return open;
+}
+
+/**
+ * For each corner slot 3 · triangle + k of an indexed geometry, the slot of the triangle across
+ * its edge k (from corner k to corner k + 1), or -1.
+ */
+export function edgeNeighbours(index) {
+  const count = index.length;
+  const table = new EdgeTable(count);
+  const data = new Int32Array(count).fill(-1);
+  for (let t = 0; t < count; t += 3) {
+    for (let k = 0; k < 3; k++) {
+      const a = index[t + k];
+      const b = index[t + ((k + 1) % 3)];
+      const other = table.get(b, a);
+      if (other !== -1 && data[other] === -1) {
+        data[t + k] = other;
+        data[other] = t + k;
+      } else {
+        table.set(a, b, t + k);
+      }
+    }
+  }
+  return data;
 }
 
 /**
@@ -108,39 +186,81 @@ export function fillCracks(triangles, maxLoop = 64) {
   return out;
 }
 
+/** The endpoints of `open` in a hashed grid of cell size `size`. */
+function vertexGrid(points, open, size) {
+  const grid = new Map();
+  const seen = new Set();
+  for (const edge of open) {
+    for (const v of edge) {
+      if (seen.has(v)) continue;
+      seen.add(v);
+      const h = cellHash(
+        Math.floor(points[3 * v] / size),
+        Math.floor(points[3 * v + 1] / size),
+        Math.floor(points[3 * v + 2] / size),
+      );
+      const list = grid.get(h);
+      if (list) list.push(v);
+      else grid.set(h, [v]);
+    }
+  }
+  return grid;
+}
+
 /** One round of splits; null when no open edge has a vertex in its middle. */
 function stitchPass(points, triangles, tolerance) {
   const open = openEdges(triangles);
   if (!open.length) return null;
-  const candidates = [...new Set(open.flat())];
-  const openKeys = new Set(open.map(([a, b]) => a * SHIFT + b));
-  let changed = false;
+  let total = 0;
+  for (const [a, b] of open) total += Math.sqrt(distance2(points, a, b));
+  const size = Math.max(total / open.length, tolerance * 4);
+  const grid = vertexGrid(points, open, size);
+  const splits = new EdgeTable(open.length);
+  const lists = [];
+  for (const [a, b] of open) {
+    const inner = verticesOnSegment(points, a, b, grid, size, tolerance);
+    if (inner.length) {
+      splits.set(a, b, lists.length);
+      lists.push(inner);
+    }
+  }
+  if (!lists.length) return null;
   const out = [];
   for (const tri of triangles) {
-    let split = null;
-    for (let k = 0; k < 3 && !split; k++) {
-      const a = tri[k];
-      const b = tri[(k + 1) % 3];
-      if (!openKeys.has(a * SHIFT + b)) continue;
-      const inner = verticesOnSegment(points, a, b, candidates, tolerance);
-      if (inner.length) split = { k, inner };
+    let k = 0;
+    let inner;
+    for (; k < 3; k++) {
+      const at = splits.get(tri[k], tri[(k + 1) % 3]);
+      if (at !== -1) {
+        inner = lists[at];
+        break;
+      }
     }
-    if (!split) {
+    if (k === 3) {
       out.push(tri);
       continue;
     }
-    changed = true;
-    const a = tri[split.k];
-    const b = tri[(split.k + 1) % 3];
-    const c = tri[(split.k + 2) % 3];
-    const chain = [a, ...split.inner, b];
+    const a = tri[k];
+    const b = tri[(k + 1) % 3];
+    const c = tri[(k + 2) % 3];
+    const chain = [a, ...inner, b];
     for (let i = 0; i + 1 < chain.length; i++) out.push([chain[i], chain[i + 1], c]);
   }
-  return changed ? out : null;
+  return out;
 }
 
-/** Candidate vertices strictly inside segment ab (within `tolerance`), ordered from a to b. */
-function verticesOnSegment(points, a, b, candidates, tolerance) {
+function distance2(points, a, b) {
+  const dx = points[3 * b] - points[3 * a];
+  const dy = points[3 * b + 1] - points[3 * a + 1];
+  const dz = points[3 * b + 2] - points[3 * a + 2];
+  return dx * dx + dy * dy + dz * dz;
+}
+
+/**
+ * Grid vertices strictly inside segment ab (within `tolerance`), ordered from a to b. The segment
+ * is walked one cell at a time and the cells around each step are searched.
+ */
+function verticesOnSegment(points, a, b, grid, size, tolerance) {
   const ax = points[3 * a];
   const ay = points[3 * a + 1];
   const az = points[3 * a + 2];
@@ -149,18 +269,37 @@ function verticesOnSegment(points, a, b, candidates, tolerance) {
   const dz = points[3 * b + 2] - az;
   const len2 = dx * dx + dy * dy + dz * dz;
   if (len2 === 0) return [];
+  const steps = Math.ceil(Math.sqrt(len2) / size);
+  const visited = new Set();
   const found = [];
-  for (const v of candidates) {
-    if (v === a || v === b) continue;
-    const px = points[3 * v] - ax;
-    const py = points[3 * v + 1] - ay;
-    const pz = points[3 * v + 2] - az;
-    const t = (px * dx + py * dy + pz * dz) / len2;
-    if (t <= 1e-9 || t >= 1 - 1e-9) continue;
-    const ex = px - t * dx;
-    const ey = py - t * dy;
-    const ez = pz - t * dz;
-    if (ex * ex + ey * ey + ez * ez <= tolerance * tolerance) found.push([t, v]);
+  for (let s = 0; s <= steps; s++) {
+    const cx = Math.floor((ax + (dx * s) / steps) / size);
+    const cy = Math.floor((ay + (dy * s) / steps) / size);
+    const cz = Math.floor((az + (dz * s) / steps) / size);
+    for (let i = -1; i <= 1; i++)
+      for (let j = -1; j <= 1; j++)
+        for (let k = -1; k <= 1; k++) {
+          const h = cellHash(cx + i, cy + j, cz + k);
+          if (visited.has(h)) continue;
+          visited.add(h);
+          const list = grid.get(h);
+          if (!list) continue;
+          for (const v of list) {
+            if (v === a || v === b) continue;
+            const px = points[3 * v] - ax;
+            const py = points[3 * v + 1] - ay;
+            const pz = points[3 * v + 2] - az;
+            const t = (px * dx + py * dy + pz * dz) / len2;
+            if (t <= 1e-9 || t >= 1 - 1e-9) continue;
+            const ex = px - t * dx;
+            const ey = py - t * dy;
+            const ez = pz - t * dz;
+            if (ex * ex + ey * ey + ez * ez <= tolerance * tolerance) found.push([t, v]);
+          }
+        }
   }
-  return found.sort((p, q) => p[0] - q[0]).map((p) => p[1]);
+  found.sort((p, q) => p[0] - q[0]);
+  const out = [];
+  for (const [, v] of found) if (out[out.length - 1] !== v) out.push(v);
+  return out;
 }
