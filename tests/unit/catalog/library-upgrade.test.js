@@ -29,8 +29,9 @@ function oldPiece(id, changes = {}) {
 
 const childShape = (group) => group.params.children.map((c) => [c.type, c.name, c.params.w ?? null]);
 
-function documentWith(objects) {
+function documentWith(objects, version = "3.8.2") {
   const doc = newDocument();
+  doc.version = version;
   doc.objects = objects;
   return doc;
 }
@@ -80,6 +81,15 @@ test("lo que no es una pieza antigua queda igual", () => {
     assert.deepEqual(upgradeLibraryPieces(doc), [], what);
     assert.deepEqual(doc.objects[0], object, what);
   }
+  // In a document of this release an unmarked group is the user's own, even named and made up
+  // exactly like a library piece.
+  const own = libraryPiece("bathtub");
+  delete own.libraryAsset;
+  delete own.componentCategory;
+  for (const child of own.params.children) if (child.params.w) child.params.w /= 2;
+  const doc = documentWith([structuredClone(own)], "3.9.0");
+  assert.deepEqual(upgradeLibraryPieces(doc), []);
+  assert.deepEqual(doc.objects[0], own);
 });
 
 test("una pieza antigua dentro de un grupo del usuario también se rehace; los datos extraños no la detienen", () => {

@@ -31,15 +31,19 @@ function entryByFingerprint(name, print) {
   return null;
 }
 
-/** The catalog entry an old group should become, or null when it is current or not a library piece. */
-function outdatedEntry(group) {
+/**
+ * The catalog entry an old group should become, or null when it is current or not a library piece.
+ * Unmarked groups are only looked at in documents of releases that did not mark their pieces: in a
+ * current document such a group is the user's own, whatever its name.
+ */
+function outdatedEntry(group, olderRelease) {
   const asset = group.libraryAsset;
   if (isRecord(asset)) {
     const entry = libraryEntry(asset.id);
     if (!entry) return null;
     return Number.isFinite(asset.revision) && asset.revision < entry.revision ? entry : null;
   }
-  if (asset !== undefined && asset !== null) return null;
+  if ((asset !== undefined && asset !== null) || !olderRelease) return null;
   if (typeof group.name !== "string" || !isRecord(group.params) || !Array.isArray(group.params.children)) return null;
   if (!group.params.children.length) return null;
   return entryByFingerprint(group.name, childrenFingerprint(group));
@@ -64,12 +68,14 @@ function rebuilt(old, entry) {
  */
 export function upgradeLibraryPieces(doc) {
   const done = [];
+  const version = isRecord(doc) ? doc.version : undefined;
+  const olderRelease = version === undefined || version === null || /^([0-2]|3\.[0-8])\./.test(String(version));
   const visit = (list) => {
     if (!Array.isArray(list)) return;
     for (let i = 0; i < list.length; i++) {
       const object = list[i];
       if (!isRecord(object) || object.type !== "group") continue;
-      const entry = outdatedEntry(object);
+      const entry = outdatedEntry(object, olderRelease);
       if (entry) {
         list[i] = rebuilt(object, entry);
         done.push(object.id);
