@@ -49,7 +49,7 @@ test("árbol y persona de la biblioteca; la figura mira a la cámara; una famili
   await standardView(page, "Planta");
   await chooseTool(page, "edit", "library05");
   await page.waitForSelector("#library-grid .library-tile");
-  assert.equal(await page.locator("#library-grid .library-tile").count(), 74);
+  assert.equal(await page.locator("#library-grid .library-tile").count(), 75);
   await page.selectOption("#library-category", "Vegetación");
   assert.equal(await page.locator("#library-grid .library-tile").count(), 5);
   await page.selectOption("#library-category", "");

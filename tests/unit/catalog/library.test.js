@@ -17,9 +17,30 @@ const ids = LIBRARY.map((e) => e.id);
 
 test("catálogo en su orden: piezas básicas, recetas, figuras, vehículos y bocetos", () => {
   assert.deepEqual(ids.slice(0, 4), ["person", "person-child", "person-tall", "tree"]);
-  assert.deepEqual(ids.slice(18, 21), ["bollard", "lamp", "kitchen-sink"]);
-  assert.equal(LIBRARY.filter((e) => e.recipe).length, 40);
-  assert.equal(ids.at(-1), "tree-sketch-b");
+  assert.equal(ids.length, 75);
+  // Where each section starts and ends: 20 basic pieces, 41 recipes, three people, three cars and
+  // eight sketch figures.
+  const at = [
+    [18, "bollard"],
+    [19, "lamp"],
+    [20, "kitchen-sink"],
+    [57, "floor-lamp"],
+    [58, "table-lamp"],
+    [60, "picnic"],
+    [61, "person-walk"],
+    [63, "person-hip"],
+    [64, "car-sedan"],
+    [66, "car-suv"],
+    [67, "person-sketch-standing"],
+    [74, "tree-sketch-b"],
+  ];
+  for (const [index, id] of at) assert.equal(ids[index], id, `posición ${index}`);
+  assert.deepEqual(
+    LIBRARY.map((e, i) => [i, e.recipe === true])
+      .filter(([, r]) => r)
+      .map(([i]) => i),
+    Array.from({ length: 41 }, (_, i) => 20 + i),
+  );
   assert.equal(new Set(ids).size, ids.length);
   assert.deepEqual(
     LIBRARY.filter((e) => e.category === "Automóviles").map((e) => e.revision),
@@ -32,7 +53,7 @@ test("catálogo en su orden: piezas básicas, recetas, figuras, vehículos y boc
   );
   assert.deepEqual(
     searchLibrary("", "Iluminación").map((e) => e.id),
-    ["pendant", "floor-lamp"],
+    ["pendant", "floor-lamp", "table-lamp"],
   );
 });
 

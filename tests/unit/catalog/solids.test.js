@@ -2,6 +2,8 @@
 // ways), volumes of the exact cases, the refusals of operands, and an empty intersection.
 import assert from "node:assert/strict";
 import { test } from "node:test";
+import * as THREE from "three";
+import { mergeVertices } from "three/addons/utils/BufferGeometryUtils.js";
 import { makeObject, newDocument, validate } from "../../../web/src/model/index.js";
 import { solidOperation, EMPTY_RESULT } from "../../../web/src/geometry/csg/solid-operation.js";
 import { openEdges, weldAndStitch } from "../../../web/src/geometry/csg/stitch.js";
@@ -65,6 +67,84 @@ test("caja menos, más y por un cilindro que la atraviesa: resultados cerrados c
     doc.objects = [result];
     assert.doesNotThrow(() => validate(doc), kind);
   }
+});
+
+/** A closed UV sphere as a `mesh` record (72 × 36 segments: 5,040 triangles). */
+function sphere(radius, centre) {
+  let g = new THREE.SphereGeometry(radius, 72, 36);
+  g.deleteAttribute("uv");
+  g.deleteAttribute("normal");
+  g = mergeVertices(g);
+  g.translate(...centre);
+  return makeObject("mesh", {
+    positions: Array.from(g.attributes.position.array),
+    indices: Array.from(g.index.array),
+    colors: [],
+  });
+}
+
+test("operandos curvos: cada resultado es cerrado y los volúmenes cuadran entre sí", () => {
+  // Each pair: A, B and their volumes as meshes. For any closed pair the three results must agree:
+  // V(A − B) + V(A ∩ B) = V(A) and V(A ∪ B) = V(A) + V(B) − V(A ∩ B).
+  const pairs = [
+    ["esfera menos esfera", sphere(1, [0, 0, 0]), sphere(0.8, [0.9, 0.2, 0.1])],
+    [
+      "cilindro que atraviesa una esfera",
+      sphere(1, [0, 0, 0]),
+      makeObject("cylinder", { r: 0.4, h: 3, segments: 40 }, { pos: [0.1, 0.05, -1.5] }),
+    ],
+    ["caja menos esfera", box(), sphere(1.2, [3, 1.4, 2.9])],
+    ["esferas casi tangentes", sphere(1, [0, 0, 0]), sphere(1, [1.97, 0.01, 0])],
+  ];
+  for (const [what, a, b] of pairs) {
+    const results = {};
+    for (const kind of ["subtract", "intersect", "union"]) {
+      results[kind] = solidOperation(a, b, kind);
+      assertClosed(results[kind], `${what} (${kind})`);
+    }
+    const [vA, vB] = [a, b].map((o) =>
+      volume(solidOperation(o, makeObject("box", { w: 0.1, d: 0.1, h: 0.1 }, { pos: [50, 50, 50] }), "subtract")),
+    );
+    const [vSub, vInt, vUni] = ["subtract", "intersect", "union"].map((k) => volume(results[k]));
+    assert.ok(vInt > 1e-3, `${what}: la intersección no puede estar vacía (${vInt})`);
+    const tolerance = 2e-3 * (vA + vB);
+    assert.ok(Math.abs(vSub + vInt - vA) < tolerance, `${what}: ${vSub} + ${vInt} ≠ ${vA}`);
+    assert.ok(Math.abs(vUni - (vA + vB - vInt)) < tolerance, `${what}: ${vUni} ≠ ${vA} + ${vB} − ${vInt}`);
+  }
+});
+
+test("una grieta entre dos cadenas de la misma curva, cortada distinto a cada lado, se cierra sin aristas repetidas", () => {
+  // An octahedron whose two faces along the edge X–Y were cut apart: the upper one at its middle
+  // (a hair above the edge), the lower one at two other points (a hair below). The crack between
+  // the two chains is a thin strip, not a T-junction.
+  const [X, Y, Z, nX, nY, nZ] = [
+    [1, 0, 0],
+    [0, 1, 0],
+    [0, 0, 1],
+    [-1, 0, 0],
+    [0, -1, 0],
+    [0, 0, -1],
+  ];
+  const along = (t, dz) => [1 - t, t, dz];
+  const m = along(0.5, 0.001);
+  const q = along(0.7, -0.001);
+  const p = along(0.3, -0.001);
+  const soup = [
+    [X, m, Z],
+    [m, Y, Z],
+    [Y, q, nZ],
+    [q, p, nZ],
+    [p, X, nZ],
+    [nX, Z, Y],
+    [nX, Y, nZ],
+    [X, nY, nZ],
+    [X, Z, nY],
+    [nX, nY, Z],
+    [nX, nZ, nY],
+  ];
+  const { indices } = weldAndStitch(soup.flat(2));
+  const mesh = makeObject("mesh", { positions: [], indices, colors: [] });
+  assertClosed(mesh, "grieta");
 });
 
 test("operandos girados y escalados se operan en coordenadas del mundo", () => {

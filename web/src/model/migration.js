@@ -5,6 +5,13 @@
 
 import { isRecord } from "./json.js";
 
+// Upgrades of older records that belong to the layers above the model (the component library
+// registers the rebuilding of its old pieces); each gets the raw document before it is checked.
+const upgrades = [];
+export function addDocumentUpgrade(upgrade) {
+  upgrades.push(upgrade);
+}
+
 const MIGRATED_VERSIONS = /^3\.[0-8]\./;
 
 function needsMigration(doc) {
@@ -23,6 +30,7 @@ function forEachObject(objects, visit) {
 
 /** Gives the openings of an old document unique ids, in place; returns the migration entries. */
 export function migrateOpeningIds(doc) {
+  for (const upgrade of upgrades) upgrade(doc);
   if (!needsMigration(doc)) return [];
   const taken = new Set();
   forEachObject(doc.objects, (object) => {

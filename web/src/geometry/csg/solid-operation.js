@@ -2,10 +2,10 @@
 // outlines, flattened into one world-space triangle soup and handed to three-bvh-csg; the result
 // is welded and its T-junctions stitched so that a closed pair of operands gives a closed mesh.
 import * as THREE from "three";
-import { Brush, Evaluator, ADDITION, SUBTRACTION, INTERSECTION } from "three-bvh-csg";
+import { Brush, Evaluator, HalfEdgeMap, ADDITION, SUBTRACTION, INTERSECTION } from "three-bvh-csg";
 import { buildObjectMesh } from "../build.js";
 import { makeObject } from "../../model/index.js";
-import { weldAndStitch, weldSoup } from "./stitch.js";
+import { edgeNeighbours, weldAndStitch, weldSoup } from "./stitch.js";
 import { MeshBVH } from "three-mesh-bvh";
 
 export const SOLID_OPERATIONS = Object.freeze({
@@ -58,10 +58,16 @@ export function operandSoup(object, parent = new THREE.Matrix4()) {
   welded.setAttribute("position", new THREE.Float32BufferAttribute(points, 3));
   welded.setIndex(triangles.flat());
   welded.userData.soupVertices = positions.length / 3;
-  welded.computeVertexNormals();
   // A direct tree (triangles reordered in place): three-bvh-csg resolves the triangle indices that
   // three-mesh-bvh already resolved, which is only harmless when resolving is the identity.
   welded.boundsTree = new MeshBVH(welded, { maxLeafTris: 3, indirect: false });
+  // Triangle neighbours from the welded index, in the tree's final order; the evaluator would
+  // otherwise find them by hashing every corner's coordinates as text.
+  const halfEdges = new HalfEdgeMap();
+  halfEdges.data = edgeNeighbours(welded.index.array);
+  halfEdges.matchedEdges = halfEdges.data.reduce((n, other) => n + (other !== -1 ? 1 : 0), 0);
+  halfEdges.unmatchedEdges = halfEdges.data.length - halfEdges.matchedEdges;
+  welded.halfEdges = halfEdges;
   return welded;
 }
 
@@ -100,7 +106,7 @@ export function solidOperation(a, b, kind, frames = {}) {
     throw new Error("Simplifica las mallas antes de operar en el teléfono.");
   }
   const evaluator = new Evaluator();
-  evaluator.attributes = ["position", "normal"];
+  evaluator.attributes = ["position"];
   evaluator.useGroups = false;
   const brushA = new Brush(soupA);
   const brushB = new Brush(soupB);

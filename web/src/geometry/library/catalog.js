@@ -65,6 +65,7 @@ const RECIPES = [
   ["conference", "Mesa de reuniones", "Oficinas", 2.4, 1.1, 0.75],
   ["pendant", "Lámpara colgante", "Iluminación", 0.4, 0.4, 0.65],
   ["floor-lamp", "Lámpara de pie", "Iluminación", 0.45, 0.45, 1.65],
+  ["table-lamp", "Lámpara de mesa", "Iluminación", 0.3, 0.3, 0.5],
   ["pergola", "Pérgola de madera", "Exterior", 3, 2.5, 2.6],
   ["picnic", "Mesa y bancos de picnic", "Exterior", 1.8, 1.5, 0.75],
 ];

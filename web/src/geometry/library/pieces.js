@@ -6,6 +6,8 @@ import { billboardQuad } from "./billboards.js";
 import { board, rod, knob } from "./blocks.js";
 import { RECIPES } from "./recipes.js";
 import { vehicleParts } from "./vehicles.js";
+// Wherever pieces can be made, projects read afterwards get their old pieces rebuilt.
+import "./upgrade.js";
 
 export const VEHICLE_CREDIT = "KORVADELO · modelo propio · CC0";
 

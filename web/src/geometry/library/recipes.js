@@ -261,6 +261,7 @@ export const RECIPES = {
   conference: (W, D, H) => table(W, D, H),
   pendant: (W, D, H) => lamp(W, D, H, true),
   "floor-lamp": (W, D, H) => lamp(W, D, H, false),
+  "table-lamp": (W, D, H) => lamp(W, D, H, false),
   pergola,
   picnic: (W, D, H) => [
     ...table(W, 0.8, H).map((p) => shiftY(p, (D - 0.8) / 2)),

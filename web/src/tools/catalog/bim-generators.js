@@ -8,9 +8,9 @@ import {
 } from "../../geometry/envelope/envelope.js";
 import { STRUCTURAL_KINDS, structuralElement } from "../../geometry/index.js";
 import { formatMeasureField, parseMeasure } from "../../model/index.js";
-import { isLockedIn, locate } from "../../shell/doc-edits.js";
 import { fieldRow, selectInput, textInput } from "../../shell/panels/fields.js";
 import { activeLevel } from "../draw/place.js";
+import { editSelectedGenerator, openGeneratorDialog } from "./generator-dialog.js";
 
 const ENVELOPE_FIELDS = [
   ["length", "Longitud"],
@@ -18,14 +18,6 @@ const ENVELOPE_FIELDS = [
   ["height", "Altura"],
   ["thickness", "Espesor"],
 ];
-
-/** The selected group holding a generator record, or null. */
-function selectedGenerator(editor) {
-  const ids = editor.state.selection;
-  if (ids.length !== 1) return null;
-  const object = editor.model.get(ids[0]);
-  return object?.type === "group" && object.params.generator23 ? object : null;
-}
 
 function envelopeForm(editor, record) {
   const unit = editor.model.doc.units;
@@ -57,38 +49,20 @@ function envelopeForm(editor, record) {
   return { body, read };
 }
 
-function openEnvelopeDialog(editor, placing) {
-  const existing = selectedGenerator(editor);
-  if (existing) return openEditDialog(editor, existing);
-  const form = envelopeForm(editor, checkEnvelopeGenerator({ level: activeLevel(editor.model.doc) }));
-  editor.dialog.open({
-    title: "BIM · Envolventes, accesos y ambientes",
-    body: form.body,
-    accept: () => {
-      const group = envelopeGenerator(form.read());
-      placing.start(group, { label: "Crear " + group.name });
-    },
-  });
-}
+const ENVELOPE = {
+  key: "generator23",
+  form: envelopeForm,
+  blank: (editor) => checkEnvelopeGenerator({ level: activeLevel(editor.model.doc) }),
+  build: envelopeGenerator,
+  regenerate: regenerateEnvelope,
+  createTitle: "BIM · Envolventes, accesos y ambientes",
+  editTitle: "Editar generador BIM",
+  change: "Editar generador BIM",
+  missing: "Selecciona un generador BIM.",
+  updated: "Generador BIM actualizado.",
+};
 
-function openEditDialog(editor, group) {
-  const form = envelopeForm(editor, group.params.generator23);
-  editor.dialog.open({
-    title: "Editar generador BIM",
-    body: form.body,
-    accept: () => {
-      const record = form.read();
-      editor.mutate("Editar generador BIM", (doc) => {
-        const found = locate(doc.objects, group.id);
-        if (!found || !found.object.params.generator23) throw new Error("Selecciona un generador BIM.");
-        if (isLockedIn(doc, found.object)) throw new Error("El conjunto está bloqueado.");
-        found.list[found.index] = regenerateEnvelope(found.object, record);
-      });
-      editor.setSelection([group.id]);
-      editor.toast("Generador BIM actualizado.");
-    },
-  });
-}
+const openEnvelopeDialog = (editor, placing) => openGeneratorDialog(editor, placing, ENVELOPE);
 
 function openStructureDialog(editor, placing) {
   const unit = editor.model.doc.units;
@@ -149,11 +123,7 @@ export function installBimGenerators(editor, placing) {
   });
   commands.register({
     bim23: () => openEnvelopeDialog(editor, placing),
-    "bim-edit23": () => {
-      const group = selectedGenerator(editor);
-      if (!group) throw new Error("Selecciona un generador BIM.");
-      openEditDialog(editor, group);
-    },
+    "bim-edit23": () => editSelectedGenerator(editor, ENVELOPE),
     structure22: () => openStructureDialog(editor, placing),
   });
   toolbox.register(

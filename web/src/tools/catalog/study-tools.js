@@ -5,10 +5,10 @@ import { STUDY_KINDS, buildStudy, checkStudy, regenerateStudy } from "../../geom
 import { offsetObject } from "../../geometry/studies/offset.js";
 import { divisionCrosses, sweep } from "../../geometry/studies/sweep.js";
 import { formatMeasureField, parseMeasure } from "../../model/index.js";
-import { isLockedIn, locate } from "../../shell/doc-edits.js";
 import { h } from "../../shell/dom.js";
 import { fieldRow, selectInput, textInput } from "../../shell/panels/fields.js";
 import { placeObjects, worldMatrixOf } from "../draw/place.js";
+import { editSelectedGenerator, openGeneratorDialog } from "./generator-dialog.js";
 
 const STUDY_FIELDS = [
   ["width", "Ancho", true],
@@ -46,38 +46,20 @@ function studyForm(editor, record) {
   return { body, read };
 }
 
-function openStudyDialog(editor, placing) {
-  const current = selectedOne(editor);
-  if (current?.type === "group" && current.params.generator18) return openStudyEdit(editor, current);
-  const form = studyForm(editor, checkStudy({}));
-  editor.dialog.open({
-    title: "Estudio paramétrico",
-    body: form.body,
-    accept: () => {
-      const group = buildStudy(form.read());
-      placing.start(group, { label: "Crear " + group.name });
-    },
-  });
-}
+const STUDY = {
+  key: "generator18",
+  form: studyForm,
+  blank: () => checkStudy({}),
+  build: buildStudy,
+  regenerate: regenerateStudy,
+  createTitle: "Estudio paramétrico",
+  editTitle: "Editar generador paramétrico",
+  change: "Editar generador",
+  missing: "Selecciona un estudio paramétrico.",
+  updated: "Estudio paramétrico actualizado.",
+};
 
-function openStudyEdit(editor, group) {
-  const form = studyForm(editor, group.params.generator18);
-  editor.dialog.open({
-    title: "Editar generador paramétrico",
-    body: form.body,
-    accept: () => {
-      const record = form.read();
-      editor.mutate("Editar generador", (doc) => {
-        const found = locate(doc.objects, group.id);
-        if (!found?.object.params.generator18) throw new Error("Selecciona un estudio paramétrico.");
-        if (isLockedIn(doc, found.object)) throw new Error("El conjunto está bloqueado.");
-        found.list[found.index] = regenerateStudy(found.object, record);
-      });
-      editor.setSelection([group.id]);
-      editor.toast("Estudio paramétrico actualizado.");
-    },
-  });
-}
+const openStudyDialog = (editor, placing) => openGeneratorDialog(editor, placing, STUDY);
 
 function openOffset(editor) {
   const object = selectedOne(editor);
@@ -198,11 +180,7 @@ export function installStudyTools(editor, placing) {
   });
   commands.register({
     parametric18: () => openStudyDialog(editor, placing),
-    "parametric-edit18": () => {
-      const group = selectedOne(editor);
-      if (!(group?.type === "group" && group.params.generator18)) throw new Error("Selecciona un estudio paramétrico.");
-      openStudyEdit(editor, group);
-    },
+    "parametric-edit18": () => editSelectedGenerator(editor, STUDY),
     offset: () => openOffset(editor),
     followme: () => openFollowMe(editor),
     divide22: () => openDivide(editor),
