@@ -322,7 +322,7 @@ class ObjectReader {
     if (reactors > d_.size_bits()) throw DwgError("un objeto declara demasiados reactores");
     bool xdic_missing = false;
     if (since(Release::R2004)) xdic_missing = d_.B();
-    if (since(Release::R2013)) d_.B();
+    // (the data-store bit of 2013+ entities has no counterpart here)
     const uint64_t owner = ref();
     for (uint32_t i = 0; i < reactors; ++i) ref();
     if (!xdic_missing) ref();
@@ -361,7 +361,7 @@ class ObjectReader {
 void read_table_entry_flags(ObjectReader& o) {
   o.d().B();
   o.d().BS();
-  o.d().B();
+  if (!o.since(Release::R2007)) o.d().B();
 }
 
 int read_cmc(ObjectReader& o) {
