@@ -113,7 +113,8 @@ class Obj {
   // Common data of a non-entity object; the owner is written to the handle stream.
   void object_common(uint64_t owner, const std::vector<uint64_t>& reactors = {}) {
     d.BL(uint32_t(reactors.size()));
-    d.B(true);  // no extension dictionary
+    d.B(true);   // no extension dictionary
+    d.B(false);  // no data store data
     ref(kSoftPtr, owner);
     for (uint64_t r : reactors) ref(kSoftPtr, r);
   }
@@ -656,11 +657,9 @@ void FileWriter::dictionary(uint64_t handle, uint64_t owner,
   add(o);
 }
 
-// Table record flags: not referenced, no external reference (the external-dependency bit of
-// older releases is gone from 2007 on).
+// Table record flags of 2013+ files: a single short (0, not from an external reference).
 void entry_flags(Obj& o, const std::string& name) {
   o.text(name);
-  o.d.B(false);
   o.d.BS(0);
 }
 

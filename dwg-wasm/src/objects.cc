@@ -322,7 +322,7 @@ class ObjectReader {
     if (reactors > d_.size_bits()) throw DwgError("un objeto declara demasiados reactores");
     bool xdic_missing = false;
     if (since(Release::R2004)) xdic_missing = d_.B();
-    // (the data-store bit of 2013+ entities has no counterpart here)
+    if (since(Release::R2013)) d_.B();
     const uint64_t owner = ref();
     for (uint32_t i = 0; i < reactors; ++i) ref();
     if (!xdic_missing) ref();
@@ -359,9 +359,14 @@ class ObjectReader {
 };
 
 void read_table_entry_flags(ObjectReader& o) {
+  // 2013+ files keep a single short of the three flags of older ones.
+  if (o.since(Release::R2013)) {
+    o.d().BS();
+    return;
+  }
   o.d().B();
   o.d().BS();
-  if (!o.since(Release::R2007)) o.d().B();
+  o.d().B();
 }
 
 int read_cmc(ObjectReader& o) {
