@@ -287,7 +287,7 @@ void FileWriter::hatch(Obj& o, const Codes& k) {
   d.BL(0);  // no gradient colours
   o.text("");
   d.BD(k.get(30));
-  d.BE({k.get(210, 0), k.get(220, 0), k.get(230, 1)});
+  d.BD3({k.get(210, 0), k.get(220, 0), k.get(230, 1)});
   const std::string name = k.str(2, "SOLID");
   o.text(name);
   const bool solid = k.get(70) != 0;
@@ -535,8 +535,8 @@ bool FileWriter::entity(const WEntity& e, uint64_t handle) {
       d.BS(1);  // at least
       d.BD(k.get(44, 1));
       d.B(false);
-      d.BL(0);    // no background
-      d.B(true);  // not annotative: no column and attachment copies follow
+      d.BL(0);     // no background
+      d.B(false);  // no annotative copy of the placement follows
       break;
     }
     case kLwPolyline: {
