@@ -27,7 +27,10 @@ function run(op, bytes) {
     if (input.length > MAX_INPUT_BYTES) throw new Error("El DWG supera el límite de 100 MB");
   }
   const ptr = mod._dwg_alloc(input.length);
-  if (!ptr) throw new Error(op === 2 ? "No se pudo escribir DWG: memoria insuficiente" : "No se pudo leer el DWG: memoria insuficiente");
+  if (!ptr)
+    throw new Error(
+      op === 2 ? "No se pudo escribir DWG: memoria insuficiente" : "No se pudo leer el DWG: memoria insuficiente",
+    );
   try {
     mod.HEAPU8.set(input, ptr);
     const status = mod._dwg_run(op, ptr, input.length);
