@@ -58,7 +58,12 @@ WDrawing parse_dxf(const std::string& text);
 // `written` (when given) receives the number of entities written.
 std::vector<uint8_t> write_dwg(const WDrawing& drawing, size_t* written = nullptr);
 
-// Page and section machinery, exposed for tests.
+// The checksum of 2004+ pages (two running sums modulo 0xFFF1).
 uint32_t page_checksum(uint32_t seed, const uint8_t* data, size_t size);
+
+// The page container of an AC1032 file holding the named sections, in order: data pages of at
+// most 0x7400 bytes each, compressed, then the section map and the page map.
+std::vector<uint8_t> write_container(
+    const std::vector<std::pair<std::string, std::vector<uint8_t>>>& sections);
 
 }  // namespace dwg
