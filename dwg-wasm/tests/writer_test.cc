@@ -179,7 +179,7 @@ const char* kDrawing =
     "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n"
     "0\nLAYER\n2\n0\n70\n0\n62\n7\n0\nLAYER\n2\nMuros\n70\n0\n62\n1\n0\nENDTAB\n0\nENDSEC\n"
     "0\nSECTION\n2\nENTITIES\n"
-    "0\nLINE\n8\nMuros\n10\n1.5\n20\n2\n11\n10\n21\n-3.25\n"
+    "0\nLINE\n8\nMuros\n420\n1223476\n10\n1.5\n20\n2\n11\n10\n21\n-3.25\n"
     "0\nCIRCLE\n8\n0\n10\n4\n20\n5\n40\n2.5\n"
     "0\nARC\n8\n0\n10\n0\n20\n0\n40\n1\n50\n0\n51\n180\n"
     "0\nLWPOLYLINE\n8\nMuros\n90\n3\n70\n1\n10\n0\n20\n0\n42\n0.5\n10\n2\n20\n0\n10\n2\n20\n2\n"
@@ -209,6 +209,8 @@ TEST(Writer, ADrawingReadsBackWithTheSameEntities) {
   for (const auto& [handle, name] : back.layers) colours[name] = back.layer_colors.at(handle);
   EXPECT_EQ(colours, (std::map<std::string, int>{{"0", 7}, {"Muros", 1}}));
   EXPECT_EQ(back.layers.at(back.entities[0].layer), "Muros");
+  EXPECT_EQ(back.entities[0].rgb, 0x12ab34);  // true colour kept
+  EXPECT_EQ(back.entities[1].rgb, -1);
   EXPECT_NE(back.entities[0].body.find("10\n1.5\n20\n2\n"), std::string::npos);
   EXPECT_NE(back.entities[0].body.find("11\n10\n21\n-3.25\n"), std::string::npos);
   EXPECT_NE(back.entities[1].body.find("40\n2.5\n"), std::string::npos);
