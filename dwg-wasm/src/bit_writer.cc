@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "dwg_error.h"
+
 namespace dwg {
 
 void BitWriter::bits(uint64_t value, unsigned count) {
@@ -225,6 +227,8 @@ std::u16string utf8_to_utf16(const std::string& s) {
 void BitWriter::TU(const std::string& utf8) {
   const std::u16string units = utf8_to_utf16(utf8);
   if (units.empty()) return BS(0);
+  // The length is a 16-bit count that includes the closing NUL.
+  if (units.size() > 0xfffe) throw DwgError("un texto supera los 65.534 caracteres");
   // The length counts the closing NUL.
   BS(uint16_t(units.size() + 1));
   for (char16_t u : units) RS(uint16_t(u));

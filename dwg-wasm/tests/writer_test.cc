@@ -219,6 +219,12 @@ TEST(Writer, ADrawingReadsBackWithTheSameEntities) {
   EXPECT_NE(back.entities[5].body.find("1\nUno\\PDos\n"), std::string::npos);
 }
 
+TEST(Writer, TextTooLongForItsCountIsRefused) {
+  BitWriter w;
+  EXPECT_NO_THROW(w.TU(std::string(0xfffe, 'a')));
+  EXPECT_ANY_THROW(w.TU(std::string(0xffff, 'a')));
+}
+
 TEST(Writer, BadDxfIsRefused) {
   EXPECT_ANY_THROW(parse_dxf("0\nSECTION\n2\n"));
   EXPECT_ANY_THROW(parse_dxf("zz\nLINE\n"));
