@@ -158,14 +158,13 @@ test("a truncated DXF and the DWG choice leave the drawing and the files as they
   await shown.accept();
   assert.equal(await entityCount(page), 1);
 
-  let downloads = 0;
-  page.on("download", () => downloads++);
   await page.click("#cad-save-as");
   assert.equal(await page.inputValue("#cad-save-format"), "dwg");
+  const download = page.waitForEvent("download");
   await page.click("#cad-save-confirm");
   // the failed opening left the drawing intact: it still saves as DWG
+  assert.match((await download).suggestedFilename(), /\.dwg$/);
   await page.waitForFunction(() => /^Guardado: /.test(document.getElementById("cad-save-result").textContent));
-  assert.equal(downloads, 1);
   assert.equal(await entityCount(page), 1);
   await page.close();
 });
