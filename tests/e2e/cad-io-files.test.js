@@ -141,7 +141,7 @@ test("Guardar como DXF downloads a file that opens again with the same entities"
   await page.close();
 });
 
-test("a truncated DXF and the DWG choice leave the drawing and the files as they were", async () => {
+test("a truncated DXF leaves the drawing as it was, and the drawing still saves as DWG", async () => {
   const page = await openCad(app, { initScript: noPicker });
   await page.evaluate(() =>
     window.UlmaCadCivilAPI.addObjects([{ type: "line", a: { x: 0, y: 0 }, b: { x: 1, y: 1 } }], "prueba"),
@@ -158,6 +158,8 @@ test("a truncated DXF and the DWG choice leave the drawing and the files as they
   await shown.accept();
   assert.equal(await entityCount(page), 1);
 
+  // the DXF written on the way warns of what it simplifies: accepted
+  page.on("dialog", (d) => d.accept());
   await page.click("#cad-save-as");
   assert.equal(await page.inputValue("#cad-save-format"), "dwg");
   const download = page.waitForEvent("download");
