@@ -7,7 +7,8 @@ out=$(realpath -m "$1")
 mkdir -p "$out"
 sources=(dwg-wasm/src/bit_reader.cc dwg-wasm/src/checksum.cc dwg-wasm/src/lz77.cc
   dwg-wasm/src/container.cc dwg-wasm/src/objects.cc dwg-wasm/src/dxf_writer.cc
-  dwg-wasm/src/convert.cc dwg-wasm/src/wasm_api.cc)
+  dwg-wasm/src/convert.cc dwg-wasm/src/bit_writer.cc dwg-wasm/src/dxf_input.cc
+  dwg-wasm/src/dwg_writer.cc dwg-wasm/src/wasm_api.cc)
 glue="$out/ulmacad_dwg_glue.js"
 # Rebuilt only when a source is newer than the module.
 if [ ! -f "$out/ulmacad_dwg_bg.wasm" ] || [ -n "$(find dwg-wasm/src -newer "$out/ulmacad_dwg_bg.wasm" -print -quit)" ]; then

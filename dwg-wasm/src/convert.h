@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace dwg {
 
@@ -14,5 +15,7 @@ constexpr size_t kMinDwgBytes = 6;
 std::string dwg_to_dxf(const uint8_t* data, size_t size);
 // Lenient read: skips damaged pages, sections and objects and returns what it read.
 std::string dwg_to_dxf_failsafe(const uint8_t* data, size_t size);
+// DXF text (UTF-8) → DWG AC1032 bytes.
+std::vector<uint8_t> dxf_to_dwg(const uint8_t* data, size_t size);
 
 }  // namespace dwg

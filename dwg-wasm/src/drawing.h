@@ -18,6 +18,7 @@ struct DxfEntity {
   bool paper = false;  // in paper space
   uint64_t layer = 0;  // layer handle
   int color = 256;     // ACI, 256 by layer
+  int32_t rgb = -1;    // true colour 0xRRGGBB, or -1
   std::string body;    // group codes after the common ones, "code\nvalue\n" each
   // Vertices of an old-style polyline, gathered from the VERTEX objects it owns.
   std::vector<double> vertices;  // x, y, bulge triples

@@ -138,6 +138,7 @@ class Writer {
     if (paper) pair(67, "1");
     pair(8, layer_name(e.layer));
     if (e.color != 256 && e.color >= 0) pair(62, std::to_string(e.color));
+    if (e.rgb >= 0) pair(420, std::to_string(e.rgb));
     // Block names are resolved now that every block record is known.
     size_t at = 0;
     const std::string& body = e.body;

@@ -251,6 +251,7 @@ class ObjectReader {
     uint64_t owner = 0;
     uint64_t layer = 0;
     int color = 256;
+    int32_t rgb = -1;
   };
 
   EntityCommon entity_common() {
@@ -273,7 +274,10 @@ class ObjectReader {
       if (v) {
         const unsigned flags = v >> 8;
         c.color = v & 0x1ff;
-        if ((flags & 0x80) && !(flags & 0x40)) d_.BL();
+        if ((flags & 0x80) && !(flags & 0x40)) {
+          const uint32_t word = d_.BL();
+          if ((word >> 24) == 0xC2) c.rgb = int32_t(word & 0xffffff);
+        }
         if (flags & 0x40) color_book = true;
         if (flags & 0x20) d_.BL();
       } else {
@@ -359,6 +363,11 @@ class ObjectReader {
 };
 
 void read_table_entry_flags(ObjectReader& o) {
+  // 2013+ files keep a single short of the three flags of older ones.
+  if (o.since(Release::R2013)) {
+    o.d().BS();
+    return;
+  }
   o.d().B();
   o.d().BS();
   o.d().B();
@@ -388,6 +397,7 @@ struct Reader {
     e.paper = c.mode == 1;
     e.layer = c.layer;
     e.color = c.color;
+    e.rgb = c.rgb;
     e.body = std::move(codes.text);
     out.entities.push_back(std::move(e));
   }

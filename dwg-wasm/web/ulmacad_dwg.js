@@ -19,10 +19,18 @@ export default async function init(options = {}) {
 function run(op, bytes) {
   if (!mod) throw new Error("El módulo DWG no está cargado");
   const input = bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes);
-  if (input.length < 6) throw new Error("El archivo DWG es demasiado pequeño");
-  if (input.length > MAX_INPUT_BYTES) throw new Error("El DWG supera el límite de 100 MB");
+  if (op === 2) {
+    if (!input.length) throw new Error("El DXF está vacío");
+    if (input.length > MAX_INPUT_BYTES) throw new Error("El DXF supera el límite de 100 MB");
+  } else {
+    if (input.length < 6) throw new Error("El archivo DWG es demasiado pequeño");
+    if (input.length > MAX_INPUT_BYTES) throw new Error("El DWG supera el límite de 100 MB");
+  }
   const ptr = mod._dwg_alloc(input.length);
-  if (!ptr) throw new Error("No se pudo leer el DWG: memoria insuficiente");
+  if (!ptr)
+    throw new Error(
+      op === 2 ? "No se pudo escribir DWG: memoria insuficiente" : "No se pudo leer el DWG: memoria insuficiente",
+    );
   try {
     mod.HEAPU8.set(input, ptr);
     const status = mod._dwg_run(op, ptr, input.length);
@@ -50,8 +58,5 @@ export function dwg_to_dxf_failsafe(bytes) {
 
 /** DXF text (UTF-8 bytes) → DWG AC1032 bytes. */
 export function dxf_to_dwg(bytes) {
-  const input = bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes);
-  if (!input.length) throw new Error("El DXF está vacío");
-  if (input.length > MAX_INPUT_BYTES) throw new Error("El DXF supera el límite de 100 MB");
-  throw new Error("No se pudo escribir DWG: el escritor AC1032 aún no está disponible en esta versión");
+  return run(2, bytes);
 }

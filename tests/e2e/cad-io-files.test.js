@@ -141,7 +141,7 @@ test("Guardar como DXF downloads a file that opens again with the same entities"
   await page.close();
 });
 
-test("a truncated DXF and the DWG choice leave the drawing and the files as they were", async () => {
+test("a truncated DXF leaves the drawing as it was, and the drawing still saves as DWG", async () => {
   const page = await openCad(app, { initScript: noPicker });
   await page.evaluate(() =>
     window.UlmaCadCivilAPI.addObjects([{ type: "line", a: { x: 0, y: 0 }, b: { x: 1, y: 1 } }], "prueba"),
@@ -158,17 +158,15 @@ test("a truncated DXF and the DWG choice leave the drawing and the files as they
   await shown.accept();
   assert.equal(await entityCount(page), 1);
 
-  let downloads = 0;
-  page.on("download", () => downloads++);
+  // the DXF written on the way warns of what it simplifies: accepted
+  page.on("dialog", (d) => d.accept());
   await page.click("#cad-save-as");
   assert.equal(await page.inputValue("#cad-save-format"), "dwg");
+  const download = page.waitForEvent("download");
   await page.click("#cad-save-confirm");
-  await page.waitForFunction(() =>
-    /^No se guardó el archivo: El formato DWG todavía no está disponible/.test(
-      document.getElementById("cad-save-result").textContent,
-    ),
-  );
-  assert.equal(downloads, 0);
+  // the failed opening left the drawing intact: it still saves as DWG
+  assert.match((await download).suggestedFilename(), /\.dwg$/);
+  await page.waitForFunction(() => /^Guardado: /.test(document.getElementById("cad-save-result").textContent));
   assert.equal(await entityCount(page), 1);
   await page.close();
 });

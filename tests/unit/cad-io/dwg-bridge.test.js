@@ -2,7 +2,12 @@
 // failure, the header check before any conversion, the lenient read only when the user agrees.
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { DWG_MESSAGES, getDwgRuntime, readDwgFile } from "../../../web/ulmacad/editor/src/io/dwg-bridge.js";
+import {
+  DWG_MESSAGES,
+  getDwgRuntime,
+  readDwgFile,
+  writeDwgFile,
+} from "../../../web/ulmacad/editor/src/io/dwg-bridge.js";
 
 const BASE = "http://127.0.0.1:1/ulmacad/editor/";
 const DXF_LINE =
@@ -128,4 +133,36 @@ test("the reason kept from a failed full read is at most 500 characters", async 
     confirm: () => true,
   });
   assert.equal(payload.dwgRecovery, long.slice(0, 500));
+});
+
+const DXF_TWO =
+  "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n0\n0\nCIRCLE\n8\n0\n10\n0\n20\n0\n40\n1\n0\nENDSEC\n0\nEOF\n";
+const DXF_TWO_LINES = DXF_TWO.replace("CIRCLE\n8\n0\n10\n0\n20\n0\n40\n1", "LINE\n8\n0\n10\n0\n20\n0\n11\n2\n21\n0");
+
+test("writing a DWG: the AC1032 check and the reopening check decide what is offered", async () => {
+  const encode = (t) => new TextEncoder().encode(t);
+  const cases = [
+    { name: "written and read back alike", out: "AC1032 cuerpo", back: DXF_TWO, ok: true },
+    { name: "an older release tag", out: "AC1027 cuerpo", back: DXF_TWO, error: DWG_MESSAGES.badOutput },
+    { name: "fewer than 6 bytes", out: "AC103", back: DXF_TWO, error: DWG_MESSAGES.badOutput },
+    { name: "an entity dropped", out: "AC1032 x", back: DXF_LINE, error: DWG_MESSAGES.reopenFailed(1, 2) },
+    { name: "same count, other kinds", out: "AC1032 x", back: DXF_TWO_LINES, error: DWG_MESSAGES.reopenFailed(2, 2) }, // prettier-ignore
+    { name: "unreadable result", out: "AC1032 x", back: null, error: DWG_MESSAGES.reopenFailed(0, 2) },
+  ];
+  for (const c of cases) {
+    const rt = {
+      dxf_to_dwg: () => encode(c.out),
+      dwg_to_dxf: () => {
+        if (c.back === null) throw new Error("No se pudo leer el DWG: roto");
+        return encode(c.back);
+      },
+    };
+    const run = writeDwgFile(DXF_TWO, { loadRuntime: async () => rt });
+    if (c.ok) assert.equal(new TextDecoder().decode(await run), c.out, c.name);
+    else await assert.rejects(run, { message: c.error }, c.name);
+  }
+  assert.equal(
+    DWG_MESSAGES.reopenFailed(3, 4),
+    "El DWG no pasó la comprobación de entidades: 3 / 4. No se guardó un archivo potencialmente corrupto.",
+  );
 });

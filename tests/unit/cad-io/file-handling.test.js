@@ -134,14 +134,16 @@ test("saving: the picker's file is re-saved by Guardar without asking; after a d
   assert.deepEqual(await saver2.saveCurrent(), { requiresSaveAs: true });
 });
 
-test("saving: a cancelled picker changes nothing; DWG saves nothing; a host takes every save", async () => {
+test("saving: a cancelled picker changes nothing; a refused DWG saves nothing; a host takes every save", async () => {
   const abort = Object.assign(new Error("x"), { name: "AbortError" });
   const { env, log } = fakeEnv({ picker: async () => Promise.reject(abort) });
   const saver = createFileSaver(env);
   assert.deepEqual(await saver.saveAs("dxf", "a"), { cancelled: true });
   assert.deepEqual([log.status, log.persisted, saver.filename()], [[], 0, null]);
-  await assert.rejects(saver.saveAs("dwg", "a"), /DWG todavía no está disponible/);
-  assert.deepEqual([log.status, log.downloads, log.persisted], [[], [], 0]);
+  // a DWG whose reopening check fails is not offered
+  const refused = fakeEnv({ build: async () => Promise.reject(new Error("El DWG no pasó la comprobación de entidades: 0 / 1.")) }); // prettier-ignore
+  await assert.rejects(createFileSaver(refused.env).saveAs("dwg", "a"), /comprobación de entidades: 0 \/ 1/);
+  assert.deepEqual([refused.log.downloads, refused.log.persisted], [[], 0]);
 
   const calls = [];
   const host = fakeEnv({

@@ -10,7 +10,7 @@ import {
   projectFileText,
   readDrawingFile,
 } from "../io/drawing-files.js";
-import { DWG_MESSAGES, getDwgRuntime, readDwgFile } from "../io/dwg-bridge.js";
+import { DWG_MESSAGES, getDwgRuntime, readDwgFile, writeDwgFile } from "../io/dwg-bridge.js";
 import { WRITER_MESSAGES, dxfConfirmMessage, dxfExportCounts, writeDxf } from "../io/dxf-writer.js";
 import { createFileSaver } from "../io/file-save.js";
 import { writeSvg } from "../io/svg-writer.js";
@@ -79,6 +79,7 @@ export function installFileUi(core, ribbon, { win = window, focusCanvas = () => 
       if (format === "json") return projectFileText(core.doc, core.doc.geolocation);
       const text = buildDxf();
       if (text === null) throw new Error(WRITER_MESSAGES.declined);
+      if (format === "dwg") return writeDwgFile(text, { loadRuntime: () => getDwgRuntime(doc.baseURI) });
       return text;
     },
     picker: typeof win.showSaveFilePicker === "function" ? (o) => win.showSaveFilePicker(o) : null,
@@ -86,8 +87,10 @@ export function installFileUi(core, ribbon, { win = window, focusCanvas = () => 
       win.UlmaCadAndroid && typeof win.UlmaCadAndroid.saveFile === "function"
         ? (...a) => win.UlmaCadAndroid.saveFile(...a)
         : null,
-    // the saver has already offered the bytes to a host; what reaches here is plain text
-    download: (name, bytes, type) => download(name, new TextDecoder().decode(bytes), type),
+    // the saver has already offered the bytes to a host; what reaches here is plain text, or the
+    // binary bytes of a DWG
+    download: (name, bytes, type) =>
+      download(name, /\.dwg$/i.test(name) ? bytes : new TextDecoder().decode(bytes), type),
     setStatus: (s) => core.setStatus(s),
     persist: () => core.persistCadProgress(true),
     told: (name) => saveUi.updateCurrent(name),

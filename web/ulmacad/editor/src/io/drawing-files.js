@@ -10,8 +10,6 @@ export const FILE_MESSAGES = Object.freeze({
   unsupported: "Formato no compatible. Usa JSON, DXF o DWG.",
   badJson: "El JSON no contiene entidades válidas",
   noEntities: READER_MESSAGES.noEntities,
-  dwgUnavailable:
-    "El formato DWG todavía no está disponible en esta versión: no se guardó ningún archivo. Usa DXF para intercambiar con otros programas CAD.",
   dwgOpenUnavailable: "La lectura de DWG todavía no está disponible en esta versión. Abre el dibujo como DXF.",
   tooLarge: "El archivo supera 40 MiB y no se puede abrir.",
   farCoordinates: (i) =>

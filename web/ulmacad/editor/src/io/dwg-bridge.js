@@ -1,6 +1,7 @@
-// Opening DWG files: the shared, lazily loaded WebAssembly module (vendor/dwg/), the header
-// check, the full conversion to DXF with the lenient read offered when it fails, and the DXF
-// reader on the result. The editor never reads DWG structures itself.
+// Opening and writing DWG files: the shared, lazily loaded WebAssembly module (vendor/dwg/), the
+// header check, the full conversion to DXF with the lenient read offered when it fails, the DXF
+// reader on the result, and on writing the AC1032 check and the reopening check. The editor never
+// reads or writes DWG structures itself.
 import { READER_MESSAGES, parseDxfEntities } from "./dxf-reader.js";
 
 export const DWG_MESSAGES = Object.freeze({
@@ -11,6 +12,9 @@ export const DWG_MESSAGES = Object.freeze({
     "La lectura completa del DWG falló. ¿Intentar recuperar las entidades compatibles?\n\nPuede perder bloques, cotas u otros elementos. El archivo DWG original no se modificará.",
   recovered: "DWG recuperado parcialmente tras un error de lectura. Comprueba el plano antes de guardar.",
   partialStatus: " · RECUPERACIÓN PARCIAL",
+  badOutput: "El motor no produjo un DWG AC1032 válido. Guardar como DXF es la alternativa.",
+  reopenFailed: (reopened, source) =>
+    `El DWG no pasó la comprobación de entidades: ${reopened} / ${source}. No se guardó un archivo potencialmente corrupto.`,
 });
 
 export const DWG_LOADER_PATH = "vendor/dwg/ulmacad_dwg.js";
@@ -86,4 +90,37 @@ export async function readDwgFile(bytes, { loadRuntime, confirm, setStatus = () 
     dxf,
     dwgRecovery: reason,
   };
+}
+
+/** At least 6 bytes beginning with "AC1032". */
+function isAc1032(bytes) {
+  if (!(bytes instanceof Uint8Array) || bytes.length < 6) return false;
+  return [..."AC1032"].every((c, i) => bytes[i] === c.charCodeAt(0));
+}
+
+/**
+ * DXF text → DWG AC1032 bytes, offered only after the written file has been converted back and
+ * read with the same entity count as the source DXF. `loadRuntime()` resolves to the module.
+ */
+export async function writeDwgFile(dxfText, { loadRuntime }) {
+  const runtime = await loadRuntime();
+  const bytes = runtime.dxf_to_dwg(new TextEncoder().encode(dxfText));
+  if (!isAc1032(bytes)) throw new Error(DWG_MESSAGES.badOutput);
+  const source = parseDxfEntities(dxfText).entities;
+  let reopened = [];
+  try {
+    reopened = parseDxfEntities(new TextDecoder("utf-8").decode(runtime.dwg_to_dxf(bytes))).entities;
+  } catch {
+    // an unreadable result counts as no entity
+  }
+  const kinds = (list) => {
+    const counts = new Map();
+    for (const e of list) counts.set(e.type, (counts.get(e.type) || 0) + 1);
+    return counts;
+  };
+  const want = kinds(source);
+  const got = kinds(reopened);
+  const same = want.size === got.size && [...want].every(([kind, n]) => got.get(kind) === n);
+  if (!reopened.length || !same) throw new Error(DWG_MESSAGES.reopenFailed(reopened.length, source.length));
+  return bytes;
 }

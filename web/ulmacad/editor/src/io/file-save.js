@@ -11,7 +11,7 @@ export function bytesToBase64(bytes, btoaFn = globalThis.btoa) {
 }
 
 /**
- * `env`: build(format) → text or bytes (throws to stop); picker (showSaveFilePicker or null);
+ * `env`: build(format) → text or bytes, or a promise of them (throws to stop); picker (showSaveFilePicker or null);
  * host() → the host's saveFile function or null; download(name, bytes, type) → true when
  * started; setStatus; persist() (forces a recovery point); told(name); log.
  */
@@ -36,8 +36,6 @@ export function createFileSaver(env) {
   async function saveAs(format, name, reuse = false) {
     if (!Object.hasOwn(FILE_TYPES, format)) throw new Error(FILE_MESSAGES.unknownFormat(format));
     let filename = safeDrawingFilename(name, format);
-    // the DWG writer is not part of this version: nothing is built or written
-    if (format === "dwg") throw new Error(FILE_MESSAGES.dwgUnavailable);
     if (busy) throw new Error("Ya se está guardando un archivo.");
     busy = true;
     try {
@@ -58,7 +56,7 @@ export function createFileSaver(env) {
         if (handle && handle.name) filename = handle.name;
       }
       env.setStatus(`Guardando ${filename}…`);
-      const content = env.build(format);
+      const content = await env.build(format);
       const bytes = typeof content === "string" ? new TextEncoder().encode(content) : content;
       let mode;
       if (handle) {

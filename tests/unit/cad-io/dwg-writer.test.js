@@ -1,0 +1,303 @@
+// DWG files written by our module (the built vendor/dwg/ loader and WebAssembly) opened by two
+// independent readers and by our own: the same entities per kind, the same layers and colours,
+// the same coordinates.
+import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
+import { createRequire } from "node:module";
+import { join } from "node:path";
+import { fileURLToPath, pathToFileURL } from "node:url";
+import { before, test } from "node:test";
+import { Dwg_File_Type, LibreDwg } from "@mlightcad/libredwg-web";
+import { parseDxfEntities } from "../../../web/ulmacad/editor/src/io/dxf-reader.js";
+import { writeDxf } from "../../../web/ulmacad/editor/src/io/dxf-writer.js";
+
+const root = fileURLToPath(new URL("../../../", import.meta.url));
+const build = process.env.KORVADELO_BUILD || join(root, "build");
+const require = createRequire(import.meta.url);
+
+let dwg;
+let dxfrw;
+before(async () => {
+  const vendor = join(build, "web/ulmacad/editor/vendor/dwg");
+  dwg = await import(pathToFileURL(join(vendor, "ulmacad_dwg.js")).href);
+  await dwg.default({ wasmBinary: readFileSync(join(vendor, "ulmacad_dwg_bg.wasm")) });
+  const createModule = require("@mlightcad/libdxfrw-web/dist/libdxfrw.js");
+  dxfrw = await createModule();
+});
+
+const close = (a, b) => Math.abs(a - b) <= 1e-9 * Math.max(1, Math.abs(a), Math.abs(b));
+
+/** Entities of the ENTITIES section of a DXF text: type and group codes. */
+function sourceEntities(text) {
+  const lines = text.split(/\r?\n/);
+  const out = [];
+  let inEntities = false;
+  for (let i = 0; i + 1 < lines.length; i += 2) {
+    const code = lines[i].trim();
+    const value = lines[i + 1];
+    if (code === "2" && lines[i - 1] === "SECTION") inEntities = value === "ENTITIES";
+    else if (code === "0") {
+      if (value === "ENDSEC") inEntities = false;
+      else if (inEntities) out.push({ type: value, codes: [] });
+    } else if (inEntities && out.length) out.at(-1).codes.push([Number(code), value]);
+  }
+  return out;
+}
+
+const countBy = (list, kindOf) => {
+  const out = {};
+  for (const e of list) out[kindOf(e)] = (out[kindOf(e)] || 0) + 1;
+  return out;
+};
+
+async function libredwg(bytes) {
+  const lib = await LibreDwg.create(join(root, "node_modules/@mlightcad/libredwg-web/wasm/"));
+  const data = lib.dwg_read_data(bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.length), Dwg_File_Type.DWG); // prettier-ignore
+  const db = lib.convert(data);
+  lib.dwg_free(data);
+  return db;
+}
+
+const DXFRW_KIND = {
+  DRW_Line: "LINE",
+  DRW_Point: "POINT",
+  DRW_Circle: "CIRCLE",
+  DRW_Arc: "ARC",
+  DRW_Ellipse: "ELLIPSE",
+  DRW_Text: "TEXT",
+  DRW_MText: "MTEXT",
+  DRW_LWPolyline: "LWPOLYLINE",
+  DRW_Hatch: "HATCH",
+  DRW_Solid: "SOLID",
+  DRW_3Dface: "3DFACE",
+};
+
+function libdxfrw(bytes) {
+  const database = new dxfrw.DRW_Database();
+  const handler = new dxfrw.DRW_FileHandler();
+  handler.database = database;
+  const reader = new dxfrw.DRW_DwgR(bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.length));
+  reader.read(handler, false);
+  reader.delete();
+  const entities = [];
+  const list = database.mBlock.entities;
+  for (let i = 0; i < list.size(); i++) {
+    const e = list.get(i);
+    entities.push({ kind: DXFRW_KIND[e.constructor.name] || e.constructor.name, base: e.basePoint });
+  }
+  const layers = [];
+  for (let i = 0; i < database.layers.size(); i++) layers.push(database.layers.get(i).name);
+  handler.delete();
+  database.delete();
+  return { entities, layers };
+}
+
+const P = (x, y) => ({ x, y });
+const square = [P(0, 0), P(4, 0), P(4, 3), P(0, 3)];
+
+// Drawings from the editor's own DXF writer, one per kind it writes, and DXF written by hand
+// for what the editor does not produce (bulges, widths, SOLID, 3DFACE, indexed layer colours).
+const DRAWINGS = [
+  {
+    name: "line on a coloured layer, in metres",
+    units: 6,
+    doc: { units: "m", objects: [{ type: "line", a: P(1.25, 2), b: P(10, -3.5), layer: "Muros", color: "#ff0000" }] },
+  },
+  { name: "point", doc: { units: "m", objects: [{ type: "point", a: P(5, 6) }] } },
+  { name: "circle", doc: { units: "mm", objects: [{ type: "circle", a: P(1, 1), b: P(3.5, 1) }] }, units: 4 },
+  { name: "arc", doc: { units: "m", objects: [{ type: "arc", pts: [P(1, 0), P(0, 1), P(-1, 0)] }] } },
+  { name: "ellipse", doc: { units: "m", objects: [{ type: "ellipse", a: P(0, 0), b: P(4, 2) }] } },
+  {
+    name: "texts: single line and paragraph",
+    doc: {
+      units: "m",
+      objects: [
+        { type: "text", a: P(1, 2), text: "Cota ñandú", textHeightWorld: 0.25, textRotation: 30 },
+        { type: "text", a: P(3, 4), text: "Uno\nDos", textHeightWorld: 0.3 },
+      ],
+    },
+  },
+  {
+    name: "polylines, polygons and rectangles",
+    doc: {
+      units: "cm",
+      objects: [
+        { type: "polyline", pts: [P(0, 0), P(1.5, 2), P(3, -1)], layer: "Ejes" },
+        { type: "polygon", pts: square },
+        { type: "rect", a: P(10, 10), b: P(12, 15) },
+      ],
+    },
+    units: 5,
+  },
+  {
+    name: "hatches: solid and pattern",
+    doc: {
+      units: "m",
+      objects: [
+        { type: "polygon", pts: square, solidFill: true, hatchPattern: "SOLID" },
+        { type: "polygon", pts: square.map((p) => P(p.x + 10, p.y)), hatchPattern: "ANSI31", hatchAngle: 30 },
+      ],
+    },
+  },
+];
+
+const handDxf = (tables, entities, units = 4) =>
+  [
+    [0, "SECTION"], [2, "HEADER"], [9, "$INSUNITS"], [70, units], [0, "ENDSEC"],
+    [0, "SECTION"], [2, "TABLES"], [0, "TABLE"], [2, "LAYER"], ...tables, [0, "ENDTAB"], [0, "ENDSEC"],
+    [0, "SECTION"], [2, "ENTITIES"], ...entities, [0, "ENDSEC"], [0, "EOF"],
+  ] // prettier-ignore
+    .map(([c, v]) => `${c}\r\n${v}\r\n`)
+    .join("");
+
+DRAWINGS.push(
+  {
+    name: "bulges and widths, closed",
+    units: 4,
+    dxf: handDxf(
+      [],
+      [
+        [0, "LWPOLYLINE"], [8, "0"], [90, 3], [70, 1],
+        [10, 0], [20, 0], [42, 0.5], [10, 2], [20, 0], [40, 0.1], [41, 0.2], [10, 2], [20, 2],
+      ], // prettier-ignore
+    ),
+  },
+  {
+    name: "SOLID and 3DFACE",
+    units: 4,
+    dxf: handDxf(
+      [],
+      [
+        [0, "SOLID"], [8, "0"], [10, 0], [20, 0], [11, 1], [21, 0], [12, 0], [22, 1], [13, 1], [23, 1],
+        [0, "3DFACE"], [8, "0"], [10, 0], [20, 0], [30, 1], [11, 1], [21, 0], [31, 2], [12, 1], [22, 1], [32, 3],
+        [13, 0], [23, 1], [33, 3],
+      ], // prettier-ignore
+    ),
+  },
+  {
+    name: "layers with indexed colours, true colour on an entity",
+    units: 6,
+    dxf: handDxf(
+      [
+        [0, "LAYER"], [2, "0"], [70, 0], [62, 7],
+        [0, "LAYER"], [2, "Rojo"], [70, 0], [62, 1],
+        [0, "LAYER"], [2, "Azul"], [70, 0], [62, 5],
+      ], // prettier-ignore
+      [
+        [0, "LINE"], [8, "Rojo"], [10, 0], [20, 0], [11, 1], [21, 1],
+        [0, "LINE"], [8, "Azul"], [420, 0x12ab34], [440, 33554560], [10, 2], [20, 2], [11, 3], [21, 1e6],
+      ], // prettier-ignore
+      6,
+    ),
+    layerColors: { Rojo: 1, Azul: 5 },
+    trueColor: 0x12ab34,
+  },
+);
+
+/** The coordinates of an entity as the independent reader names them, in DXF group order. */
+function coordinates(e) {
+  switch (e.type) {
+    case "LINE":
+      return [e.startPoint.x, e.startPoint.y, e.endPoint.x, e.endPoint.y];
+    case "CIRCLE":
+      return [e.center.x, e.center.y, e.radius];
+    case "ARC":
+      return [e.center.x, e.center.y, e.radius];
+    case "POINT":
+      return [e.position.x, e.position.y];
+    case "ELLIPSE":
+      return [e.center.x, e.center.y, e.majorAxisEndPoint.x, e.majorAxisEndPoint.y];
+    case "TEXT":
+      return [e.startPoint.x, e.startPoint.y];
+    case "MTEXT":
+      return [e.insertionPoint.x, e.insertionPoint.y];
+    case "LWPOLYLINE":
+      return e.vertices.flatMap((v) => [v.x, v.y]);
+    default:
+      return null;
+  }
+}
+
+function sourceCoordinates(e) {
+  const get = (code) => e.codes.filter(([c]) => c === code).map(([, v]) => Number(v));
+  const first = (code) => get(code)[0];
+  switch (e.type) {
+    case "LINE":
+      return [first(10), first(20), first(11), first(21)];
+    case "CIRCLE":
+    case "ARC":
+      return [first(10), first(20), first(40)];
+    case "POINT":
+    case "TEXT":
+    case "MTEXT":
+      return [first(10), first(20)];
+    case "ELLIPSE":
+      return [first(10), first(20), first(11), first(21)];
+    case "LWPOLYLINE":
+      return get(10).flatMap((x, i) => [x, get(20)[i]]);
+    default:
+      return null;
+  }
+}
+
+for (const drawing of DRAWINGS) {
+  test(`written DWG read by the independent readers and by ours: ${drawing.name}`, async () => {
+    const dxf = drawing.dxf || writeDxf(drawing.doc);
+    const bytes = dwg.dxf_to_dwg(new TextEncoder().encode(dxf));
+    assert.equal(new TextDecoder().decode(bytes.slice(0, 6)), "AC1032");
+    const source = sourceEntities(dxf);
+    const want = countBy(source, (e) => e.type);
+
+    const db = await libredwg(bytes);
+    assert.deepEqual(
+      countBy(db.entities, (e) => e.type),
+      want,
+      "libredwg-web: entities per kind",
+    );
+    source.forEach((e, i) => {
+      const theirs = coordinates(db.entities[i]);
+      const ours = sourceCoordinates(e);
+      if (!ours) return;
+      assert.equal(theirs.length, ours.length, `${e.type} ${i}`);
+      theirs.forEach((v, k) => assert.ok(close(v, ours[k]), `${e.type} ${i}: ${v} ≠ ${ours[k]}`));
+    });
+    const layerNames = new Set(db.tables.LAYER.entries.map((l) => l.name));
+    for (const e of source) assert.ok(layerNames.has(e.codes.find(([c]) => c === 8)[1]), "layer kept");
+    for (const [name, index] of Object.entries(drawing.layerColors || {}))
+      assert.equal(db.tables.LAYER.entries.find((l) => l.name === name).colorIndex, index, name);
+    if (drawing.trueColor !== undefined)
+      assert.ok(
+        db.entities.some((e) => e.color === drawing.trueColor),
+        "true colour kept",
+      );
+    if (drawing.units !== undefined) assert.equal(db.header.INSUNITS, drawing.units);
+
+    // libdxfrw-web does not hand over hatches read from DWG files; every other kind it must
+    const other = libdxfrw(bytes);
+    const wantNoHatch = { ...want };
+    delete wantNoHatch.HATCH;
+    const theirs = countBy(
+      other.entities.filter((e) => e.kind !== "HATCH"),
+      (e) => e.kind,
+    );
+    assert.deepEqual(theirs, wantNoHatch, "libdxfrw-web: entities per kind");
+    for (const e of source) assert.ok(other.layers.includes(e.codes.find(([c]) => c === 8)[1]));
+
+    const back = parseDxfEntities(new TextDecoder().decode(dwg.dwg_to_dxf(bytes)));
+    const front = parseDxfEntities(dxf);
+    assert.deepEqual(
+      countBy(back.entities, (e) => e.type),
+      countBy(front.entities, (e) => e.type),
+      "our reader: entities per kind",
+    );
+  });
+}
+
+test("dxf_to_dwg refuses empty and unreadable input with its messages", () => {
+  assert.throws(() => dwg.dxf_to_dwg(new Uint8Array(0)), { message: "El DXF está vacío" });
+  assert.throws(() => dwg.dxf_to_dwg(new TextEncoder().encode("0\nSECTION\nx\n")), {
+    message: /^No se pudo leer el DXF: /,
+  });
+  const tooBig = new Uint8Array(104857601);
+  assert.throws(() => dwg.dxf_to_dwg(tooBig), { message: "El DXF supera el límite de 100 MB" });
+});
