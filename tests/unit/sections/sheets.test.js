@@ -187,6 +187,32 @@ test("plan sheet leaves out hidden layers and the scale figure", () => {
     assert.throws(() => planSheet(onlyFigure), { message: "No hay geometría visible para la lámina." });
 });
 
+test("plan sheets drawn from the viewer's meshes equal those of meshes built for the sheet", () => {
+  const doc = casaMiravel();
+  doc.objects.push(
+    makeObject("dimension", { a: [0, -2, 0], b: [4, -2, 0], offset: 0.4, fontSize: 20, precision: 2 }),
+    makeObject("box", { w: 1, d: 2, h: 1 }, { pos: [3, 3, 0], rot: [0.3, 0, 0.7], scale: [1, -1, 2] }),
+  );
+  doc.objects[1].planStyle = { color: "#112233", width: 0.5, style: "dotted" };
+  // The viewer's roots carry outlines and may be hidden whole by a display mode.
+  const viewer = new Map();
+  let outlines = 0;
+  for (const object of doc.objects) {
+    const root = buildObjectMesh(object, { units: doc.units });
+    root.traverse((node) => (outlines += node.userData.outline ? 1 : 0));
+    viewer.set(object.id, root);
+  }
+  assert.ok(outlines > 0, "the viewer's roots have outlines");
+  viewer.get(doc.objects[0].id).visible = false;
+  const rootOf = (object) => viewer.get(object.id);
+  for (const view of ["plan", "front", "side"]) {
+    const built = planSheet(doc, doc.objects, { view });
+    for (let run = 0; run < 2; run++) assert.equal(planSheet(doc, doc.objects, { view, rootOf }), built, view);
+  }
+  const some = doc.objects.slice(0, 5);
+  assert.equal(wellFormed(planSheet(doc, some, { rootOf })), planSheet(doc, some));
+});
+
 test("every sheet written here was checked by xmllint", () => {
   assert.ok(written >= 10);
   fs.rmSync(dir, { recursive: true, force: true });

@@ -5,7 +5,6 @@ import { dimensionLayout, dimensionStyle } from "../annotations.js";
 import { buildObjectMesh } from "../build.js";
 import { featureEdgePositions } from "../feature-edges.js";
 import { isHexColour } from "../materials.js";
-import { boxEdgePositions } from "../pieces.js";
 import {
   joinDots,
   num,
@@ -67,13 +66,29 @@ const edgeCache = new WeakMap();
 
 function meshEdges(geometry) {
   const box = geometry.userData.box;
+  if (box) {
+    // The twelve edges of a box piece, written into one reused list.
+    for (let e = 0; e < 12; e++) {
+      for (let end = 0; end < 2; end++) {
+        const corner = BOX_EDGES[2 * e + end];
+        boxEdges[6 * e + 3 * end] = box[corner & 1 ? 3 : 0];
+        boxEdges[6 * e + 3 * end + 1] = box[corner & 2 ? 4 : 1];
+        boxEdges[6 * e + 3 * end + 2] = box[corner & 4 ? 5 : 2];
+      }
+    }
+    return boxEdges;
+  }
   const version = geometry.attributes.position.version;
   const cached = edgeCache.get(geometry);
-  if (cached && cached.version === version && cached.box === box) return cached.flat;
-  const flat = box ? boxEdgePositions(box) : featureEdgePositions(geometry, 25);
-  edgeCache.set(geometry, { version, box, flat });
+  if (cached && cached.version === version) return cached.flat;
+  const flat = featureEdgePositions(geometry, 25);
+  edgeCache.set(geometry, { version, flat });
   return flat;
 }
+
+// Corners of a box by bits (1: x1, 2: y1, 4: z1), paired along its twelve edges.
+const BOX_EDGES = [0, 1, 2, 3, 4, 5, 6, 7, 0, 2, 1, 3, 4, 6, 5, 7, 0, 4, 1, 5, 2, 6, 3, 7];
+const boxEdges = new Float64Array(72);
 
 /**
  * Adds to `list` (in `group`) the projected world-space segments of one built object: feature
@@ -176,6 +191,15 @@ class SegmentList {
   }
 }
 
+// Working space of the join, kept for the next sheet (hundreds of thousands of edges).
+const joinScratch = {
+  lineOf: new Int32Array(0),
+  along: new Float64Array(0),
+  flipped: new Uint8Array(0),
+  order: new Int32Array(0),
+  lines: null,
+};
+
 const GAPS = [1750, 701, 301, 132, 57, 23, 10, 4, 1];
 
 /**
@@ -184,14 +208,27 @@ const GAPS = [1750, 701, 301, 132, 57, 23, 10, 4, 1];
  * made for them.
  */
 class LineTable {
-  constructor(expected) {
+  constructor() {
+    this.slots = new Int32Array(0);
+    this.mask = 0;
+    this.first = new Float64Array(0);
+    this.second = new Float64Array(0);
+    this.groups = new Int32Array(0);
+    this.count = 0;
+  }
+
+  /** Empties the table for at most `expected` lines, keeping its space when it is enough. */
+  reset(expected) {
     let size = 1024;
     while (size < 2 * expected) size *= 2;
-    this.slots = new Int32Array(size).fill(-1);
+    if (this.slots.length < size) this.slots = new Int32Array(size);
     this.mask = size - 1;
-    this.first = new Float64Array(expected);
-    this.second = new Float64Array(expected);
-    this.groups = new Int32Array(expected);
+    this.slots.fill(-1, 0, size);
+    if (this.first.length < expected) {
+      this.first = new Float64Array(expected);
+      this.second = new Float64Array(expected);
+      this.groups = new Int32Array(expected);
+    }
     this.count = 0;
   }
 
@@ -217,6 +254,8 @@ class LineTable {
   }
 }
 
+joinScratch.lines = new LineTable();
+
 /**
  * Joins the segments of one group (colour and style) that lie on one line and overlap or touch
  * into single segments; repeated segments vanish in the join. Lines are told apart by direction,
@@ -226,10 +265,15 @@ class LineTable {
  */
 function joinSegments(list) {
   const { ends, groups, count } = list;
-  const lineOf = new Int32Array(count);
-  const along = new Float64Array(2 * count); // t at the run's start and end
-  const flipped = new Uint8Array(count); // the run starts at the segment's second end
-  const lines = new LineTable(count);
+  if (joinScratch.lineOf.length < count) {
+    const size = Math.max(count, 2 * joinScratch.lineOf.length);
+    joinScratch.lineOf = new Int32Array(size);
+    joinScratch.along = new Float64Array(2 * size);
+    joinScratch.flipped = new Uint8Array(size);
+    joinScratch.order = new Int32Array(size);
+  }
+  const { lineOf, along, flipped, order, lines } = joinScratch;
+  lines.reset(count);
   let groupCount = 1;
   for (let i = 0; i < count; i++) groupCount = Math.max(groupCount, groups[i] + 1);
   for (let i = 0; i < count; i++) {
@@ -260,8 +304,8 @@ function joinSegments(list) {
     } else {
       along[2 * i] = t2;
       along[2 * i + 1] = t1;
-      flipped[i] = 1;
     }
+    flipped[i] = t1 <= t2 ? 0 : 1;
   }
   // The segments line by line (counting sort), each line's runs by where they start.
   const lineCount = lines.count;
@@ -269,7 +313,6 @@ function joinSegments(list) {
   for (let i = 0; i < count; i++) start[lineOf[i] + 1] += 1;
   for (let l = 0; l < lineCount; l++) start[l + 1] += start[l];
   const fill = start.slice(0, lineCount);
-  const order = new Int32Array(count);
   for (let i = 0; i < count; i++) order[fill[lineOf[i]]++] = i;
   const out = new SegmentList(Math.max(16, lineCount));
   for (let l = 0; l < lineCount; l++) {
