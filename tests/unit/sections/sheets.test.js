@@ -213,6 +213,53 @@ test("plan sheets drawn from the viewer's meshes equal those of meshes built for
   assert.equal(wellFormed(planSheet(doc, some, { rootOf })), planSheet(doc, some));
 });
 
+test("plan sheet segment limit: 100,000 lines are drawn, one more is refused with its message", () => {
+  // A zig-zag polyline: no two of its segments lie on one line, so none is joined away.
+  const zigzag = (segments) =>
+    makeObject("line", { points: Array.from({ length: segments + 1 }, (_, i) => [i * 0.01, (i % 2) * 0.01, 0]) });
+  const count = (svg) => (svg.match(/<line /g) || []).length - 1; // the title rule is a line too
+  const doc = newDocument();
+  doc.objects.push(zigzag(99999));
+  // A repeat of the first segment and a piece in line with it (drawn as one with it) add nothing.
+  doc.objects.push(
+    makeObject("line", {
+      points: [
+        [0, 0, 0],
+        [0.01, 0.01, 0],
+      ],
+    }),
+  );
+  doc.objects.push(
+    makeObject("line", {
+      points: [
+        [-0.01, -0.01, 0],
+        [0.005, 0.005, 0],
+      ],
+    }),
+  );
+  doc.objects.push(
+    makeObject("line", {
+      points: [
+        [5, 5, 0],
+        [6, 5, 0],
+      ],
+    }),
+  );
+  assert.equal(count(planSheet(doc)), 100000);
+  doc.objects.push(
+    makeObject("line", {
+      points: [
+        [5, 6, 0],
+        [6, 6, 0],
+      ],
+    }),
+  );
+  assert.throws(() => planSheet(doc), { message: "Plano demasiado complejo: oculta capas o exporta una selección." });
+  // Hiding what is too much gives the sheet back.
+  doc.objects[4].visible = false;
+  assert.equal(count(planSheet(doc)), 100000);
+});
+
 test("every sheet written here was checked by xmllint", () => {
   assert.ok(written >= 10);
   fs.rmSync(dir, { recursive: true, force: true });
