@@ -3,6 +3,7 @@
 // overall dimensions and the title block.
 import { featureEdgePositions } from "../feature-edges.js";
 import { boxEdgePositions } from "../pieces.js";
+import { joinCollinear } from "./plan-sheet.js";
 import { forEachVisibleMesh, liftPoint, sectionCut } from "./section-cut.js";
 import {
   hatchPatterns,
@@ -19,6 +20,7 @@ import {
 } from "./sheet-common.js";
 
 const AXES = { x: [1, 0, 0], y: [0, 1, 0], z: [0, 0, 1] };
+const BEYOND_LINES = 60000; // thin lines seen beyond the cut, at most
 
 /** Sheet coordinates of a model point: plan (x, y); cut on x: (y, z); cut on y: (x, z). */
 export function sheetCoordinates(axis) {
@@ -145,14 +147,15 @@ export function sectionSheet(root, options, cutOptions = {}) {
       .join("");
     hatch.push(`<path d="${d}" fill="url(#hatch-${region.hatch})"/>`);
   }
-  // Seen beyond the cut, in thin lines, kept inside the drawing frame.
-  const beyond = edgesBeyond(root, axis, coordinate, toSheet, undefined, cutOptions.updateMatrices ?? true).map(
-    ([a1, b1, a2, b2]) => {
-      const [x1, y1] = place.toPage(a1, b1);
-      const [x2, y2] = place.toPage(a2, b2);
-      return `<line x1="${num(x1)}" y1="${num(y1)}" x2="${num(x2)}" y2="${num(y2)}"/>`;
-    },
-  );
+  // Seen beyond the cut, in thin lines, kept inside the drawing frame: edges that fall on each
+  // other (a piece's top and bottom in plan) are drawn once, edges in line as one line.
+  const seen = edgesBeyond(root, axis, coordinate, toSheet, 4 * BEYOND_LINES, cutOptions.updateMatrices ?? true);
+  const joined = joinCollinear(seen.map(([a1, b1, a2, b2]) => [a1, b1, a2, b2, "", null]));
+  const beyond = joined.slice(0, BEYOND_LINES).map(([a1, b1, a2, b2]) => {
+    const [x1, y1] = place.toPage(a1, b1);
+    const [x2, y2] = place.toPage(a2, b2);
+    return `<line x1="${num(x1)}" y1="${num(y1)}" x2="${num(x2)}" y2="${num(y2)}"/>`;
+  });
   const contours = [];
   for (let i = 0; i + 1 < contourPoints.length; i += 2) {
     const [x1, y1] = place.toPage(...contourPoints[i]);
