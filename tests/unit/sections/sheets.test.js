@@ -265,6 +265,33 @@ test("every sheet written here was checked by xmllint", () => {
   fs.rmSync(dir, { recursive: true, force: true });
 });
 
+test("section sheet: edges beyond the cut along its contours or on each other are drawn once or not at all", () => {
+  const material = new THREE.MeshBasicMaterial();
+  const block = (size, centre) => {
+    const mesh = new THREE.Mesh(new THREE.BoxGeometry(...size), material);
+    mesh.position.set(...centre);
+    return mesh;
+  };
+  const beyondLines = (root) => {
+    root.updateMatrixWorld(true);
+    const svg = sectionSheet(root, { axis: "z", coordinate: 0.5 }).svg;
+    const group = svg.match(/<g clip-path="url\(#dibujo\)"[^>]*>(.*?)<\/g>/)[1];
+    return (group.match(/<line /g) || []).length;
+  };
+  // A prism cut in plan: its foot lies under the cut contour, its upright edges fall to points.
+  const prism = new THREE.Group();
+  prism.add(block([2, 1, 1], [0, 0, 0.5]));
+  assert.equal(beyondLines(prism), 0);
+  // On a wider plinth, the plinth's outline is seen (its top and bottom on each other: once),
+  // and two boxes side by side show their shared outline edges as single lines.
+  const plinth = new THREE.Group();
+  plinth.add(block([2, 1, 1], [0, 0, 0.7]), block([4, 3, 0.2], [0, 0, 0.1]));
+  assert.equal(beyondLines(plinth), 4);
+  const pair = new THREE.Group();
+  pair.add(block([2, 1, 0.2], [-1, 0, 0.1]), block([2, 1, 0.2], [1, 0, 0.1]), block([0.5, 0.5, 1], [5, 5, 0.5]));
+  assert.equal(beyondLines(pair), 5, "two long sides joined, two ends and the shared middle edge");
+});
+
 test("edges beyond a cut stop at the plane and leave out what is above it", async () => {
   const { edgesBeyond } = await import("../../../web/src/geometry/sections/section-sheet.js");
   const root = new THREE.Group();
