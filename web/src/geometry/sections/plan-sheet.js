@@ -351,6 +351,23 @@ function joinSegments(list) {
 }
 
 /**
+ * Joins plain segments [a1, b1, a2, b2] that lie on one line and overlap or touch; repeated
+ * segments vanish in the join.
+ * @param {number[][]} segments
+ * @returns {number[][]}
+ */
+export function joinLines(segments) {
+  const list = new SegmentList(Math.max(16, segments.length));
+  for (const [a1, b1, a2, b2] of segments) list.push(a1, b1, a2, b2, 0);
+  const joined = joinSegments(list);
+  const out = new Array(joined.count);
+  for (let i = 0, k = 0; i < joined.count; i++, k += 4) {
+    out[i] = [joined.ends[k], joined.ends[k + 1], joined.ends[k + 2], joined.ends[k + 3]];
+  }
+  return out;
+}
+
+/**
  * Joins segments of one colour and style that lie on one line and overlap or touch into single
  * segments; repeated segments vanish in the join.
  * @param {Array<[number, number, number, number, string, object|null]>} segments

@@ -3,7 +3,7 @@
 // overall dimensions and the title block.
 import { featureEdgePositions } from "../feature-edges.js";
 import { boxEdgePositions } from "../pieces.js";
-import { joinCollinear } from "./plan-sheet.js";
+import { joinLines } from "./plan-sheet.js";
 import { forEachVisibleMesh, liftPoint, sectionCut } from "./section-cut.js";
 import {
   hatchPatterns,
@@ -196,10 +196,7 @@ export function sectionSheet(root, options, cutOptions = {}) {
   const seen = edgesBeyond(root, axis, coordinate, toSheet, 4 * BEYOND_LINES, cutOptions.updateMatrices ?? true);
   const cutLines = [];
   for (let i = 0; i + 1 < contourPoints.length; i += 2) cutLines.push([...contourPoints[i], ...contourPoints[i + 1]]);
-  const joined = uncovered(
-    joinCollinear(seen.map(([a1, b1, a2, b2]) => [a1, b1, a2, b2, "", null])),
-    joinCollinear(cutLines.map(([a1, b1, a2, b2]) => [a1, b1, a2, b2, "", null])),
-  );
+  const joined = uncovered(joinLines(seen), joinLines(cutLines));
   const beyond = joined.slice(0, BEYOND_LINES).map(([a1, b1, a2, b2]) => {
     const [x1, y1] = place.toPage(a1, b1);
     const [x2, y2] = place.toPage(a2, b2);
