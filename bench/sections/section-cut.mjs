@@ -96,13 +96,27 @@ const house = measure("sectionCut, demo house, plan at 1.2 m (one drag step)", (
 );
 console.log(`  ${house.closedLoops} rings, ${house.scanned} triangles examined`);
 
+// The roots the viewer holds for each object (built with outlines, as the viewer builds them).
+const shown = new Map(big.objects.map((object, i) => [object.id, bigRoot.children[i]]));
+const rootOf = (object) => shown.get(object.id);
 for (const count of [wallCount, Math.floor(wallCount / 4)]) {
   const objects = big.objects.slice(0, count);
-  const svg = measure(`planSheet, ${count} walls, A3 fit`, () => planSheet(big, objects));
-  if (svg) console.log(`  ${(svg.length / 1048576).toFixed(1)} MiB of SVG`);
+  const svg = measure(`planSheet, ${count} walls, A3 fit, viewer's meshes`, () => planSheet(big, objects, { rootOf }));
+  if (svg) console.log(`  ${(svg.length / 1048576).toFixed(1)} MiB of SVG, ${svg.split("<line ").length - 2} lines`);
+  measure(`planSheet, ${count} walls, A3 fit, meshes built for it`, () => planSheet(big, objects));
 }
 const cut = measure(
   `sectionSheet, ${wallCount} walls, plan cut at 1.2 m`,
   () => sectionSheet(bigRoot, { axis: "z", coordinate: 1.2, dimensions: true }).svg,
 );
 if (cut) console.log(`  ${(cut.length / 1048576).toFixed(1)} MiB of SVG`);
+
+// A quarter more walls: the plan sheet against its segment limit.
+const more = newDocument();
+for (let i = 0; i < Math.round(wallCount * 1.25); i++) more.objects.push(wall(i));
+const moreRoot = scene(more);
+const moreShown = new Map(more.objects.map((object, i) => [object.id, moreRoot.children[i]]));
+const moreSvg = measure(`planSheet, ${more.objects.length} walls, A3 fit, viewer's meshes`, () =>
+  planSheet(more, more.objects, { rootOf: (object) => moreShown.get(object.id) }),
+);
+if (moreSvg) console.log(`  ${moreSvg.split("<line ").length - 2} lines`);

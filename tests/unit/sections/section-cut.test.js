@@ -7,7 +7,7 @@ import { mergeGeometries } from "three/addons/utils/BufferGeometryUtils.js";
 import { makeObject } from "../../../web/src/model/index.js";
 import { assemblyPreset, buildObjectMesh } from "../../../web/src/geometry/index.js";
 import { planeThrough, sectionCut } from "../../../web/src/geometry/sections/section-cut.js";
-import { pointInRing, walkChains } from "../../../web/src/geometry/sections/rings.js";
+import { dropCollinear, pointInRing, walkChains } from "../../../web/src/geometry/sections/rings.js";
 
 const solid = new THREE.MeshBasicMaterial();
 const glass = new THREE.MeshBasicMaterial({ transparent: true, opacity: 0.32 });
@@ -389,4 +389,190 @@ test("world placement is worked out from the nodes as they are now, through nest
   assert.deepEqual(xs(result), [9.5, 10.5]);
   assert.ok(Math.abs(fillArea(result) - 2) < 1e-9);
   assert.deepEqual(xs(sectionCut(root, horizontal(0.5), undefined, { updateMatrices: false })), [9.5, 10.5]);
+});
+
+/**
+ * The cut done the plain way, mesh by mesh in world coordinates: every triangle of every visible,
+ * non-glass mesh against the plane, segments welded on the ε grid, chains walked, rings nested by
+ * containment. Returns what a drawing shows: ring and open-chain counts, the filled area by cut
+ * colour and the total length of the contour lines.
+ */
+function plainCut(root, plane) {
+  const eps = 1e-6;
+  const n = new THREE.Vector3(...plane.normal);
+  const o = n.clone().multiplyScalar(-plane.constant);
+  const a = Math.abs(n.z) < 0.9 ? new THREE.Vector3(0, 0, 1) : new THREE.Vector3(0, 1, 0);
+  const u = a.clone().cross(n).normalize();
+  const v = n.clone().cross(u).normalize();
+  const out = { loops: 0, open: 0, areas: {}, length: 0 };
+  root.updateMatrixWorld(true);
+  const visible = (node) => node.visible && (!node.parent || node === root || visible(node.parent));
+  root.traverse((mesh) => {
+    if (!mesh.isMesh || !visible(mesh)) return;
+    if (mesh.material.transparent && mesh.material.opacity < 0.55) return;
+    const g = mesh.geometry.index ? mesh.geometry.toNonIndexed() : mesh.geometry;
+    const p = g.attributes.position;
+    const keys = new Map();
+    const pts = [];
+    const seen = new Set();
+    const pairs = [];
+    const node = (w) => {
+      const q = w.clone().sub(o);
+      const x = q.dot(u);
+      const y = q.dot(v);
+      const key = Math.round(x / eps) + "," + Math.round(y / eps);
+      if (!keys.has(key)) keys.set(key, pts.push([x, y]) - 1);
+      return keys.get(key);
+    };
+    for (let t = 0; t < p.count; t += 3) {
+      const w = [0, 1, 2].map((k) => new THREE.Vector3().fromBufferAttribute(p, t + k).applyMatrix4(mesh.matrixWorld));
+      const d = w.map((x) => n.dot(x) + plane.constant);
+      if (d.every((x) => x > eps) || d.every((x) => x < -eps) || d.every((x) => Math.abs(x) <= eps)) continue;
+      const found = [];
+      for (let k = 0; k < 3; k++) {
+        const [da, db] = [d[k], d[(k + 1) % 3]];
+        let q = null;
+        if (Math.abs(da) <= eps) q = w[k];
+        else if (da * db < -eps * eps) q = w[k].clone().lerp(w[(k + 1) % 3], da / (da - db));
+        if (q && !found.some((f) => f.distanceTo(q) <= eps)) found.push(q);
+      }
+      if (found.length !== 2 || found[0].distanceTo(found[1]) < eps) continue;
+      const [i, j] = [node(found[0]), node(found[1])];
+      const key = Math.min(i, j) + " " + Math.max(i, j);
+      if (i === j || seen.has(key)) continue;
+      seen.add(key);
+      pairs.push(i, j);
+      out.length += Math.hypot(pts[i][0] - pts[j][0], pts[i][1] - pts[j][1]);
+    }
+    const rings = [];
+    for (const chain of walkChains(pts.length, pairs)) {
+      if (!chain.closed || chain.nodes.length < 3) {
+        out.open += 1;
+        continue;
+      }
+      const ring = dropCollinear(chain.nodes.map((id) => pts[id]));
+      if (ring.length >= 3 && Math.abs(area(ring)) > eps * eps) rings.push(ring);
+    }
+    out.loops += rings.length;
+    const colour = mesh.userData.cutColor || "#4c5155";
+    for (const ring of rings) {
+      const depth = rings.filter((other) => other !== ring && pointInRing(ring[0], other) > 0).length;
+      out.areas[colour] = (out.areas[colour] || 0) + (depth % 2 ? -1 : 1) * Math.abs(area(ring));
+    }
+  });
+  return out;
+}
+
+/** The same figures from a section result. */
+function drawn(result) {
+  let length = 0;
+  const c = result.contours;
+  for (let i = 0; i < c.length; i += 6) length += Math.hypot(c[i + 3] - c[i], c[i + 4] - c[i + 1], c[i + 5] - c[i + 2]);
+  const areas = {};
+  for (const region of result.regions) {
+    const holes = region.holes.reduce((s, h) => s + Math.abs(area(h)), 0);
+    areas[region.colour] = (areas[region.colour] || 0) + Math.abs(area(region.outer)) - holes;
+  }
+  return { loops: result.closedLoops, open: result.openChains, areas, length };
+}
+
+/** Counts equal, lengths and areas equal to a millionth. */
+function sameCut(actual, expected, name) {
+  assert.equal(actual.loops, expected.loops, name + ": rings");
+  assert.equal(actual.open, expected.open, name + ": open chains");
+  assert.ok(Math.abs(actual.length - expected.length) < 1e-6, `${name}: contour ${actual.length} ≠ ${expected.length}`);
+  assert.deepEqual(Object.keys(actual.areas).sort(), Object.keys(expected.areas).sort(), name + ": colours");
+  for (const [colour, value] of Object.entries(expected.areas))
+    assert.ok(
+      Math.abs(actual.areas[colour] - value) < 1e-6,
+      `${name}: ${colour} area ${actual.areas[colour]} ≠ ${value}`,
+    );
+}
+
+test("the cut equals a plain mesh-by-mesh cut on turned, mirrored, scaled and repeated pieces", () => {
+  const turned = (node, rot, pos = [0, 0, 0], scale = [1, 1, 1]) => {
+    node.rotation.set(...rot);
+    node.position.set(...pos);
+    node.scale.set(...scale);
+    return node;
+  };
+  const wallOf = (layers, rot, pos) =>
+    buildObjectMesh(
+      makeObject(
+        "wall",
+        {
+          length: 4,
+          thickness: 0.2,
+          h: 2.7,
+          ...(layers ? { layers: assemblyPreset("wall") } : {}),
+          openings: [
+            { id: "v", kind: "window", offset: 1.5, width: 1.2, height: 1.2, sill: 0.9 },
+            { id: "d", kind: "door", offset: 0.2, width: 0.8, height: 2.1, sill: 0, angle: 40 },
+          ],
+        },
+        { pos, rot },
+      ),
+    );
+  const shared = new THREE.BoxGeometry(1, 2, 3);
+  const open = new THREE.Mesh(new THREE.CylinderGeometry(0.5, 0.5, 2, 12, 1, true), solid);
+  const coloured = new THREE.Mesh(new THREE.BoxGeometry(2, 2, 2), solid);
+  coloured.userData.cutColor = "#aa3300";
+  const rows = [
+    {
+      name: "walls with layers, turned and moved, with a door and a window",
+      root: () =>
+        scene(
+          wallOf(true, [0, 0, 0.6], [1, 2, 0]),
+          wallOf(false, [0, 0, -2.1], [-3, 1, 0.2]),
+          wallOf(true, [0, 0, 0], [8, 0, 0]),
+        ),
+    },
+    {
+      name: "one geometry placed turned, tilted, mirrored and scaled",
+      root: () =>
+        scene(
+          new THREE.Mesh(shared, solid),
+          turned(new THREE.Mesh(shared, solid), [0, 0, 1.1], [4, 0, 0.3]),
+          turned(new THREE.Mesh(shared, solid), [0.4, 0.2, 0], [-4, 1, 0]),
+          turned(new THREE.Mesh(shared, solid), [0, 0, 0], [0, 5, 0], [-1, 1, 1]),
+          turned(new THREE.Mesh(shared, solid), [0, 0, 0.5], [0, -5, 0], [2, 0.5, 1.5]),
+          turned(new THREE.Mesh(shared, glass), [0, 0, 0], [9, 9, 0]),
+        ),
+    },
+    {
+      name: "holes and islands, nested groups, an open tube and a coloured piece",
+      root: () => {
+        const group = turned(new THREE.Group(), [0, 0, 0.7], [2, -1, 0], [1, -1, 1]);
+        group.add(turned(hollowBox(true), [0, 0, 0.3], [1, 1, 0]), turned(hollowBox(false), [0, 0, 0], [-6, 0, 0]));
+        return scene(
+          group,
+          turned(open.clone(), [Math.PI / 2, 0, 0], [0, 8, 0.5]),
+          turned(coloured.clone(), [0, 0, 0.2], [6, 6, 0]),
+        );
+      },
+    },
+  ];
+  const planes = [
+    ["level at 0.5", horizontal(0.5)],
+    ["level at 1.2", horizontal(1.2)],
+    ["across X", planeThrough([1, 0, 0], [0.3, 0, 0])],
+    ["oblique", planeThrough([0.6, 0.8, 0], [1, 1, 0])],
+    ["tilted", planeThrough([0.2, -0.3, 0.93], [0, 0, 0.8])],
+  ];
+  let compared = 0;
+  for (const row of rows) {
+    for (const [planeName, plane] of planes) {
+      const name = row.name + ", " + planeName;
+      const root = row.root();
+      const expected = plainCut(root, plane);
+      const first = sectionCut(root, plane);
+      // Another cut reuses the working space of the first: the first result (its regions made
+      // only when asked) stays as it was.
+      const other = sectionCut(root, horizontal(2.2));
+      sameCut(drawn(first), expected, name);
+      sameCut(drawn(other), plainCut(root, horizontal(2.2)), name + ", then level at 2.2");
+      if (expected.loops) compared += 1;
+    }
+  }
+  assert.ok(compared >= 10, "most rows are cut by most planes");
 });

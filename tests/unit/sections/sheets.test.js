@@ -187,9 +187,109 @@ test("plan sheet leaves out hidden layers and the scale figure", () => {
     assert.throws(() => planSheet(onlyFigure), { message: "No hay geometría visible para la lámina." });
 });
 
+test("plan sheets drawn from the viewer's meshes equal those of meshes built for the sheet", () => {
+  const doc = casaMiravel();
+  doc.objects.push(
+    makeObject("dimension", { a: [0, -2, 0], b: [4, -2, 0], offset: 0.4, fontSize: 20, precision: 2 }),
+    makeObject("box", { w: 1, d: 2, h: 1 }, { pos: [3, 3, 0], rot: [0.3, 0, 0.7], scale: [1, -1, 2] }),
+  );
+  doc.objects[1].planStyle = { color: "#112233", width: 0.5, style: "dotted" };
+  // The viewer's roots carry outlines and may be hidden whole by a display mode.
+  const viewer = new Map();
+  let outlines = 0;
+  for (const object of doc.objects) {
+    const root = buildObjectMesh(object, { units: doc.units });
+    root.traverse((node) => (outlines += node.userData.outline ? 1 : 0));
+    viewer.set(object.id, root);
+  }
+  assert.ok(outlines > 0, "the viewer's roots have outlines");
+  viewer.get(doc.objects[0].id).visible = false;
+  const rootOf = (object) => viewer.get(object.id);
+  for (const view of ["plan", "front", "side"]) {
+    const built = planSheet(doc, doc.objects, { view });
+    for (let run = 0; run < 2; run++) assert.equal(planSheet(doc, doc.objects, { view, rootOf }), built, view);
+  }
+  const some = doc.objects.slice(0, 5);
+  assert.equal(wellFormed(planSheet(doc, some, { rootOf })), planSheet(doc, some));
+});
+
+test("plan sheet segment limit: 100,000 lines are drawn, one more is refused with its message", () => {
+  // A zig-zag polyline: no two of its segments lie on one line, so none is joined away.
+  const zigzag = (segments) =>
+    makeObject("line", { points: Array.from({ length: segments + 1 }, (_, i) => [i * 0.01, (i % 2) * 0.01, 0]) });
+  const count = (svg) => (svg.match(/<line /g) || []).length - 1; // the title rule is a line too
+  const doc = newDocument();
+  doc.objects.push(zigzag(99999));
+  // A repeat of the first segment and a piece in line with it (drawn as one with it) add nothing.
+  doc.objects.push(
+    makeObject("line", {
+      points: [
+        [0, 0, 0],
+        [0.01, 0.01, 0],
+      ],
+    }),
+  );
+  doc.objects.push(
+    makeObject("line", {
+      points: [
+        [-0.01, -0.01, 0],
+        [0.005, 0.005, 0],
+      ],
+    }),
+  );
+  doc.objects.push(
+    makeObject("line", {
+      points: [
+        [5, 5, 0],
+        [6, 5, 0],
+      ],
+    }),
+  );
+  assert.equal(count(planSheet(doc)), 100000);
+  doc.objects.push(
+    makeObject("line", {
+      points: [
+        [5, 6, 0],
+        [6, 6, 0],
+      ],
+    }),
+  );
+  assert.throws(() => planSheet(doc), { message: "Plano demasiado complejo: oculta capas o exporta una selección." });
+  // Hiding what is too much gives the sheet back.
+  doc.objects[4].visible = false;
+  assert.equal(count(planSheet(doc)), 100000);
+});
+
 test("every sheet written here was checked by xmllint", () => {
   assert.ok(written >= 10);
   fs.rmSync(dir, { recursive: true, force: true });
+});
+
+test("section sheet: edges beyond the cut along its contours or on each other are drawn once or not at all", () => {
+  const material = new THREE.MeshBasicMaterial();
+  const block = (size, centre) => {
+    const mesh = new THREE.Mesh(new THREE.BoxGeometry(...size), material);
+    mesh.position.set(...centre);
+    return mesh;
+  };
+  const beyondLines = (root) => {
+    root.updateMatrixWorld(true);
+    const svg = sectionSheet(root, { axis: "z", coordinate: 0.5 }).svg;
+    const group = svg.match(/<g clip-path="url\(#dibujo\)"[^>]*>(.*?)<\/g>/)[1];
+    return (group.match(/<line /g) || []).length;
+  };
+  // A prism cut in plan: its foot lies under the cut contour, its upright edges fall to points.
+  const prism = new THREE.Group();
+  prism.add(block([2, 1, 1], [0, 0, 0.5]));
+  assert.equal(beyondLines(prism), 0);
+  // On a wider plinth, the plinth's outline is seen (its top and bottom on each other: once),
+  // and two boxes side by side show their shared outline edges as single lines.
+  const plinth = new THREE.Group();
+  plinth.add(block([2, 1, 1], [0, 0, 0.7]), block([4, 3, 0.2], [0, 0, 0.1]));
+  assert.equal(beyondLines(plinth), 4);
+  const pair = new THREE.Group();
+  pair.add(block([2, 1, 0.2], [-1, 0, 0.1]), block([2, 1, 0.2], [1, 0, 0.1]), block([0.5, 0.5, 1], [5, 5, 0.5]));
+  assert.equal(beyondLines(pair), 5, "two long sides joined, two ends and the shared middle edge");
 });
 
 test("edges beyond a cut stop at the plane and leave out what is above it", async () => {

@@ -16,9 +16,9 @@ function hostText(value) {
 
 /**
  * @param {{doc: object, root: import("three").Object3D, selection: string[],
- *   sectionAt?: {x?: number, y?: number}, cutOptions?: object}} source the open document, the drawn
- *   model root (world matrices current), the selected top-level ids and where the vertical cuts
- *   stand (default 0 on each axis)
+ *   sectionAt?: {x?: number, y?: number}, cutOptions?: object, rootOf?: Function}} source the open
+ *   document, the drawn model root (world matrices current), the selected top-level ids, where the
+ *   vertical cuts stand (default 0 on each axis) and the drawn root of an object when there is one
  * @param {string} kind the document kind
  * @param {{scale?: number|string, author?: string, title?: string, revision?: string}} [options]
  * @returns {string} SVG text
@@ -53,8 +53,8 @@ export function hostSheet(source, kind, options = {}) {
     const chosen = new Set(selection);
     const objects = doc.objects.filter((o) => chosen.has(o.id));
     if (!objects.length) throw new Error("Selecciona elementos para el detalle.");
-    return planSheet(doc, objects, common);
+    return planSheet(doc, objects, { ...common, rootOf: source.rootOf });
   }
   const view = Object.hasOwn(ELEVATIONS, kind) ? ELEVATIONS[kind] : "plan";
-  return planSheet(doc, doc.objects, { ...common, view });
+  return planSheet(doc, doc.objects, { ...common, view, rootOf: source.rootOf });
 }

@@ -47,8 +47,14 @@ export function liftPoint(frame, x, y, lift = LIFT) {
 
 /** True when every material of the mesh is see-through glass. */
 function isGlass(mesh) {
-  const materials = Array.isArray(mesh.material) ? mesh.material : [mesh.material];
-  return materials.length > 0 && materials.every((m) => m && m.transparent && m.opacity < GLASS_OPACITY);
+  const material = mesh.material;
+  if (!Array.isArray(material)) return Boolean(material && material.transparent && material.opacity < GLASS_OPACITY);
+  if (!material.length) return false;
+  for (let i = 0; i < material.length; i++) {
+    const m = material[i];
+    if (!(m && m.transparent && m.opacity < GLASS_OPACITY)) return false;
+  }
+  return true;
 }
 
 const colours = new Map(); // cut colour text → [hex, r, g, b]; a model uses few colours
@@ -177,6 +183,9 @@ function cutShape(geometry, corner, nl, cl, budgetLeft) {
     regions: [],
     closedLoops: 0,
     openChains: 0,
+    fillPoints: 0,
+    fillIndices: 0,
+    slot: -1,
   };
   if (cut.over || !segments.length) return result;
   const { points, pairs } = weldSegments(segments, tolerance);
@@ -192,6 +201,8 @@ function cutShape(geometry, corner, nl, cl, budgetLeft) {
     const flat = [];
     for (const ring of rings) for (const [x, y] of ring) flat.push(x, y);
     result.regions.push({ flat, sizes: rings.map((r) => r.length), tris });
+    result.fillPoints += flat.length / 2;
+    result.fillIndices += tris.length;
   }
   return result;
 }
@@ -424,64 +435,49 @@ function placement(e, corner, shapeFrame, frame, m) {
   return m;
 }
 
-/** Appends the lifted 3D points of a shape's 2D points (flat x, y list) placed by `m`. */
-function pushPlaced(flat, m, frame, out) {
+/**
+ * Writes the lifted 3D points of a shape's 2D points (flat x, y list) placed by the six terms of
+ * `maps` from `m`, into `out` from `k`; returns the next free index.
+ */
+function writePlaced(flat, maps, m, frame, out, k) {
   const { origin: o, u, v, n } = frame;
   const lx = o[0] + LIFT * n[0];
   const ly = o[1] + LIFT * n[1];
   const lz = o[2] + LIFT * n[2];
-  const array = out.room((flat.length / 2) * 3);
-  let k = out.length;
+  const m0 = maps[m];
+  const m1 = maps[m + 1];
+  const m2 = maps[m + 2];
+  const m3 = maps[m + 3];
+  const m4 = maps[m + 4];
+  const m5 = maps[m + 5];
   for (let i = 0; i < flat.length; i += 2) {
     const x = flat[i];
     const y = flat[i + 1];
-    const X = m[0] * x + m[1] * y + m[2];
-    const Y = m[3] * x + m[4] * y + m[5];
-    array[k++] = lx + X * u[0] + Y * v[0];
-    array[k++] = ly + X * u[1] + Y * v[1];
-    array[k++] = lz + X * u[2] + Y * v[2];
+    const X = m0 * x + m1 * y + m2;
+    const Y = m3 * x + m4 * y + m5;
+    out[k++] = lx + X * u[0] + Y * v[0];
+    out[k++] = ly + X * u[1] + Y * v[1];
+    out[k++] = lz + X * u[2] + Y * v[2];
   }
-  out.length = k;
+  return k;
 }
 
 const NO_CORNER = Object.freeze([0, 0, 0]);
 
-/** A flat list of numbers written in place, grown by doubling (a large cut writes millions). */
-class FlatList {
-  constructor(Type) {
-    this.array = new Type(4096);
-    this.length = 0;
-  }
-
-  /** Makes room for `count` more values and returns the array to write them into. */
-  room(count) {
-    if (this.length + count > this.array.length) {
-      const grown = new this.array.constructor(Math.max(2 * this.array.length, this.length + count));
-      grown.set(this.array.subarray(0, this.length));
-      this.array = grown;
-    }
-    return this.array;
-  }
-
-  push3(a, b, c) {
-    const array = this.room(3);
-    array[this.length] = a;
-    array[this.length + 1] = b;
-    array[this.length + 2] = c;
-    this.length += 3;
-  }
-
-  values() {
-    return this.array.slice(0, this.length);
-  }
-}
+// One placed cut: the six terms of its 2D map, then the slots of its cut, colour and hatch.
+const PLACED = 9;
+// Scratch space of the walk, kept from one cut to the next: dragging the plane recomputes the cut
+// many times a second, and a large model places tens of thousands of pieces.
+let placedScratch = new Float64Array(PLACED * 4096);
+const map = new Float64Array(6);
 
 /**
  * Intersects the visible meshes under `root` with a plane.
  *
  * Meshes that place one shape the same way against the plane (the repeated pieces of walls,
  * copies of a component) share one cut of that shape, moved into place; only the triangles of
- * shapes actually cut count against the budget.
+ * shapes actually cut count against the budget. The walk only records where each cut goes; the
+ * result's lists are then written once, at their final sizes.
  * @param {import("three").Object3D} root
  * @param {{normal: number[]|{x: number, y: number, z: number}, constant: number}} plane
  * @param {number} [budget] triangles examined at most
@@ -490,13 +486,16 @@ class FlatList {
  */
 export function sectionCut(root, plane, budget = DEFAULT_BUDGET, { hatchOf = meshHatch, updateMatrices = true } = {}) {
   const frame = planeFrame(plane);
-  const positions = new FlatList(Float64Array);
-  const indices = new FlatList(Uint32Array);
-  const colors = new FlatList(Float32Array);
-  const contours = new FlatList(Float64Array);
-  const triangleHatch = new FlatList(Uint8Array);
-  const map = new Float64Array(6);
-  const placedRegions = []; // shape region, colour, hatch, six map terms, …: rings made on demand
+  const cuts = []; // the distinct shape cuts of this run, by slot
+  const colourSlots = new Map(); // colour entry → slot
+  const colourList = [];
+  const hatchSlots = new Map(); // hatch class → slot
+  const hatchList = [];
+  let placed = placedScratch;
+  let count = 0;
+  let contourValues = 0;
+  let fillPoints = 0;
+  let fillIndices = 0;
   let closedLoops = 0;
   let openChains = 0;
   let scanned = 0;
@@ -515,8 +514,14 @@ export function sectionCut(root, plane, budget = DEFAULT_BUDGET, { hatchOf = mes
     let bx1;
     let by1;
     let bz1;
-    if (box) [bx0, by0, bz0, bx1, by1, bz1] = box;
-    else {
+    if (box) {
+      bx0 = box[0];
+      by0 = box[1];
+      bz0 = box[2];
+      bx1 = box[3];
+      by1 = box[4];
+      bz1 = box[5];
+    } else {
       if (!geometry.boundingBox) geometry.computeBoundingBox();
       const bb = geometry.boundingBox;
       if (bb.isEmpty()) return;
@@ -553,7 +558,8 @@ export function sectionCut(root, plane, budget = DEFAULT_BUDGET, { hatchOf = mes
     let entries = shared.get(id);
     if (!entries) shared.set(id, (entries = []));
     let cut = null;
-    for (const entry of entries) {
+    for (let i = 0; i < entries.length; i++) {
+      const entry = entries[i];
       if (entry[0] === nl0 && entry[1] === nl1 && entry[2] === nl2 && entry[3] === cl) {
         cut = entry[4];
         break;
@@ -566,66 +572,121 @@ export function sectionCut(root, plane, budget = DEFAULT_BUDGET, { hatchOf = mes
         limited = true;
         return;
       }
+      cut.slot = cuts.length;
+      cuts.push(cut);
       if (entries.length < 16) entries.push([nl0, nl1, nl2, cl, cut]);
     }
     if (!cut.contour.length) return;
+    if (PLACED * (count + 1) > placed.length) {
+      const grown = new Float64Array(2 * placed.length);
+      grown.set(placed);
+      placedScratch = placed = grown;
+    }
+    const at = PLACED * count;
     placement(e, corner, cut.frame, frame, map);
-    pushPlaced(cut.contour, map, frame, contours);
+    placed.set(map, at);
+    placed[at + 6] = cut.slot;
+    contourValues += cut.contour.length;
     closedLoops += cut.closedLoops;
     openChains += cut.openChains;
-    if (!cut.regions.length) return;
-    const [colour, cr, cg, cb] = colourOf(mesh);
-    const hatch = hatchOf(mesh);
-    const hatchId = hatchIndex(hatch);
-    for (const region of cut.regions) {
-      placedRegions.push(region, colour, hatch, map[0], map[1], map[2], map[3], map[4], map[5]);
-      const base = positions.length / 3;
-      pushPlaced(region.flat, map, frame, positions);
-      for (let i = 0; i < region.flat.length; i += 2) colors.push3(cr, cg, cb);
-      const tris = region.tris;
-      const out = indices.room(tris.length);
-      for (let i = 0; i < tris.length; i++) out[indices.length + i] = base + tris[i];
-      indices.length += tris.length;
-      const hatches = triangleHatch.room(tris.length / 3);
-      hatches.fill(hatchId, triangleHatch.length, triangleHatch.length + tris.length / 3);
-      triangleHatch.length += tris.length / 3;
+    if (cut.regions.length) {
+      const colour = colourOf(mesh);
+      let colourSlot = colourSlots.get(colour);
+      if (colourSlot === undefined) {
+        colourSlots.set(colour, (colourSlot = colourList.length));
+        colourList.push(colour);
+      }
+      const hatch = hatchOf(mesh);
+      let hatchSlot = hatchSlots.get(hatch);
+      if (hatchSlot === undefined) {
+        hatchSlots.set(hatch, (hatchSlot = hatchList.length));
+        hatchList.push(hatch);
+      }
+      placed[at + 7] = colourSlot;
+      placed[at + 8] = hatchSlot;
+      fillPoints += cut.fillPoints;
+      fillIndices += cut.fillIndices;
     }
+    count += 1;
   });
+
+  // The lists at their final sizes, written in the order the meshes were met.
+  const positions = new Float64Array(3 * fillPoints);
+  const colors = new Float32Array(3 * fillPoints);
+  const indices = new Uint32Array(fillIndices);
+  const triangleHatch = new Uint8Array(fillIndices / 3);
+  const contours = new Float64Array((contourValues / 2) * 3);
+  const hatchIds = hatchList.map(hatchIndex);
+  let c = 0;
+  let p = 0;
+  let t = 0;
+  for (let i = 0; i < count; i++) {
+    const at = PLACED * i;
+    const cut = cuts[placed[at + 6]];
+    c = writePlaced(cut.contour, placed, at, frame, contours, c);
+    if (!cut.regions.length) continue;
+    const [, cr, cg, cb] = colourList[placed[at + 7]];
+    const hatchId = hatchIds[placed[at + 8]];
+    for (const region of cut.regions) {
+      const base = p / 3;
+      const end = writePlaced(region.flat, placed, at, frame, positions, p);
+      for (; p < end; p += 3) {
+        colors[p] = cr;
+        colors[p + 1] = cg;
+        colors[p + 2] = cb;
+      }
+      const tris = region.tris;
+      triangleHatch.fill(hatchId, t / 3, (t + tris.length) / 3);
+      for (let k = 0; k < tris.length; k++) indices[t++] = base + tris[k];
+    }
+  }
+  // What the regions need, kept apart from the scratch space that the next cut reuses.
+  const kept = !fillPoints ? null : placed.slice(0, PLACED * count);
   let regions = null;
   return {
-    positions: positions.values(),
-    indices: indices.values(),
-    colors: colors.values(),
-    contours: contours.values(),
+    positions,
+    indices,
+    colors,
+    contours,
     closedLoops,
     openChains,
     limited,
     scanned,
-    triangleHatch: triangleHatch.values(),
+    triangleHatch,
     /** Filled regions in the plane frame: {outer, holes, colour, hatch}, rings of [x, y]. */
     get regions() {
-      if (!regions) {
-        regions = [];
-        for (let r = 0; r < placedRegions.length; r += 9) {
-          const [region, colour, hatch, ...m] = placedRegions.slice(r, r + 9);
-          const rings = [];
-          let k = 0;
-          for (const size of region.sizes) {
-            const ring = [];
-            for (let i = 0; i < size; i++, k += 2) {
-              const x = region.flat[k];
-              const y = region.flat[k + 1];
-              ring.push([m[0] * x + m[1] * y + m[2], m[3] * x + m[4] * y + m[5]]);
-            }
-            rings.push(ring);
-          }
-          regions.push({ outer: rings[0], holes: rings.slice(1), colour, hatch });
-        }
-      }
+      if (!regions) regions = kept ? placedRegions(kept, cuts, colourList, hatchList) : [];
       return regions;
     },
     frame,
   };
+}
+
+/** The filled regions of the placed cuts, each ring moved into the plane frame. */
+function placedRegions(placed, cuts, colourList, hatchList) {
+  const regions = [];
+  for (let at = 0; at < placed.length; at += PLACED) {
+    const cut = cuts[placed[at + 6]];
+    if (!cut.regions.length) continue;
+    const [m0, m1, m2, m3, m4, m5] = placed.subarray(at, at + 6);
+    const colour = colourList[placed[at + 7]][0];
+    const hatch = hatchList[placed[at + 8]];
+    for (const region of cut.regions) {
+      const rings = [];
+      let k = 0;
+      for (const size of region.sizes) {
+        const ring = [];
+        for (let i = 0; i < size; i++, k += 2) {
+          const x = region.flat[k];
+          const y = region.flat[k + 1];
+          ring.push([m0 * x + m1 * y + m2, m3 * x + m4 * y + m5]);
+        }
+        rings.push(ring);
+      }
+      regions.push({ outer: rings[0], holes: rings.slice(1), colour, hatch });
+    }
+  }
+  return regions;
 }
 
 /** A plane through `point` with unit normal `normal`, as {normal, constant}. */

@@ -3,6 +3,7 @@
 // overall dimensions and the title block.
 import { featureEdgePositions } from "../feature-edges.js";
 import { boxEdgePositions } from "../pieces.js";
+import { joinLines } from "./plan-sheet.js";
 import { forEachVisibleMesh, liftPoint, sectionCut } from "./section-cut.js";
 import {
   hatchPatterns,
@@ -19,6 +20,7 @@ import {
 } from "./sheet-common.js";
 
 const AXES = { x: [1, 0, 0], y: [0, 1, 0], z: [0, 0, 1] };
+const BEYOND_LINES = 60000; // thin lines seen beyond the cut, at most
 
 /** Sheet coordinates of a model point: plan (x, y); cut on x: (y, z); cut on y: (x, z). */
 export function sheetCoordinates(axis) {
@@ -74,6 +76,49 @@ export function edgesBeyond(root, axis, coordinate, toSheet, limit = 60000, upda
     return out.length < limit;
   });
   return out;
+}
+
+const COVER_TOLERANCE = 1e-7; // metres on the sheet's plane
+
+/** The line of a sheet segment (direction and distance from the origin) and where it runs on it. */
+function onLine(a1, b1, a2, b2) {
+  let dx = a2 - a1;
+  let dy = b2 - b1;
+  const length = Math.hypot(dx, dy);
+  dx /= length;
+  dy /= length;
+  if (dx < -1e-12 || (Math.abs(dx) <= 1e-12 && dy < 0)) {
+    dx = -dx;
+    dy = -dy;
+  }
+  const key =
+    Math.round(dx * 1e9) + " " + Math.round(dy * 1e9) + " " + Math.round((dx * b1 - dy * a1) / COVER_TOLERANCE);
+  const t1 = dx * a1 + dy * b1;
+  const t2 = dx * a2 + dy * b2;
+  return { key, from: Math.min(t1, t2), to: Math.max(t1, t2) };
+}
+
+/**
+ * The segments of `lines` that no segment of `cover` holds whole (on the same line, from before
+ * its start to past its end).
+ */
+export function uncovered(lines, cover) {
+  const runs = new Map();
+  for (const [a1, b1, a2, b2] of cover) {
+    const { key, from, to } = onLine(a1, b1, a2, b2);
+    let list = runs.get(key);
+    if (!list) runs.set(key, (list = []));
+    list.push(from, to);
+  }
+  return lines.filter(([a1, b1, a2, b2]) => {
+    const { key, from, to } = onLine(a1, b1, a2, b2);
+    const list = runs.get(key);
+    if (!list) return true;
+    for (let i = 0; i < list.length; i += 2) {
+      if (list[i] <= from + COVER_TOLERANCE && list[i + 1] >= to - COVER_TOLERANCE) return false;
+    }
+    return true;
+  });
 }
 
 /**
@@ -145,14 +190,18 @@ export function sectionSheet(root, options, cutOptions = {}) {
       .join("");
     hatch.push(`<path d="${d}" fill="url(#hatch-${region.hatch})"/>`);
   }
-  // Seen beyond the cut, in thin lines, kept inside the drawing frame.
-  const beyond = edgesBeyond(root, axis, coordinate, toSheet, undefined, cutOptions.updateMatrices ?? true).map(
-    ([a1, b1, a2, b2]) => {
-      const [x1, y1] = place.toPage(a1, b1);
-      const [x2, y2] = place.toPage(a2, b2);
-      return `<line x1="${num(x1)}" y1="${num(y1)}" x2="${num(x2)}" y2="${num(y2)}"/>`;
-    },
-  );
+  // Seen beyond the cut, in thin lines, kept inside the drawing frame: edges that fall on each
+  // other (a piece's top and bottom in plan) are drawn once, edges in line as one line, and edges
+  // lying along the cut contours (the foot of a wall cut in plan) are left to the contours.
+  const seen = edgesBeyond(root, axis, coordinate, toSheet, 4 * BEYOND_LINES, cutOptions.updateMatrices ?? true);
+  const cutLines = [];
+  for (let i = 0; i + 1 < contourPoints.length; i += 2) cutLines.push([...contourPoints[i], ...contourPoints[i + 1]]);
+  const joined = uncovered(joinLines(seen), joinLines(cutLines));
+  const beyond = joined.slice(0, BEYOND_LINES).map(([a1, b1, a2, b2]) => {
+    const [x1, y1] = place.toPage(a1, b1);
+    const [x2, y2] = place.toPage(a2, b2);
+    return `<line x1="${num(x1)}" y1="${num(y1)}" x2="${num(x2)}" y2="${num(y2)}"/>`;
+  });
   const contours = [];
   for (let i = 0; i + 1 < contourPoints.length; i += 2) {
     const [x1, y1] = place.toPage(...contourPoints[i]);

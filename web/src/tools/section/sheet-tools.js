@@ -41,6 +41,8 @@ function checkbox(id, label, on) {
 
 export function installSheetTools(editor) {
   const { toolbox, dialog, model, viewport, events, state, toast } = editor;
+  // Plan sheets take the meshes the viewer already holds for each object.
+  const rootOf = (object) => viewport.models?.rootOf(object.id);
 
   async function deliver(svg, format, message) {
     const name = model.doc.name;
@@ -181,6 +183,7 @@ export function installSheetTools(editor) {
           background: value("sheet18-background"),
           author: value("sheet18-author"),
           revision: value("sheet18-revision"),
+          rootOf,
         });
         await deliver(svg, value("sheet18-format"), "Lámina de planta creada.");
       },
@@ -204,7 +207,7 @@ export function installSheetTools(editor) {
     run: () => {
       // The selected objects when there are any, else the whole model, with the default style.
       const chosen = state.selection.map((id) => model.get(id)).filter(Boolean);
-      const svg = planSheet(model.doc, chosen.length ? chosen : model.doc.objects);
+      const svg = planSheet(model.doc, chosen.length ? chosen : model.doc.objects, { rootOf });
       editor.download(projectFileName(model.doc.name, "svg"), "image/svg+xml", svg);
     },
   });
@@ -220,6 +223,7 @@ export function installSheetTools(editor) {
       {
         doc: model.doc,
         root: viewport.modelRoot,
+        rootOf,
         selection: state.selection,
         cutOptions: { hatchOf: documentHatch(model), updateMatrices: false },
       },
