@@ -13,7 +13,7 @@ glue="$out/ulmacad_dwg_glue.js"
 # Rebuilt only when a source is newer than the module.
 if [ ! -f "$out/ulmacad_dwg_bg.wasm" ] || [ -n "$(find dwg-wasm/src -newer "$out/ulmacad_dwg_bg.wasm" -print -quit)" ]; then
   # Debian's emscripten finds its JavaScript tools (acorn) among the Debian node packages.
-  NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH} em++ -std=c++20 -Os -fexceptions -Idwg-wasm/src "${sources[@]}" -o "$glue" \
+  NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH} em++ -std=c++20 -O2 -fwasm-exceptions -Idwg-wasm/src "${sources[@]}" -o "$glue" \
     -sMODULARIZE=1 -sEXPORT_ES6=1 -sEXPORT_NAME=createDwgModule -sENVIRONMENT=web \
     -sALLOW_MEMORY_GROWTH=1 -sMAXIMUM_MEMORY=2GB -sFILESYSTEM=0 \
     -sEXPORTED_FUNCTIONS=_dwg_alloc,_dwg_release,_dwg_run,_dwg_result_data,_dwg_result_size,_dwg_result_clear \
