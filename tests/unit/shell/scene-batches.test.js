@@ -354,3 +354,28 @@ test("a change written in place draws exactly what merging the chunk from scratc
     sameAsFresh(`${name}: undo`);
   }
 });
+
+test("the picture-figure list follows builds, removals and a clear, matching a walk of the scene", () => {
+  const figure = (id, x) => makeObject("box", {}, { id, billboard14: true, pos: [x, 0, 0] });
+  const walk = (root) => {
+    const nodes = [];
+    root.traverse((n) => n.userData?.billboard14 && nodes.push(n));
+    return new Set(nodes);
+  };
+  const { modelRoot, models, draw } = scene([figure("f1", 0), makeObject("box", {}, { id: "plain" })]);
+  draw();
+  const steps = [
+    (doc) => doc.objects.push(figure("f2", 3)),
+    (doc) => (doc.objects.find((o) => o.id === "f1").pos = [9, 9, 0]),
+    (doc) => doc.objects.push(makeObject("group", { children: [figure("f3", 1)] }, { id: "g" })),
+    (doc) => doc.objects.splice(0, 1),
+    (doc) => (doc.objects.find((o) => o.id === "f2").billboard14 = false),
+  ];
+  for (const step of steps) {
+    draw(step);
+    assert.deepEqual(new Set(models.billboards()), walk(modelRoot));
+  }
+  assert.ok(models.billboards().length >= 1);
+  models.clear();
+  assert.deepEqual(models.billboards(), []);
+});
