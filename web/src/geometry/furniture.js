@@ -1,6 +1,6 @@
 // Shorthand furniture made of boxes (the tree kind is the procedural plant). Sizes W × D × H come
 // from the object; every piece is given by its size and centre in the furniture's local frame.
-import { boxGeometry, addMesh } from "./pieces.js";
+import { sharedBox, addMesh } from "./pieces.js";
 import { renderMaterial } from "./materials.js";
 import { plantParts } from "./plants.js";
 import { meshGeometry } from "./mesh.js";
@@ -101,6 +101,6 @@ export function buildFurniture(root, object, ownMaterial) {
     // A narrow piece (a bed narrower than its 4 cm mattress inset) would turn inside out: skip it.
     if (!piece.size.every((v) => v > 0)) continue;
     const own = piece.material === "own";
-    addMesh(root, boxGeometry(piece.size, piece.centre), own ? ownMaterial : renderMaterial(piece.material), { own });
+    addMesh(root, sharedBox(piece.size, piece.centre), own ? ownMaterial : renderMaterial(piece.material), { own });
   }
 }

@@ -51,6 +51,39 @@ export function spanBoxGeometry(x0, x1, y0, y1, z0, z1) {
 }
 
 /**
+ * Geometry shared by every piece built from the same key (equal boxes of many walls, steps,
+ * furniture). A shared geometry is marked `userData.shared` and is never changed in place: code
+ * that needs a different one makes a copy (face finishes do), and the scene does not dispose it
+ * when a root goes. The cache forgets everything once it holds `SHARED_LIMIT` entries.
+ */
+const SHARED_LIMIT = 4096;
+const sharedGeometries = new Map();
+
+export function sharedGeometry(key, make) {
+  let geometry = sharedGeometries.get(key);
+  if (geometry === undefined) {
+    if (sharedGeometries.size >= SHARED_LIMIT) sharedGeometries.clear();
+    geometry = make();
+    geometry.userData.shared = true;
+    sharedGeometries.set(key, geometry);
+  }
+  return geometry;
+}
+
+/** `spanBoxGeometry`, shared between equal spans (see `sharedGeometry`). */
+export function sharedSpanBox(x0, x1, y0, y1, z0, z1) {
+  const key = `box ${x0} ${x1} ${y0} ${y1} ${z0} ${z1}`;
+  return sharedGeometry(key, () => spanBoxGeometry(x0, x1, y0, y1, z0, z1));
+}
+
+/** `boxGeometry`, shared between equal boxes (see `sharedGeometry`). */
+export function sharedBox(size, centre) {
+  const [sx, sy, sz] = size;
+  const [cx, cy, cz] = centre;
+  return sharedSpanBox(cx - sx / 2, cx + sx / 2, cy - sy / 2, cy + sy / 2, cz - sz / 2, cz + sz / 2);
+}
+
+/**
  * A box of the given size whose centre is at `centre`.
  * @param {number[]} size [x, y, z] extents
  * @param {number[]} centre [x, y, z]

@@ -1,7 +1,7 @@
 // Builders of the simple solid types: box, slab, profile, cylinder, roof and stair.
 // Boxes and slabs are corner-anchored (0..w, 0..d, 0..h); a cylinder stands on its base centre.
 import * as THREE from "three";
-import { spanBoxGeometry, addMesh } from "./pieces.js";
+import { sharedSpanBox, addMesh } from "./pieces.js";
 import { renderMaterial } from "./materials.js";
 import { normaliseProfile as normaliseContour } from "../model/index.js";
 
@@ -10,7 +10,7 @@ export const MIN_BOX_HEIGHT = 0.0001;
 
 export function buildBox(root, object, ownMaterial) {
   const { w, d, h } = object.params;
-  addMesh(root, spanBoxGeometry(0, w, 0, d, 0, Math.max(MIN_BOX_HEIGHT, h)), ownMaterial, { own: true });
+  addMesh(root, sharedSpanBox(0, w, 0, d, 0, Math.max(MIN_BOX_HEIGHT, h)), ownMaterial, { own: true });
 }
 
 /**
@@ -23,7 +23,7 @@ export function buildSlab(root, object, ownMaterial) {
   let z = 0;
   for (let i = layers.length - 1; i >= 0; i--) {
     const layer = layers[i];
-    addMesh(root, spanBoxGeometry(0, w, 0, d, z, z + layer.thickness), renderMaterial(layer), {
+    addMesh(root, sharedSpanBox(0, w, 0, d, z, z + layer.thickness), renderMaterial(layer), {
       part: "layer-" + i,
       extra: { cutColor: layer.color, layerIndex: i },
     });
@@ -107,6 +107,6 @@ export function stairStepSpans(params) {
 
 export function buildStair(root, object, ownMaterial) {
   stairStepSpans(object.params).forEach((s, i) => {
-    addMesh(root, spanBoxGeometry(s.x0, s.x1, s.y0, s.y1, s.z0, s.z1), ownMaterial, { part: "step-" + i, own: true });
+    addMesh(root, sharedSpanBox(s.x0, s.x1, s.y0, s.y1, s.z0, s.z1), ownMaterial, { part: "step-" + i, own: true });
   });
 }

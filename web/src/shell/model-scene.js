@@ -9,11 +9,12 @@ import { createBatches } from "./scene-batches.js";
 
 function disposeTree(root) {
   // Materials come from the builder's shared cache and stay, except those that a node owns
-  // (dimension labels); geometry is owned by the root. Textured materials are counted per root
-  // so their texture sets can be released once no root shows them.
+  // (dimension labels); geometry is owned by the root, except geometry shared between equal pieces
+  // (it stays with the builder's cache). Textured materials are counted per root so their texture
+  // sets can be released once no root shows them.
   releaseMaterials(root);
   root.traverse((node) => {
-    node.geometry?.dispose?.();
+    if (node.geometry && !node.geometry.userData?.shared) node.geometry.dispose?.();
     if (node.material?.userData?.ownedByNode) {
       node.material.map?.dispose();
       node.material.dispose();
