@@ -83,6 +83,38 @@ export function sharedBox(size, centre) {
   return sharedSpanBox(cx - sx / 2, cx + sx / 2, cy - sy / 2, cy + sy / 2, cz - sz / 2, cz + sz / 2);
 }
 
+const NO_EDGES = new Float32Array(0);
+
+/** The span [x0, x1, y0, y1, z0, z1] of a box given by size and centre, as `boxGeometry` takes it. */
+export function boxSpan([sx, sy, sz], [cx, cy, cz]) {
+  return [cx - sx / 2, cx + sx / 2, cy - sy / 2, cy + sy / 2, cz - sz / 2, cz + sz / 2];
+}
+
+/**
+ * Shared geometries of boxes that are outlined as one: the first carries the twelve edges of every
+ * box, the others know they have none of their own (fewer line sets, the same lines drawn).
+ * @param {number[][]} spans [x0, x1, y0, y1, z0, z1] of each box
+ * @returns {THREE.BufferGeometry[]} one per box, in order
+ */
+export function boxesOutlinedTogether(spans) {
+  const all = spans.join(";");
+  return spans.map((s, i) =>
+    i === 0
+      ? sharedGeometry(`outlined together ${all}`, () => {
+          const geometry = spanBoxGeometry(...s);
+          const edges = new Float32Array(72 * spans.length);
+          spans.forEach(([x0, x1, y0, y1, z0, z1], k) => edges.set(boxEdgePositions([x0, y0, z0, x1, y1, z1]), 72 * k));
+          geometry.userData.edges = edges;
+          return geometry;
+        })
+      : sharedGeometry(`outlined elsewhere ${s}`, () => {
+          const geometry = spanBoxGeometry(...s);
+          geometry.userData.edges = NO_EDGES;
+          return geometry;
+        }),
+  );
+}
+
 /**
  * A box of the given size whose centre is at `centre`.
  * @param {number[]} size [x, y, z] extents

@@ -1,7 +1,7 @@
 // Builders of the simple solid types: box, slab, profile, cylinder, roof and stair.
 // Boxes and slabs are corner-anchored (0..w, 0..d, 0..h); a cylinder stands on its base centre.
 import * as THREE from "three";
-import { sharedSpanBox, addMesh } from "./pieces.js";
+import { boxesOutlinedTogether, sharedSpanBox, addMesh } from "./pieces.js";
 import { renderMaterial } from "./materials.js";
 import { normaliseProfile as normaliseContour } from "../model/index.js";
 
@@ -106,7 +106,9 @@ export function stairStepSpans(params) {
 }
 
 export function buildStair(root, object, ownMaterial) {
-  stairStepSpans(object.params).forEach((s, i) => {
-    addMesh(root, sharedSpanBox(s.x0, s.x1, s.y0, s.y1, s.z0, s.z1), ownMaterial, { part: "step-" + i, own: true });
+  const spans = stairStepSpans(object.params).map((s) => [s.x0, s.x1, s.y0, s.y1, s.z0, s.z1]);
+  // The steps are outlined together by the first of them.
+  boxesOutlinedTogether(spans).forEach((geometry, i) => {
+    addMesh(root, geometry, ownMaterial, { part: "step-" + i, own: true });
   });
 }

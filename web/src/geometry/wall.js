@@ -2,7 +2,7 @@
 // across the wall, and the frames, panes and door leaves of the openings as separate boxes.
 // Wall frame: X along the wall from 0 to length, Y across it centred on 0 (−Y exterior), Z up.
 import * as THREE from "three";
-import { boxGeometry, addMesh, sharedBox, sharedGeometry } from "./pieces.js";
+import { boxGeometry, boxSpan, boxesOutlinedTogether, addMesh, sharedBox, sharedGeometry } from "./pieces.js";
 import { renderMaterial, openingFrameMaterial } from "./materials.js";
 import { elevationOutline } from "./wall-edges.js";
 
@@ -187,11 +187,16 @@ export function buildWall(root, object, ownMaterial) {
     }
   }
   for (const opening of params.openings || []) {
-    for (const spec of openingSpecs(opening, params.thickness)) {
+    const specs = openingSpecs(opening, params.thickness);
+    // The fixed pieces of an opening are outlined together by the first of them.
+    const fixed = boxesOutlinedTogether(
+      specs.filter((spec) => !spec.pivot).map((spec) => boxSpan(spec.size, spec.centre)),
+    );
+    for (const spec of specs) {
       const material = openingMaterial(spec.role, opening);
       const extra = { openingId: opening.id };
       if (!spec.pivot) {
-        addMesh(root, sharedBox(spec.size, spec.centre), material, { part: spec.part, extra });
+        addMesh(root, fixed.shift(), material, { part: spec.part, extra });
         continue;
       }
       const pivot = new THREE.Group();
