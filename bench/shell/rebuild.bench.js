@@ -54,7 +54,7 @@ const median = (values) => {
 const app = await startApp();
 try {
   const page = await openEditor(app);
-  // The page's main-thread busy time (tasks run), steadier than wall-clock time on a shared machine.
+  // The page's main-thread busy time (the time its tasks ran): it leaves out idle waits between steps.
   const cdp = await page.context().newCDPSession(page);
   await cdp.send("Performance.enable");
   const busy = async () => {
@@ -171,14 +171,14 @@ try {
     `abrir (validar, cargar, construir todo, copia local): ${opened.open.toFixed(0)} ms; primer dibujo ${opened.firstDraw.toFixed(0)} ms; ${opened.copy}`,
   );
   console.log(
-    `  objetivo ≤ 1500 ms; tiempo de procesador del hilo principal al abrir y dibujar: ${openBusy.toFixed(0)} ms`,
+    `  objetivo ≤ 1500 ms; tiempo ocupado del hilo principal (tareas, no procesador) al abrir y dibujar: ${openBusy.toFixed(0)} ms`,
   );
   console.log(`reconstrucción completa de la escena: ${changes.full.toFixed(0)} ms`);
   console.log(
     `un cambio (mutate → reconstrucción → copia local programada), mediana de ${CHANGES}: ${median(pick("change")).toFixed(1)} ms (mín. ${Math.min(...pick("change")).toFixed(1)})`,
   );
   console.log(
-    `  objetivo ≤ 10 ms; tiempo de procesador del hilo principal en los ${CHANGES} cambios con su dibujo, copia y reconstrucción completa: ${changesBusy.toFixed(0)} ms`,
+    `  objetivo ≤ 10 ms; tiempo ocupado del hilo principal (tareas, no procesador) en los ${CHANGES} cambios con su dibujo, copia y reconstrucción completa: ${changesBusy.toFixed(0)} ms`,
   );
   console.log(
     `  copia local escrita después, en tiempo libre (fuera del cambio): ${median(pick("copy")).toFixed(1)} ms de mediana; pendiente tras el cambio en ${pick("pending").filter(Boolean).length} de ${CHANGES}`,
