@@ -2,7 +2,7 @@
 // Outlines are decoration: picking and the section cut skip them.
 import * as THREE from "three";
 import { lineMaterial } from "./materials.js";
-import { boxEdgePositions } from "./pieces.js";
+import { boxEdgePositions, isSharedGeometry, markShared } from "./pieces.js";
 import { featureEdgePositions } from "./feature-edges.js";
 
 export const OUTLINE_ANGLE = 35; // degrees
@@ -15,11 +15,10 @@ function noRaycast() {}
 const sharedOutlines = new WeakMap();
 
 function outlineGeometry(geometry) {
-  if (geometry.userData.shared) {
+  if (isSharedGeometry(geometry)) {
     let edges = sharedOutlines.get(geometry);
     if (edges === undefined) {
-      edges = newOutlineGeometry(geometry);
-      edges.userData.shared = true;
+      edges = markShared(newOutlineGeometry(geometry));
       sharedOutlines.set(geometry, edges);
     }
     return edges;

@@ -52,22 +52,35 @@ export function spanBoxGeometry(x0, x1, y0, y1, z0, z1) {
 
 /**
  * Geometry shared by every piece built from the same key (equal boxes of many walls, steps,
- * furniture). A shared geometry is marked `userData.shared` and is never changed in place: code
- * that needs a different one makes a copy (face finishes do), and the scene does not dispose it
- * when a root goes. The cache forgets everything once it holds `SHARED_LIMIT` entries.
+ * furniture). A shared geometry is never changed in place: code that needs a different one makes a
+ * copy (face finishes do), and the scene does not dispose it when a root goes (`isSharedGeometry`;
+ * kept apart from `userData`, which a clone shares with its source). The cache forgets everything
+ * once it holds `SHARED_LIMIT` entries.
  */
 const SHARED_LIMIT = 4096;
 const sharedGeometries = new Map();
+const shared = new WeakSet();
 
 export function sharedGeometry(key, make) {
   let geometry = sharedGeometries.get(key);
   if (geometry === undefined) {
     if (sharedGeometries.size >= SHARED_LIMIT) sharedGeometries.clear();
     geometry = make();
-    geometry.userData.shared = true;
+    shared.add(geometry);
     sharedGeometries.set(key, geometry);
   }
   return geometry;
+}
+
+/** Marks a geometry made to be shared outside the keyed cache (outlines of shared pieces). */
+export function markShared(geometry) {
+  shared.add(geometry);
+  return geometry;
+}
+
+/** True for a geometry that pieces share (see `sharedGeometry`): not to be changed or disposed. */
+export function isSharedGeometry(geometry) {
+  return shared.has(geometry);
 }
 
 /** `spanBoxGeometry`, shared between equal spans (see `sharedGeometry`). */

@@ -5,6 +5,7 @@
 // report that names every object (a load, a redraw) still builds only what differs.
 import * as THREE from "three";
 import { buildObjectMesh, retainMaterials, releaseMaterials } from "../geometry/index.js";
+import { isSharedGeometry } from "../geometry/pieces.js";
 import { createBatches } from "./scene-batches.js";
 
 function disposeTree(root) {
@@ -14,7 +15,7 @@ function disposeTree(root) {
   // sets can be released once no root shows them.
   releaseMaterials(root);
   root.traverse((node) => {
-    if (node.geometry && !node.geometry.userData?.shared) node.geometry.dispose?.();
+    if (node.geometry && !isSharedGeometry(node.geometry)) node.geometry.dispose?.();
     if (node.material?.userData?.ownedByNode) {
       node.material.map?.dispose();
       node.material.dispose();
