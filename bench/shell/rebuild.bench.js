@@ -4,6 +4,7 @@
 // Prints figures; never passes or fails on time.
 //
 //   KORVADELO_BUILD=build/shell node bench/shell/rebuild.bench.js [walls=2000] [others=2000]
+import os from "node:os";
 import { makeObject, newDocument } from "../../web/src/model/index.js";
 import { startApp } from "../../tests/e2e/harness.js";
 import { openEditor } from "../../tests/e2e/shell-helpers.js";
@@ -53,8 +54,16 @@ const median = (values) => {
 const app = await startApp();
 try {
   const page = await openEditor(app);
+  // The page's main-thread busy time (the time its tasks ran): it leaves out idle waits between steps.
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send("Performance.enable");
+  const busy = async () => {
+    const { metrics } = await cdp.send("Performance.getMetrics");
+    return metrics.find((m) => m.name === "TaskDuration").value * 1000;
+  };
   const doc = project();
   const text = JSON.stringify(doc);
+  const busyBeforeOpen = await busy();
   const opened = await page.evaluate(async (json) => {
     const editor = window.korvadelo;
     const t0 = performance.now();
@@ -68,7 +77,9 @@ try {
       copy: document.getElementById("copy-status").textContent,
     };
   }, text);
+  const openBusy = (await busy()) - busyBeforeOpen;
 
+  const busyBeforeChanges = await busy();
   const changes = await page.evaluate(async (count) => {
     const editor = window.korvadelo;
     const { model, viewport } = editor;
@@ -107,6 +118,7 @@ try {
     const full = performance.now() - tFull;
     return { out, full, objects: model.doc.objects.length };
   }, CHANGES);
+  const changesBusy = (await busy()) - busyBeforeChanges;
 
   const orbit = await page.evaluate(async (seconds) => {
     const { viewport } = window.korvadelo;
@@ -147,14 +159,26 @@ try {
 
   const pick = (key) => changes.out.map((c) => c[key]);
   console.log(
+    `carga media de la máquina (1, 5, 15 min): ${os
+      .loadavg()
+      .map((v) => v.toFixed(2))
+      .join(", ")}`,
+  );
+  console.log(
     `proyecto: ${WALLS} muros con 2 aberturas + ${OTHERS} objetos + figura de escala = ${changes.objects} objetos (${(text.length / 1048576).toFixed(1)} MiB de JSON)`,
   );
   console.log(
     `abrir (validar, cargar, construir todo, copia local): ${opened.open.toFixed(0)} ms; primer dibujo ${opened.firstDraw.toFixed(0)} ms; ${opened.copy}`,
   );
+  console.log(
+    `  objetivo ≤ 1500 ms; tiempo ocupado del hilo principal (tareas, no procesador) al abrir y dibujar: ${openBusy.toFixed(0)} ms`,
+  );
   console.log(`reconstrucción completa de la escena: ${changes.full.toFixed(0)} ms`);
   console.log(
     `un cambio (mutate → reconstrucción → copia local programada), mediana de ${CHANGES}: ${median(pick("change")).toFixed(1)} ms (mín. ${Math.min(...pick("change")).toFixed(1)})`,
+  );
+  console.log(
+    `  objetivo ≤ 10 ms; tiempo ocupado del hilo principal (tareas, no procesador) en los ${CHANGES} cambios con su dibujo, copia y reconstrucción completa: ${changesBusy.toFixed(0)} ms`,
   );
   console.log(
     `  copia local escrita después, en tiempo libre (fuera del cambio): ${median(pick("copy")).toFixed(1)} ms de mediana; pendiente tras el cambio en ${pick("pending").filter(Boolean).length} de ${CHANGES}`,

@@ -366,3 +366,28 @@ test("view settings are written by their own method: no undo step, no revision, 
   model.undo();
   assert.equal(model.doc.settings.sectionLineWidth, 2);
 });
+
+test("a document validated once is what validating it again gives, so the editor may hand it over", async () => {
+  const { validate } = await import("../../../web/src/model/index.js");
+  const legacyWall = wall("w1", [{ kind: "window", offset: 1, width: 1, height: 1, sill: 1 }]);
+  const documents = [
+    docWith([wall("w0", [opening("a", 0.5), opening("b", 2)]), obj("box", "b0"), obj("stair", "s0")]),
+    {
+      ...docWith([legacyWall, wall("w2", [opening("w1:opening:0", 1)])]),
+      version: undefined,
+      collaboration70: undefined,
+    },
+    docWith([obj("group", "g", { children: [obj("box", "c1"), obj("slab", "c2")] })], { name: "  Casa  " }),
+    { ...docWith([]), settings: { grid: 0.5 }, layers: [{ id: "base", name: "General", visible: false }] },
+  ];
+  for (const [i, source] of documents.entries()) {
+    const once = validate(source);
+    assert.deepEqual(validate(once), once, "document " + i);
+    const model = new ProjectModel();
+    model.load(once, { validated: true });
+    assert.equal(model.doc, once, "taken over without a copy");
+    const checked = new ProjectModel();
+    checked.load(structuredClone(once));
+    assert.deepEqual(JSON.parse(JSON.stringify(model.doc)), JSON.parse(JSON.stringify(checked.doc)), "document " + i);
+  }
+});

@@ -323,6 +323,8 @@ test("pieces that share a shape share its cut and draw exactly what cutting each
       root.traverse((node) => {
         if (!node.isMesh) return;
         node.geometry = node.geometry.clone();
+        // A clone shares its source's userData: the copy gets its own before losing its box.
+        node.geometry.userData = { ...node.geometry.userData };
         delete node.geometry.userData.box; // every piece a shape of its own
       });
     }

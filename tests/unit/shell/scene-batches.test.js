@@ -354,3 +354,59 @@ test("a change written in place draws exactly what merging the chunk from scratc
     sameAsFresh(`${name}: undo`);
   }
 });
+
+test("the picture-figure list follows builds, removals and a clear, matching a walk of the scene", () => {
+  const figure = (id, x) => makeObject("box", {}, { id, billboard14: true, pos: [x, 0, 0] });
+  const walk = (root) => {
+    const nodes = [];
+    root.traverse((n) => n.userData?.billboard14 && nodes.push(n));
+    return new Set(nodes);
+  };
+  const { modelRoot, models, draw } = scene([figure("f1", 0), makeObject("box", {}, { id: "plain" })]);
+  draw();
+  const steps = [
+    (doc) => doc.objects.push(figure("f2", 3)),
+    (doc) => (doc.objects.find((o) => o.id === "f1").pos = [9, 9, 0]),
+    (doc) => doc.objects.push(makeObject("group", { children: [figure("f3", 1)] }, { id: "g" })),
+    (doc) => doc.objects.splice(0, 1),
+    (doc) => (doc.objects.find((o) => o.id === "f2").billboard14 = false),
+  ];
+  for (const step of steps) {
+    draw(step);
+    assert.deepEqual(new Set(models.billboards()), walk(modelRoot));
+  }
+  assert.ok(models.billboards().length >= 1);
+  models.clear();
+  assert.deepEqual(models.billboards(), []);
+});
+
+test("equal walls share their piece geometry, which outlives a root that used it", () => {
+  const wall = (id, length) =>
+    makeObject(
+      "wall",
+      {
+        length,
+        thickness: 0.2,
+        h: 2.7,
+        openings: [{ id: id + "v", kind: "window", offset: 1, width: 1, height: 1, sill: 1 }],
+      },
+      { id, pos: [length * 3, 0, 0] },
+    );
+  const { models, draw } = scene([wall("a", 4), wall("b", 4), wall("c", 5)]);
+  draw();
+  const pieces = (id) => {
+    const list = [];
+    models.rootOf(id).traverse((n) => n.isMesh && list.push(n.geometry));
+    return list;
+  };
+  const [a, b, c] = ["a", "b", "c"].map(pieces);
+  assert.equal(a.length, b.length);
+  a.forEach((g, i) => assert.equal(g, b[i], "piece " + i + " shared"));
+  assert.notEqual(a[0], c[0], "a longer wall has a body of its own");
+  let disposed = 0;
+  for (const g of b) g.addEventListener("dispose", () => disposed++);
+  draw((doc) => doc.objects.splice(0, 1));
+  draw((doc) => (doc.objects.find((o) => o.id === "b").pos = [0, 9, 0]));
+  assert.equal(disposed, 0);
+  assert.deepEqual(pieces("b"), b);
+});

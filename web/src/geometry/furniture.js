@@ -1,6 +1,6 @@
 // Shorthand furniture made of boxes (the tree kind is the procedural plant). Sizes W × D × H come
 // from the object; every piece is given by its size and centre in the furniture's local frame.
-import { boxGeometry, addMesh } from "./pieces.js";
+import { boxSpan, boxesOutlinedTogether, addMesh } from "./pieces.js";
 import { renderMaterial } from "./materials.js";
 import { plantParts } from "./plants.js";
 import { meshGeometry } from "./mesh.js";
@@ -97,10 +97,12 @@ export function buildFurniture(root, object, ownMaterial) {
     }
     return;
   }
-  for (const piece of furnitureBoxes(kind, w, d, h)) {
-    // A narrow piece (a bed narrower than its 4 cm mattress inset) would turn inside out: skip it.
-    if (!piece.size.every((v) => v > 0)) continue;
+  // A narrow piece (a bed narrower than its 4 cm mattress inset) would turn inside out: skip it.
+  const pieces = furnitureBoxes(kind, w, d, h).filter((piece) => piece.size.every((v) => v > 0));
+  // The pieces are outlined together by the first of them.
+  const geometries = boxesOutlinedTogether(pieces.map((piece) => boxSpan(piece.size, piece.centre)));
+  pieces.forEach((piece, i) => {
     const own = piece.material === "own";
-    addMesh(root, boxGeometry(piece.size, piece.centre), own ? ownMaterial : renderMaterial(piece.material), { own });
-  }
+    addMesh(root, geometries[i], own ? ownMaterial : renderMaterial(piece.material), { own });
+  });
 }

@@ -2,7 +2,7 @@
 // Outlines are decoration: picking and the section cut skip them.
 import * as THREE from "three";
 import { lineMaterial } from "./materials.js";
-import { boxEdgePositions } from "./pieces.js";
+import { boxEdgePositions, isSharedGeometry, markShared } from "./pieces.js";
 import { featureEdgePositions } from "./feature-edges.js";
 
 export const OUTLINE_ANGLE = 35; // degrees
@@ -11,14 +11,33 @@ export const OUTLINE_OPACITY = 0.32;
 
 function noRaycast() {}
 
-/** The outline line set of one mesh, to be added as the mesh's child. */
-export function outlineOf(mesh) {
+/** Outline geometry of each shared piece geometry, shared in turn by the pieces using it. */
+const sharedOutlines = new WeakMap();
+
+function outlineGeometry(geometry) {
+  if (isSharedGeometry(geometry)) {
+    let edges = sharedOutlines.get(geometry);
+    if (edges === undefined) {
+      edges = markShared(newOutlineGeometry(geometry));
+      sharedOutlines.set(geometry, edges);
+    }
+    return edges;
+  }
+  return newOutlineGeometry(geometry);
+}
+
+function newOutlineGeometry(geometry) {
   // Pieces that know their edges bring them (cached pieces, shared and never changed in place; the
   // pieces of a wall, whose first piece outlines the whole wall), a box's are its twelve edges:
   // only other geometry is searched.
-  const { box, edges: known } = mesh.geometry.userData;
-  const positions = known || (box ? boxEdgePositions(box) : featureEdgePositions(mesh.geometry, OUTLINE_ANGLE));
-  const edges = new THREE.BufferGeometry().setAttribute("position", new THREE.BufferAttribute(positions, 3));
+  const { box, edges: known } = geometry.userData;
+  const positions = known || (box ? boxEdgePositions(box) : featureEdgePositions(geometry, OUTLINE_ANGLE));
+  return new THREE.BufferGeometry().setAttribute("position", new THREE.BufferAttribute(positions, 3));
+}
+
+/** The outline line set of one mesh, to be added as the mesh's child. */
+export function outlineOf(mesh) {
+  const edges = outlineGeometry(mesh.geometry);
   const lines = new THREE.LineSegments(edges, lineMaterial(OUTLINE_COLOUR, { opacity: OUTLINE_OPACITY }));
   lines.name = "outline";
   lines.userData.outline = true;

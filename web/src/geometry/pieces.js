@@ -51,6 +51,84 @@ export function spanBoxGeometry(x0, x1, y0, y1, z0, z1) {
 }
 
 /**
+ * Geometry shared by every piece built from the same key (equal boxes of many walls, steps,
+ * furniture). A shared geometry is never changed in place: code that needs a different one makes a
+ * copy (face finishes do), and the scene does not dispose it when a root goes (`isSharedGeometry`;
+ * kept apart from `userData`, which a clone shares with its source). The cache forgets everything
+ * once it holds `SHARED_LIMIT` entries.
+ */
+const SHARED_LIMIT = 4096;
+const sharedGeometries = new Map();
+const shared = new WeakSet();
+
+export function sharedGeometry(key, make) {
+  let geometry = sharedGeometries.get(key);
+  if (geometry === undefined) {
+    if (sharedGeometries.size >= SHARED_LIMIT) sharedGeometries.clear();
+    geometry = make();
+    shared.add(geometry);
+    sharedGeometries.set(key, geometry);
+  }
+  return geometry;
+}
+
+/** Marks a geometry made to be shared outside the keyed cache (outlines of shared pieces). */
+export function markShared(geometry) {
+  shared.add(geometry);
+  return geometry;
+}
+
+/** True for a geometry that pieces share (see `sharedGeometry`): not to be changed or disposed. */
+export function isSharedGeometry(geometry) {
+  return shared.has(geometry);
+}
+
+/** `spanBoxGeometry`, shared between equal spans (see `sharedGeometry`). */
+export function sharedSpanBox(x0, x1, y0, y1, z0, z1) {
+  const key = `box ${x0} ${x1} ${y0} ${y1} ${z0} ${z1}`;
+  return sharedGeometry(key, () => spanBoxGeometry(x0, x1, y0, y1, z0, z1));
+}
+
+/** `boxGeometry`, shared between equal boxes (see `sharedGeometry`). */
+export function sharedBox(size, centre) {
+  const [sx, sy, sz] = size;
+  const [cx, cy, cz] = centre;
+  return sharedSpanBox(cx - sx / 2, cx + sx / 2, cy - sy / 2, cy + sy / 2, cz - sz / 2, cz + sz / 2);
+}
+
+const NO_EDGES = new Float32Array(0);
+
+/** The span [x0, x1, y0, y1, z0, z1] of a box given by size and centre, as `boxGeometry` takes it. */
+export function boxSpan([sx, sy, sz], [cx, cy, cz]) {
+  return [cx - sx / 2, cx + sx / 2, cy - sy / 2, cy + sy / 2, cz - sz / 2, cz + sz / 2];
+}
+
+/**
+ * Shared geometries of boxes that are outlined as one: the first carries the twelve edges of every
+ * box, the others know they have none of their own (fewer line sets, the same lines drawn).
+ * @param {number[][]} spans [x0, x1, y0, y1, z0, z1] of each box
+ * @returns {THREE.BufferGeometry[]} one per box, in order
+ */
+export function boxesOutlinedTogether(spans) {
+  const all = spans.join(";");
+  return spans.map((s, i) =>
+    i === 0
+      ? sharedGeometry(`outlined together ${all}`, () => {
+          const geometry = spanBoxGeometry(...s);
+          const edges = new Float32Array(72 * spans.length);
+          spans.forEach(([x0, x1, y0, y1, z0, z1], k) => edges.set(boxEdgePositions([x0, y0, z0, x1, y1, z1]), 72 * k));
+          geometry.userData.edges = edges;
+          return geometry;
+        })
+      : sharedGeometry(`outlined elsewhere ${s}`, () => {
+          const geometry = spanBoxGeometry(...s);
+          geometry.userData.edges = NO_EDGES;
+          return geometry;
+        }),
+  );
+}
+
+/**
  * A box of the given size whose centre is at `centre`.
  * @param {number[]} size [x, y, z] extents
  * @param {number[]} centre [x, y, z]

@@ -1,7 +1,7 @@
 // Builders of the simple solid types: box, slab, profile, cylinder, roof and stair.
 // Boxes and slabs are corner-anchored (0..w, 0..d, 0..h); a cylinder stands on its base centre.
 import * as THREE from "three";
-import { spanBoxGeometry, addMesh } from "./pieces.js";
+import { boxesOutlinedTogether, sharedGeometry, sharedSpanBox, addMesh } from "./pieces.js";
 import { renderMaterial } from "./materials.js";
 import { normaliseProfile as normaliseContour } from "../model/index.js";
 
@@ -10,7 +10,7 @@ export const MIN_BOX_HEIGHT = 0.0001;
 
 export function buildBox(root, object, ownMaterial) {
   const { w, d, h } = object.params;
-  addMesh(root, spanBoxGeometry(0, w, 0, d, 0, Math.max(MIN_BOX_HEIGHT, h)), ownMaterial, { own: true });
+  addMesh(root, sharedSpanBox(0, w, 0, d, 0, Math.max(MIN_BOX_HEIGHT, h)), ownMaterial, { own: true });
 }
 
 /**
@@ -23,7 +23,7 @@ export function buildSlab(root, object, ownMaterial) {
   let z = 0;
   for (let i = layers.length - 1; i >= 0; i--) {
     const layer = layers[i];
-    addMesh(root, spanBoxGeometry(0, w, 0, d, z, z + layer.thickness), renderMaterial(layer), {
+    addMesh(root, sharedSpanBox(0, w, 0, d, z, z + layer.thickness), renderMaterial(layer), {
       part: "layer-" + i,
       extra: { cutColor: layer.color, layerIndex: i },
     });
@@ -59,9 +59,13 @@ export function cylinderSides(segments) {
 
 export function buildCylinder(root, object, ownMaterial) {
   const { r, h, segments } = object.params;
-  const geometry = new THREE.CylinderGeometry(r, r, h, cylinderSides(segments));
-  geometry.rotateX(Math.PI / 2); // three.js cylinders stand on Y; ours on Z
-  geometry.translate(0, 0, h / 2);
+  const sides = cylinderSides(segments);
+  const geometry = sharedGeometry(`cylinder ${r} ${h} ${sides}`, () => {
+    const made = new THREE.CylinderGeometry(r, r, h, sides);
+    made.rotateX(Math.PI / 2); // three.js cylinders stand on Y; ours on Z
+    made.translate(0, 0, h / 2);
+    return made;
+  });
   addMesh(root, geometry, ownMaterial, { own: true });
 }
 
@@ -81,12 +85,16 @@ export function roofSection(params) {
 /** A gable roof: its section extruded along +Y from 0 to d; ridge along Y at x = w/2. */
 export function buildRoof(root, object, ownMaterial) {
   const section = roofSection(object.params);
-  const shape = new THREE.Shape(section.map(([x, z]) => new THREE.Vector2(x, z)));
-  const geometry = new THREE.ExtrudeGeometry(shape, { depth: object.params.d, bevelEnabled: false });
-  // Shape (u, v) extruded along e becomes (u, −e, v) after the turn, then y = d − e ∈ [0, d]:
-  // a proper rotation, so the faces keep pointing outwards.
-  geometry.rotateX(Math.PI / 2);
-  geometry.translate(0, object.params.d, 0);
+  const d = object.params.d;
+  const geometry = sharedGeometry(`roof ${section} ${d}`, () => {
+    const shape = new THREE.Shape(section.map(([x, z]) => new THREE.Vector2(x, z)));
+    const made = new THREE.ExtrudeGeometry(shape, { depth: d, bevelEnabled: false });
+    // Shape (u, v) extruded along e becomes (u, −e, v) after the turn, then y = d − e ∈ [0, d]:
+    // a proper rotation, so the faces keep pointing outwards.
+    made.rotateX(Math.PI / 2);
+    made.translate(0, d, 0);
+    return made;
+  });
   addMesh(root, geometry, ownMaterial, { own: true });
 }
 
@@ -106,7 +114,9 @@ export function stairStepSpans(params) {
 }
 
 export function buildStair(root, object, ownMaterial) {
-  stairStepSpans(object.params).forEach((s, i) => {
-    addMesh(root, spanBoxGeometry(s.x0, s.x1, s.y0, s.y1, s.z0, s.z1), ownMaterial, { part: "step-" + i, own: true });
+  const spans = stairStepSpans(object.params).map((s) => [s.x0, s.x1, s.y0, s.y1, s.z0, s.z1]);
+  // The steps are outlined together by the first of them.
+  boxesOutlinedTogether(spans).forEach((geometry, i) => {
+    addMesh(root, geometry, ownMaterial, { part: "step-" + i, own: true });
   });
 }

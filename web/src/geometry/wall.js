@@ -2,7 +2,7 @@
 // across the wall, and the frames, panes and door leaves of the openings as separate boxes.
 // Wall frame: X along the wall from 0 to length, Y across it centred on 0 (−Y exterior), Z up.
 import * as THREE from "three";
-import { boxGeometry, addMesh } from "./pieces.js";
+import { boxGeometry, boxSpan, boxesOutlinedTogether, addMesh, sharedBox, sharedGeometry } from "./pieces.js";
 import { renderMaterial, openingFrameMaterial } from "./materials.js";
 import { elevationOutline } from "./wall-edges.js";
 
@@ -155,11 +155,27 @@ export function buildWall(root, object, ownMaterial) {
   const params = object.params;
   const layers = params.layers;
   // The first body piece carries the outline of the whole body; the others draw none of their own.
-  let outline = wallEdgePositions(params);
+  // Pieces are shared between walls of equal shape: the outline's inputs are part of the first
+  // piece's key.
+  const breaks = wallBreaks(params);
+  const spans = wallSolidSpans(params);
+  const planes = acrossPlanes(params);
+  const shape = JSON.stringify([breaks, spans, planes]);
+  let first = true;
   for (const spec of wallBodySpecs(params)) {
-    const geometry = boxGeometry(spec.size, spec.centre);
-    geometry.userData.edges = outline;
-    outline = NO_EDGES;
+    const box = `${spec.size} ${spec.centre}`;
+    const geometry = first
+      ? sharedGeometry(`wall outlined ${box} ${shape}`, () => {
+          const g = boxGeometry(spec.size, spec.centre);
+          g.userData.edges = elevationOutline(breaks, spans, planes);
+          return g;
+        })
+      : sharedGeometry(`wall inner ${box}`, () => {
+          const g = boxGeometry(spec.size, spec.centre);
+          g.userData.edges = NO_EDGES;
+          return g;
+        });
+    first = false;
     if (spec.layer < 0) {
       addMesh(root, geometry, ownMaterial, { part: spec.part, own: true });
     } else {
@@ -171,11 +187,16 @@ export function buildWall(root, object, ownMaterial) {
     }
   }
   for (const opening of params.openings || []) {
-    for (const spec of openingSpecs(opening, params.thickness)) {
+    const specs = openingSpecs(opening, params.thickness);
+    // The fixed pieces of an opening are outlined together by the first of them.
+    const fixed = boxesOutlinedTogether(
+      specs.filter((spec) => !spec.pivot).map((spec) => boxSpan(spec.size, spec.centre)),
+    );
+    for (const spec of specs) {
       const material = openingMaterial(spec.role, opening);
       const extra = { openingId: opening.id };
       if (!spec.pivot) {
-        addMesh(root, boxGeometry(spec.size, spec.centre), material, { part: spec.part, extra });
+        addMesh(root, fixed.shift(), material, { part: spec.part, extra });
         continue;
       }
       const pivot = new THREE.Group();
@@ -183,7 +204,7 @@ export function buildWall(root, object, ownMaterial) {
       pivot.position.fromArray(spec.pivot.position);
       pivot.rotation.z = spec.pivot.angle;
       root.add(pivot);
-      addMesh(root, boxGeometry(spec.size, spec.centre), material, { part: spec.part, extra, parent: pivot });
+      addMesh(root, sharedBox(spec.size, spec.centre), material, { part: spec.part, extra, parent: pivot });
     }
   }
 }

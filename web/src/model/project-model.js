@@ -339,13 +339,14 @@ export class ProjectModel {
   /**
    * Replaces the document with `validate(document)`. History is cleared and the revision moves on
    * past both the model's and the document's, so it never goes back while the page lives.
-   * @param {{stampVersion?: boolean, creatorPieces?: object[]|Function}} [options] `stampVersion`
+   * @param {{stampVersion?: boolean, creatorPieces?: object[]|Function, validated?: boolean}} [options] `stampVersion`
    *   marks the document as written by this version (opening in the editor); `creatorPieces`
    *   (by default the model's own) adds the scale figure when the project has not considered it
-   *   yet, logged under the next revision
+   *   yet, logged under the next revision; `validated`: `document` is the caller's own fresh result
+   *   of `validate` (not kept or shared elsewhere), taken over as it is instead of checked again
    */
   load(document, options = {}) {
-    const doc = validate(document);
+    const doc = options.validated === true ? document : validate(document);
     const record = ensureCollaboration(doc);
     const revision = Math.max(this.revision + 1, record.revision);
     record.revision = revision;

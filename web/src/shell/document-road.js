@@ -127,9 +127,9 @@ export function createDocumentRoad(deps) {
   }
 
   /** Loading into the editor: the document replaces the open one and the view frames it. */
-  function load(doc, camera) {
+  function load(doc, camera, validated = false) {
     cancelTransient();
-    model.load(doc, { stampVersion: true });
+    model.load(doc, { stampVersion: true, validated });
     const layers = model.doc.layers;
     state.activeLayer = layers[0]?.id ?? "base";
     state.selection = [];
@@ -166,7 +166,7 @@ export function createDocumentRoad(deps) {
     // The work being replaced reaches its confirmed copy before anything else is written.
     flushLocal();
     const proceed = () => {
-      load(checked, null);
+      load(checked, null, true); // validated just above, and held by no one else
       if (options.toast) deps.toast(options.toast);
     };
     const kept = writePreviousCopy(storage, model.doc);

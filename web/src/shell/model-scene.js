@@ -5,15 +5,17 @@
 // report that names every object (a load, a redraw) still builds only what differs.
 import * as THREE from "three";
 import { buildObjectMesh, retainMaterials, releaseMaterials } from "../geometry/index.js";
+import { isSharedGeometry } from "../geometry/pieces.js";
 import { createBatches } from "./scene-batches.js";
 
 function disposeTree(root) {
   // Materials come from the builder's shared cache and stay, except those that a node owns
-  // (dimension labels); geometry is owned by the root. Textured materials are counted per root
-  // so their texture sets can be released once no root shows them.
+  // (dimension labels); geometry is owned by the root, except geometry shared between equal pieces
+  // (it stays with the builder's cache). Textured materials are counted per root so their texture
+  // sets can be released once no root shows them.
   releaseMaterials(root);
   root.traverse((node) => {
-    node.geometry?.dispose?.();
+    if (node.geometry && !isSharedGeometry(node.geometry)) node.geometry.dispose?.();
     if (node.material?.userData?.ownedByNode) {
       node.material.map?.dispose();
       node.material.dispose();
@@ -26,13 +28,16 @@ function disposeTree(root) {
  * (the shadows toggle of the view switches the sun's), outlines follow the edges toggle.
  */
 function prepareRoot(root, edges) {
+  const billboards = [];
   root.traverse((node) => {
+    if (node.userData.billboard14) billboards.push(node);
     if (node.userData.outline) node.visible = edges;
     else if (node.isMesh) {
       node.castShadow = !root.userData.creator09;
       node.receiveShadow = true;
     }
   });
+  return billboards;
 }
 
 /** Figures that turn about Z to face the camera (picture figures and the scale figure). */
@@ -49,6 +54,9 @@ export function createModelScene(modelRoot, batchRoot) {
   /** @type {Map<string, {version: object, units: string, root: THREE.Object3D}>} */
   const built = new Map();
   const facing = new Set();
+  /** Picture-figure nodes (at any depth) of each root that has some; the flat list once asked for. */
+  const billboards = new Map();
+  let billboardList = null;
   let edges = true;
   /** Roots to take out of `modelRoot` at the end of a pass over every object (see `drop`). */
   let leaving = null;
@@ -72,6 +80,7 @@ export function createModelScene(modelRoot, batchRoot) {
     if (leaving) leaving.add(old.root);
     else modelRoot.remove(old.root);
     facing.delete(old.root);
+    if (billboards.delete(old.root)) billboardList = null;
     disposeTree(old.root);
   }
 
@@ -89,7 +98,11 @@ export function createModelScene(modelRoot, batchRoot) {
     // Counted before the old root lets go, so a texture both use is never released in between.
     retainMaterials(root);
     if (old) drop(object.id, { rebuilt: true });
-    prepareRoot(root, edges);
+    const figures = prepareRoot(root, edges);
+    if (figures.length) {
+      billboards.set(root, figures);
+      billboardList = null;
+    }
     built.set(object.id, { version, units, root });
     stats.built += 1;
     return place(root);
@@ -189,6 +202,11 @@ export function createModelScene(modelRoot, batchRoot) {
     },
     /** Roots that turn to face the camera before each frame. */
     facingRoots: () => facing,
+    /** Every picture-figure node of the model, kept up to date by each sync (no walk of the scene). */
+    billboards() {
+      billboardList ??= [...billboards.values()].flat();
+      return billboardList;
+    },
     /** The root of a top-level object, or undefined. */
     rootOf(id) {
       return built.get(id)?.root;
@@ -213,6 +231,8 @@ export function createModelScene(modelRoot, batchRoot) {
       for (const { root } of built.values()) disposeTree(root);
       built.clear();
       facing.clear();
+      billboards.clear();
+      billboardList = null;
       modelRoot.clear();
       batches.clear();
     },

@@ -132,19 +132,29 @@ function writeNodes(nodes, isMesh, names, out, index, base, at) {
     const flip = isMesh && matrixWorld.determinant() < 0;
     // Vertex k of the node goes to slot `order(k)`: a mirrored, unindexed mesh turns its
     // triangles inside out by swapping their last two vertices.
-    const order = flip && !indexed ? (k) => k + (k % 3 === 1 ? 1 : k % 3 === 2 ? -1 : 0) : (k) => k;
+    const swap = flip && !indexed;
+    const order = swap ? (k) => k + (k % 3 === 1 ? 1 : k % 3 === 2 ? -1 : 0) : (k) => k;
     const e = matrixWorld.elements;
     const p = geometry.attributes.position.array;
     const P = out.position;
+    const [e0, e1, e2, e3, e4, e5, e6, e7, e8, e9, e10, e11, e12, e13, e14, e15] = e;
+    // Placements are affine (no projective row): the division by w is then left out.
+    const affine = e3 === 0 && e7 === 0 && e11 === 0 && e15 === 1;
     for (let k = 0; k < count; k++) {
       const x = p[k * 3];
       const y = p[k * 3 + 1];
       const z = p[k * 3 + 2];
-      const w = 1 / (e[3] * x + e[7] * y + e[11] * z + e[15]);
-      const o = (base + order(k)) * 3;
-      P[o] = (e[0] * x + e[4] * y + e[8] * z + e[12]) * w;
-      P[o + 1] = (e[1] * x + e[5] * y + e[9] * z + e[13]) * w;
-      P[o + 2] = (e[2] * x + e[6] * y + e[10] * z + e[14]) * w;
+      const o = (base + (swap ? order(k) : k)) * 3;
+      if (affine) {
+        P[o] = e0 * x + e4 * y + e8 * z + e12;
+        P[o + 1] = e1 * x + e5 * y + e9 * z + e13;
+        P[o + 2] = e2 * x + e6 * y + e10 * z + e14;
+      } else {
+        const w = 1 / (e3 * x + e7 * y + e11 * z + e15);
+        P[o] = (e0 * x + e4 * y + e8 * z + e12) * w;
+        P[o + 1] = (e1 * x + e5 * y + e9 * z + e13) * w;
+        P[o + 2] = (e2 * x + e6 * y + e10 * z + e14) * w;
+      }
     }
     if (out.normal) {
       const n = normalMatrix.getNormalMatrix(matrixWorld).elements;
@@ -161,7 +171,7 @@ function writeNodes(nodes, isMesh, names, out, index, base, at) {
         nx /= length;
         ny /= length;
         nz /= length;
-        const o = (base + order(k)) * 3;
+        const o = (base + (swap ? order(k) : k)) * 3;
         N[o] = nx;
         N[o + 1] = ny;
         N[o + 2] = nz;

@@ -211,8 +211,7 @@ export function installLibrary(editor, placing) {
   // Figures turn to the camera before every frame; the list is gathered after each rebuild.
   let billboards = [];
   const gather = () => {
-    billboards = [];
-    viewport.modelRoot.traverse((n) => n.userData?.billboard14 && billboards.push(n));
+    billboards = viewport.models.billboards();
   };
   editor.events.on("rebuilt", gather);
   gather();
