@@ -53,11 +53,13 @@ try {
       .map((l) => l.toFixed(2))
       .join(" ")} (${os.cpus().length} procesadores)`,
   );
-  console.log(`página de la biblioteca usable: ${tiles} fichas en ${(shown - started).toFixed(0)} ms`);
+  console.log(
+    `página de la biblioteca usable: ${tiles} fichas en ${(shown - started).toFixed(0)} ms (objetivo: usable en 1 s)`,
+  );
   console.log(`categoría «Iluminación»: sus miniaturas dibujadas en ${(category - picked).toFixed(0)} ms`);
   console.log(
     `todas las categorías: ${thumbs} miniaturas construidas y dibujadas en ${(drawn - everyStarted).toFixed(0)} ms; ` +
-      `desde abrir la página ${(drawn - started).toFixed(0)} ms (objetivo: 1 s)`,
+      `desde abrir la página ${(drawn - started).toFixed(0)} ms`,
   );
   console.log(
     `tiempo de procesador de este proceso (sin el navegador): ${((browserCpu.user + browserCpu.system) / 1000).toFixed(0)} ms`,
