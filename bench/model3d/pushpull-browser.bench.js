@@ -7,33 +7,10 @@
 import { makeObject, newDocument } from "../../web/src/model/index.js";
 import { startApp } from "../../tests/e2e/harness.js";
 import { openEditor, waitForFrame } from "../../tests/e2e/shell-helpers.js";
+import { gridBox } from "../../tests/grid-box.js";
 
 const CELLS = Number(process.argv[2] || 41);
 const MOVES = Number(process.argv[3] || 40);
-
-function gridBox(n) {
-  const positions = [];
-  const indices = [];
-  const face = (origin, u, v, flip) => {
-    const base = positions.length / 3;
-    for (let j = 0; j <= n; j++)
-      for (let i = 0; i <= n; i++) positions.push(...[0, 1, 2].map((k) => origin[k] + (u[k] * i) / n + (v[k] * j) / n));
-    for (let j = 0; j < n; j++)
-      for (let i = 0; i < n; i++) {
-        const a = base + j * (n + 1) + i;
-        const quad = [a, a + 1, a + n + 2, a, a + n + 2, a + n + 1];
-        if (flip) for (let t = 0; t < 6; t += 3) [quad[t + 1], quad[t + 2]] = [quad[t + 2], quad[t + 1]];
-        indices.push(...quad);
-      }
-  };
-  face([0, 0, 2], [10, 0, 0], [0, 10, 0], false);
-  face([0, 0, 0], [10, 0, 0], [0, 10, 0], true);
-  face([0, 0, 0], [10, 0, 0], [0, 0, 2], false);
-  face([0, 10, 0], [10, 0, 0], [0, 0, 2], true);
-  face([0, 0, 0], [0, 10, 0], [0, 0, 2], true);
-  face([10, 0, 0], [0, 10, 0], [0, 0, 2], false);
-  return { positions, indices, colors: [] };
-}
 
 const stats = (list) => {
   const sorted = list.slice().sort((a, b) => a - b);

@@ -6,6 +6,7 @@ import { startApp } from "./harness.js";
 import { assertClose, expectToast, openEditor, waitForFrame } from "./shell-helpers.js";
 import { chooseTool, clickAt, lastLabel, objectsOf, shot, startEmpty, toScreen } from "./model3d-page.js";
 import { makeObject, newDocument } from "../../web/src/model/index.js";
+import { gridBox } from "../grid-box.js";
 
 let app;
 before(async () => {
@@ -101,31 +102,6 @@ test("tocar y soltar engancha la cara; mover y tocar otra vez confirma; una medi
   assert.equal(await lastLabel(page), "Ajustar distancia");
   await page.close();
 });
-
-/** A closed 10 × 10 × 2 box of six n × n grids, each side with its own vertices. */
-function gridBox(n) {
-  const positions = [];
-  const indices = [];
-  const face = (origin, u, v, flip) => {
-    const base = positions.length / 3;
-    for (let j = 0; j <= n; j++)
-      for (let i = 0; i <= n; i++) positions.push(...[0, 1, 2].map((k) => origin[k] + (u[k] * i) / n + (v[k] * j) / n));
-    for (let j = 0; j < n; j++)
-      for (let i = 0; i < n; i++) {
-        const a = base + j * (n + 1) + i;
-        const quad = [a, a + 1, a + n + 2, a, a + n + 2, a + n + 1];
-        if (flip) for (let t = 0; t < 6; t += 3) [quad[t + 1], quad[t + 2]] = [quad[t + 2], quad[t + 1]];
-        indices.push(...quad);
-      }
-  };
-  face([0, 0, 2], [10, 0, 0], [0, 10, 0], false);
-  face([0, 0, 0], [10, 0, 0], [0, 10, 0], true);
-  face([0, 0, 0], [10, 0, 0], [0, 0, 2], false);
-  face([0, 10, 0], [10, 0, 0], [0, 0, 2], true);
-  face([0, 0, 0], [0, 10, 0], [0, 0, 2], true);
-  face([10, 0, 0], [0, 10, 0], [0, 0, 2], false);
-  return { positions, indices, colors: [] };
-}
 
 test("malla libre grande: la vista previa sigue cada movimiento en el mismo nodo y al soltar se registra esa misma malla", async () => {
   const page = await openEditor(app);

@@ -10,32 +10,10 @@ import { meshTarget } from "../../../web/src/geometry/planar/mesh-patch.js";
 import { stretchPlan, writeStretch } from "../../../web/src/geometry/planar/stretch-preview.js";
 import { meshGeometry } from "../../../web/src/geometry/mesh.js";
 import { cubeMesh } from "./pull-helpers.js";
+import { gridBox } from "../../grid-box.js";
 
-/** A closed box of six n × n grids (their vertices not shared between sides), slightly skewed. */
-function gridBox(n, { indexed = true } = {}) {
-  const positions = [];
-  const indices = [];
-  const face = (origin, u, v, flip) => {
-    const base = positions.length / 3;
-    for (let j = 0; j <= n; j++)
-      for (let i = 0; i <= n; i++) positions.push(...[0, 1, 2].map((k) => origin[k] + (u[k] * i) / n + (v[k] * j) / n));
-    for (let j = 0; j < n; j++)
-      for (let i = 0; i < n; i++) {
-        const a = base + j * (n + 1) + i;
-        const quad = [a, a + 1, a + n + 2, a, a + n + 2, a + n + 1];
-        if (flip) for (let t = 0; t < 6; t += 3) [quad[t + 1], quad[t + 2]] = [quad[t + 2], quad[t + 1]];
-        indices.push(...quad);
-      }
-  };
-  face([0, 0, 1.3], [2.1, 0, 0], [0, 1.7, 0], false);
-  face([0, 0, 0], [2.1, 0, 0], [0, 1.7, 0], true);
-  face([0, 0, 0], [2.1, 0, 0], [0, 0, 1.3], false);
-  face([0, 1.7, 0], [2.1, 0, 0], [0, 0, 1.3], true);
-  face([0, 0, 0], [0, 1.7, 0], [0, 0, 1.3], true);
-  face([2.1, 0, 0], [0, 1.7, 0], [0, 0, 1.3], false);
-  if (indexed) return { positions, indices, colors: [] };
-  return { positions: indices.flatMap((i) => positions.slice(3 * i, 3 * i + 3)), indices: [], colors: [] };
-}
+/** The sides of the slightly skewed box the stretch tables use (metres). */
+const SKEWED = [2.1, 1.7, 1.3];
 
 /** The first triangle whose normal is `normal`. */
 function triangleFacing(params, normal) {
@@ -59,10 +37,15 @@ const cases = [
     s: [0.4, -0.2],
   },
   { name: "cubo, hundir más allá del fondo se detiene", params: cubeMesh(1), normal: [1, 0, 0], s: [-0.3, -5] },
-  { name: "caja de rejillas 4 × 4, tapa +0.731 y −1", params: gridBox(4), normal: [0, 0, 1], s: [0.731, -1, 0] },
+  {
+    name: "caja de rejillas 4 × 4, tapa +0.731 y −1",
+    params: gridBox(4, { size: SKEWED }),
+    normal: [0, 0, 1],
+    s: [0.731, -1, 0],
+  },
   {
     name: "caja de rejillas sin índices, costado −Y",
-    params: gridBox(3, { indexed: false }),
+    params: gridBox(3, { size: SKEWED, indexed: false }),
     normal: [0, -1, 0],
     s: [1.25, 0.05],
   },
@@ -99,7 +82,7 @@ for (const c of cases) {
 }
 
 test("el plan sólo recorre los triángulos que tocan la cara: el fondo de una caja de rejillas queda fuera", () => {
-  const params = gridBox(6);
+  const params = gridBox(6, { size: SKEWED });
   const target = meshTarget(params, triangleFacing(params, [0, 0, 1]));
   const plan = stretchPlan(params, target);
   // Top 72 triangles and one row of 12 on each of the four sides.
