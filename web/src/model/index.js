@@ -14,7 +14,7 @@ export {
   formatMeasureField,
   parseNumberField,
 } from "./measure.js";
-export { PROJECT_OBJECT_TYPES, FURNITURE_KINDS, typeDisplayName, makeObject } from "./objects.js";
+export { PROJECT_OBJECT_TYPES, FURNITURE_KINDS, typeDisplayName, makeObject, objectShell } from "./objects.js";
 export { validateOpening, OPENING_FIT_TOLERANCE, OPENING_OVERLAP_TOLERANCE } from "./opening.js";
 export { normaliseProfile, signedArea } from "./profile.js";
 export { registerValidator, unregisterValidator, hasValidator, runValidator } from "./record-validators.js";

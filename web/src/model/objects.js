@@ -70,6 +70,27 @@ export function typeDisplayName(type) {
 }
 
 /**
+ * The fields every new object starts with: a fresh id, placed at the origin unturned and unscaled,
+ * white, on the base layer, visible and unlocked, holding `params` as given (not copied).
+ */
+export function objectShell(type, name, params) {
+  return {
+    id: newObjectId(),
+    type,
+    name,
+    pos: [0, 0, 0],
+    rot: [0, 0, 0],
+    scale: [1, 1, 1],
+    material: "white",
+    color: null,
+    layer: "base",
+    visible: true,
+    locked: false,
+    params,
+  };
+}
+
+/**
  * A new object of `type` with its default params, overlaid key by key by deep copies of `params`,
  * then by deep copies of the fields of `extra` (name, pos, material, bim, layer, id…).
  * A furniture kind brings its own default size unless sizes are given.
@@ -83,20 +104,7 @@ export function makeObject(type, params = {}, extra = {}) {
   if (type === "furniture" && params && Object.hasOwn(FURNITURE_KINDS, params.kind)) {
     Object.assign(base, FURNITURE_KINDS[params.kind]);
   }
-  const object = {
-    id: newObjectId(),
-    type,
-    name: spec.name,
-    pos: [0, 0, 0],
-    rot: [0, 0, 0],
-    scale: [1, 1, 1],
-    material: "white",
-    color: null,
-    layer: "base",
-    visible: true,
-    locked: false,
-    params: base,
-  };
+  const object = objectShell(type, spec.name, base);
   for (const [key, value] of Object.entries(params || {})) {
     if (value !== undefined && isSafeKey(key)) object.params[key] = deepCopy(value);
   }

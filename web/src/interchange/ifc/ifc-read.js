@@ -2,7 +2,7 @@
 // Spanish category, its level and a code that points back to the STEP instance. The engine is
 // handed in (`api`: web-ifc's module), so that the page loads it only when an IFC is opened and
 // node tests use web-ifc's own node build.
-import { newDocument, newObjectId, validateAdopting, validateLevels } from "../../model/index.js";
+import { newDocument, objectShell, validateAdopting, validateLevels } from "../../model/index.js";
 import { IMPORT_CATEGORIES, NO_LEVEL } from "./ifc-tables.js";
 
 export const MAX_IFC_BYTES = 40 * 1024 * 1024;
@@ -133,39 +133,16 @@ function indexList(indices) {
  * and handed over whole, and an import makes tens of thousands of them.
  */
 export function importedMesh(positions, indices, color) {
-  return {
-    id: newObjectId(),
-    type: "mesh",
-    name: "Malla",
-    pos: [0, 0, 0],
-    rot: [0, 0, 0],
-    scale: [1, 1, 1],
-    material: "white",
-    color,
-    layer: "base",
-    visible: true,
-    locked: false,
-    params: { positions, indices, colors: [] },
-  };
+  const mesh = objectShell("mesh", "Malla", { positions, indices, colors: [] });
+  mesh.color = color;
+  return mesh;
 }
 
 /** A new group object in the form `makeObject("group")` gives, holding `children`. */
 export function importedGroup(name, bim, children) {
-  return {
-    id: newObjectId(),
-    type: "group",
-    name,
-    pos: [0, 0, 0],
-    rot: [0, 0, 0],
-    scale: [1, 1, 1],
-    material: "white",
-    color: null,
-    layer: "base",
-    visible: true,
-    locked: false,
-    params: { children },
-    bim,
-  };
+  const group = objectShell("group", name, { children });
+  group.bim = bim;
+  return group;
 }
 
 /**
