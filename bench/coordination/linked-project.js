@@ -1,10 +1,7 @@
 // The projects the coordination benchmarks link: a grid of walls with one window each, and the
-// example house, both with a fixed project identity; and a headless 2D editor (the real drawing
-// core and extension interface on in-memory storage) for the benchmark of the whole cycle.
+// example house, both with a fixed project identity.
 import { makeObject, newDocument } from "../../web/src/model/index.js";
 import { casaMiravel } from "../../web/src/shell/demo-house.js";
-import { createCivilApi } from "../../web/ulmacad/editor/src/core/api.js";
-import { testCore } from "../../tests/unit/cad/helpers.js";
 
 export const PROJECT = "bench";
 
@@ -23,17 +20,4 @@ export function wallGrid(walls) {
 
 export function demoHouse() {
   return { ...casaMiravel(), collaboration70: { projectId: PROJECT, revision: 0 } };
-}
-
-/** The 2D editor without a page: its core, the extension interface over it, and its clock. */
-export function headlessCad() {
-  const t = testCore();
-  const tools = {
-    active: () => "",
-    setTool: () => false,
-    draftPath: () => [],
-    draftPoint: () => null,
-    finish: () => false,
-  };
-  return { ...t, api: createCivilApi(t.core, tools) };
 }

@@ -5,12 +5,10 @@
 // transaction, baseline store written). Between cycles the 2D core's pending save is let run, as
 // the page does in the pause between two cycles.
 // Run: node bench/coordination/live-cycle.bench.js [walls=2000] [runs=10]
-import { ProjectModel } from "../../web/src/model/index.js";
-import { LiveChannel71, LiveCoordinator71, createCadEndpoint71 } from "../../web/common/coordination/index.js";
-import { createCoordinationHost } from "../../web/src/remote/coordination70/host.js";
-import { createBaselineStore } from "../../web/ulmacad/editor/coordination/src/baseline-store.js";
+import { LiveChannel71, LiveCoordinator71 } from "../../web/common/coordination/index.js";
 import { SAVE_MAX_WAIT_MS } from "../../web/ulmacad/editor/src/core/drawing-saver.js";
-import { PROJECT, demoHouse, headlessCad, wallGrid } from "./linked-project.js";
+import { PROJECT, demoHouse, wallGrid } from "./linked-project.js";
+import { linkedEditors } from "../../tests/unit/coordination/linked-editors.js";
 
 const WALLS = Number(process.argv[2] ?? 2000);
 const RUNS = Number(process.argv[3] ?? 10);
@@ -21,22 +19,6 @@ const time = async (fn) => {
   return [value, Number(process.hrtime.bigint() - start) / 1e6];
 };
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-
-function linkedPair(doc) {
-  const model = new ProjectModel(doc);
-  const state = { selection: [], pendingPoints: [], groupStack: [], presentation: false };
-  const host = createCoordinationHost({
-    model,
-    mutate: (label, change, options) => model.mutate(label, change, options),
-    state,
-    setSelection: (ids) => (state.selection = ids),
-    busy: () => false,
-    checkpoint: () => {},
-  });
-  const cad = headlessCad();
-  const endpoint = createCadEndpoint71({ api: cad.api, store: createBaselineStore(cad.storage) });
-  return { model, host, cad, ...endpoint.handlers };
-}
 
 const TOKEN = "b".repeat(48);
 const ORIGIN = "http://127.0.0.1:43171";
@@ -130,7 +112,7 @@ function editBothSides(pair, run) {
 }
 
 async function bench(label, doc) {
-  const pair = linkedPair(doc);
+  const pair = linkedEditors(doc);
   const [first, tFirst] = await time(() => cycle(pair, null));
   console.log(
     `${label}: primer ciclo, ${first} elementos dibujados en 2D en ${tFirst.toFixed(0)} ms ` +

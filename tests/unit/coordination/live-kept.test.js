@@ -5,49 +5,20 @@
 // exactly what the whole-list operations would.
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { ProjectModel } from "../../../web/src/model/index.js";
 import { validate } from "../../../web/src/model/validate.js";
-import {
-  applyDelta70,
-  cadChanges70,
-  createCadEndpoint71,
-  previewCadDelta70,
-} from "../../../web/common/coordination/index.js";
-import { createCoordinationHost } from "../../../web/src/remote/coordination70/host.js";
-import { createCivilApi } from "../../../web/ulmacad/editor/src/core/api.js";
+import { applyDelta70, cadChanges70, previewCadDelta70 } from "../../../web/common/coordination/index.js";
 import { replaceAll } from "../../../web/ulmacad/editor/src/core/entity-records.js";
 import { SAVE_MAX_WAIT_MS } from "../../../web/ulmacad/editor/src/core/drawing-saver.js";
-import { BASELINE_KEY, createBaselineStore } from "../../../web/ulmacad/editor/coordination/src/baseline-store.js";
-import { testCore } from "../cad/helpers.js";
+import { BASELINE_KEY } from "../../../web/ulmacad/editor/coordination/src/baseline-store.js";
+import { linkedEditors as linkedPair } from "./linked-editors.js";
 import { PROJECT } from "./fixtures.js";
 import { CONFLICT, edit2D, edit3D, random, startingProject } from "./random-edits.js";
 
 const json = (value) => JSON.stringify(value);
-const NO_TOOLS = {
-  active: () => "",
-  setTool: () => false,
-  draftPath: () => [],
-  draftPoint: () => null,
-  finish: () => false,
-};
-
 function linkedEditors(doc) {
-  const model = new ProjectModel(doc);
-  const state = { selection: [], pendingPoints: [], groupStack: [], presentation: false };
-  const host = createCoordinationHost({
-    model,
-    mutate: (label, change, options) => model.mutate(label, change, options),
-    state,
-    setSelection: (ids) => (state.selection = ids),
-    busy: () => false,
-    checkpoint: () => {},
-  });
-  const cad = testCore();
-  const api = createCivilApi(cad.core, NO_TOOLS);
-  const store = createBaselineStore(cad.storage);
-  const endpoint = createCadEndpoint71({ api, store });
-  const stored = () => store.load()[PROJECT] || {};
-  return { model, host, cad, api, stored, ...endpoint.handlers };
+  const editors = linkedPair(doc);
+  const stored = () => editors.store.load()[PROJECT] || {};
+  return { ...editors, stored };
 }
 
 /** What a reading from scratch gives, or the message it fails with. */
