@@ -49,8 +49,11 @@ enum : uint16_t {
   kAppidControl = 66,
   kAppid = 67,
   kDimstyleControl = 68,
+  kVport = 65,
   kLwPolyline = 77,
   kHatch = 78,
+  // Types above 500 are named by the classes section; LAYOUT is the first and only one.
+  kLayoutClass = 500,
 };
 
 // Handle codes of references.
@@ -80,9 +83,12 @@ enum : uint64_t {
   hModelSpace = 0x1F,
   hModelBlock = 0x20,
   hModelEnd = 0x21,
+  hModelLayout = 0x22,
+  hActiveVport = 0x29,
   hPaperSpace = 0x58,
   hPaperBlock = 0x59,
   hPaperEnd = 0x5A,
+  hPaperLayout = 0x5B,
   hFirstFree = 0x100,
 };
 
@@ -224,7 +230,9 @@ class FileWriter {
   void dictionary(uint64_t handle, uint64_t owner,
                   const std::vector<std::pair<std::string, uint64_t>>& items);
   void block_pair(uint64_t record, uint64_t begin, uint64_t end, const std::string& name,
-                  bool paper, const std::vector<uint64_t>& owned);
+                  bool paper, const std::vector<uint64_t>& owned, uint64_t layout);
+  void layout(uint64_t handle, const std::string& name, int tab, uint64_t block);
+  void active_vport();
 
   const WDrawing& d_;
   uint64_t next_handle_ = hFirstFree;
@@ -663,7 +671,7 @@ void entry_flags(Obj& o, const std::string& name) {
 }
 
 void FileWriter::block_pair(uint64_t record, uint64_t begin, uint64_t end, const std::string& name,
-                            bool paper, const std::vector<uint64_t>& owned) {
+                            bool paper, const std::vector<uint64_t>& owned, uint64_t layout) {
   Obj r(kBlockHeader, record);
   r.object_common(hBlockControl);
   entry_flags(r, name);
@@ -685,7 +693,7 @@ void FileWriter::block_pair(uint64_t record, uint64_t begin, uint64_t end, const
   r.ref(kHardOwner, begin);
   for (uint64_t h : owned) r.ref(kHardOwner, h);
   r.ref(kHardOwner, end);
-  r.ref(kHardPtr, 0);  // layout
+  r.ref(kHardPtr, layout);
   add(r);
   for (int k = 0; k < 2; ++k) {
     Obj e(k == 0 ? kBlock : kEndblk, k == 0 ? begin : end);
@@ -695,6 +703,121 @@ void FileWriter::block_pair(uint64_t record, uint64_t begin, uint64_t end, const
     if (k == 0) e.text(name);
     add(e);
   }
+}
+
+// A layout: its plot settings (none chosen: the printer's defaults on an A4-sized sheet), then
+// the layout's own limits, base point and UCS, and the block record it shows.
+void FileWriter::layout(uint64_t handle, const std::string& name, int tab, uint64_t block) {
+  Obj o(kLayoutClass, handle);
+  o.object_common(hLayoutDict, {hLayoutDict});
+  o.text("");                             // page setup name
+  o.text("none_device");                  // printer
+  o.d.BS(tab == 0 ? 1712 : 688);          // plot flags
+  for (int i = 0; i < 4; ++i) o.d.BD(0);  // margins
+  o.d.BD(210);                            // paper width
+  o.d.BD(297);                            // paper height
+  o.text("ISO_A4_(210.00_x_297.00_MM)");
+  o.d.BD(0);  // plot origin
+  o.d.BD(0);
+  o.d.BS(1);                 // millimetres
+  o.d.BS(0);                 // rotation
+  o.d.BS(tab == 0 ? 1 : 5);  // extents, or the layout
+  o.d.BD(0);                 // window
+  o.d.BD(0);
+  o.d.BD(0);
+  o.d.BD(0);
+  o.d.BD(1);   // real world units
+  o.d.BD(1);   // drawing units
+  o.text("");  // style sheet
+  o.d.BS(0);   // scale type
+  o.d.BD(1);   // scale factor
+  o.d.BD(0);   // paper image origin
+  o.d.BD(0);
+  o.d.BS(0);  // shade plot: as displayed
+  o.d.BS(2);  // resolution level
+  o.d.BS(300);
+  o.text(name);
+  o.d.BL(uint32_t(tab));
+  o.d.BS(1);  // line type scale of paper space
+  o.d.BD3({0, 0, 0});
+  o.d.RD(0);  // limits
+  o.d.RD(0);
+  o.d.RD(tab == 0 ? 12 : 297);
+  o.d.RD(tab == 0 ? 9 : 210);
+  o.d.BD3({0, 0, 0});  // base point
+  o.d.BD3({1, 0, 0});
+  o.d.BD3({0, 1, 0});
+  o.d.BD(0);           // elevation
+  o.d.BS(0);           // not orthographic
+  o.d.BD3({0, 0, 0});  // extents
+  o.d.BD3({0, 0, 0});
+  o.d.RL(0);           // no viewports
+  o.ref(kHardPtr, 0);  // plot view
+  o.ref(kSoftPtr, 0);  // visual style
+  o.ref(kSoftPtr, block);
+  o.ref(kSoftPtr, tab == 0 ? hActiveVport : 0);  // last active viewport
+  o.ref(kHardPtr, 0);                            // base UCS
+  o.ref(kHardPtr, 0);                            // named UCS
+  add(o);
+}
+
+// The "*Active" viewport record: the model view a program opens with.
+void FileWriter::active_vport() {
+  Obj o(kVport, hActiveVport);
+  o.object_common(hVportControl);
+  entry_flags(o, "*Active");
+  o.d.BD(10);   // view height
+  o.d.BD(15);   // view width
+  o.d.RD(7.5);  // view centre
+  o.d.RD(5);
+  o.d.BD3({0, 0, 0});  // target
+  o.d.BD3({0, 0, 1});  // direction
+  o.d.BD(0);           // twist
+  o.d.BD(50);          // lens length
+  o.d.BD(0);           // front and back clip
+  o.d.BD(0);
+  o.d.bits(0, 4);  // view mode
+  o.d.RC(0);       // render mode
+  o.d.B(true);     // default lights
+  o.d.RC(1);
+  o.d.BD(0);     // brightness
+  o.d.BD(0);     // contrast
+  o.d.CMC(250);  // ambient colour
+  o.d.RD(0);     // lower left
+  o.d.RD(0);
+  o.d.RD(1);  // upper right
+  o.d.RD(1);
+  o.d.B(false);    // UCS follow
+  o.d.BS(1000);    // circle zoom
+  o.d.B(true);     // fast zoom
+  o.d.bits(3, 2);  // UCS icon
+  o.d.B(false);    // grid
+  o.d.RD(0.5);
+  o.d.RD(0.5);
+  o.d.B(false);  // snap
+  o.d.B(false);
+  o.d.BS(0);
+  o.d.BD(0);
+  o.d.RD(0);
+  o.d.RD(0);
+  o.d.RD(0.5);
+  o.d.RD(0.5);
+  o.d.B(false);
+  o.d.B(true);  // UCS per viewport
+  o.d.BD3({0, 0, 0});
+  o.d.BD3({1, 0, 0});
+  o.d.BD3({0, 1, 0});
+  o.d.BD(0);
+  o.d.BS(0);
+  o.d.BS(7);             // grid flags
+  o.d.BS(5);             // major grid lines
+  o.ref(kHardPtr, 0);    // external reference
+  o.ref(kSoftPtr, 0);    // background
+  o.ref(kHardPtr, 0);    // visual style
+  o.ref(kHardOwner, 0);  // sun
+  o.ref(kHardPtr, 0);    // named UCS
+  o.ref(kHardPtr, 0);    // base UCS
+  add(o);
 }
 
 void FileWriter::tables() {
@@ -826,8 +949,11 @@ std::vector<uint8_t> FileWriter::run(size_t* written) {
     }
   }
   if (written) *written = count;
-  block_pair(hModelSpace, hModelBlock, hModelEnd, "*Model_Space", false, model);
-  block_pair(hPaperSpace, hPaperBlock, hPaperEnd, "*Paper_Space", true, paper);
+  block_pair(hModelSpace, hModelBlock, hModelEnd, "*Model_Space", false, model, hModelLayout);
+  block_pair(hPaperSpace, hPaperBlock, hPaperEnd, "*Paper_Space", true, paper, hPaperLayout);
+  layout(hModelLayout, "Model", 0, hModelSpace);
+  layout(hPaperLayout, "Presentación1", 1, hPaperSpace);
+  active_vport();
 
   control(kBlockControl, hBlockControl, {}, {hModelSpace, hPaperSpace});
   control(kLayerControl, hLayerControl, layers_);
@@ -835,14 +961,15 @@ std::vector<uint8_t> FileWriter::run(size_t* written) {
   control(kLtypeControl, hLtypeControl, ltypes_, {hByBlock, hByLayer});
   control(kViewControl, hViewControl, {});
   control(kUcsControl, hUcsControl, {});
-  control(kVportControl, hVportControl, {});
+  control(kVportControl, hVportControl, {hActiveVport});
   control(kAppidControl, hAppidControl, {hAppAcad});
   control(kDimstyleControl, hDimstyleControl, {});
   dictionary(
       hNamedObjects, 0,
       {{"ACAD_GROUP", hGroupDict}, {"ACAD_LAYOUT", hLayoutDict}, {"ACAD_MLINESTYLE", hMlineDict}});
   dictionary(hGroupDict, hNamedObjects, {});
-  dictionary(hLayoutDict, hNamedObjects, {});
+  dictionary(hLayoutDict, hNamedObjects,
+             {{"Model", hModelLayout}, {"Presentación1", hPaperLayout}});
   dictionary(hMlineDict, hNamedObjects, {});
 
   std::sort(objects_.begin(), objects_.end(), [](auto& a, auto& b) { return a.first < b.first; });
@@ -960,10 +1087,22 @@ std::vector<uint8_t> frame(const uint8_t* start, const uint8_t* end,
 
 std::vector<uint8_t> FileWriter::classes_section() {
   Streams st;
-  st.d.BS(499);  // highest class number: none defined
+  st.d.BS(kLayoutClass);  // highest class number
   st.d.RC(0);
   st.d.RC(0);
   st.d.B(true);
+  st.d.BS(kLayoutClass);
+  st.d.BS(0);  // proxy flags
+  st.s.TU("ObjectDBX Classes");
+  st.s.TU("AcDbLayout");
+  st.s.TU("LAYOUT");
+  st.d.B(false);   // not a zombie
+  st.d.BS(0x1F3);  // an object, not an entity
+  st.d.BL(2);      // instances
+  st.d.BL(0);      // release and maintenance release
+  st.d.BL(0);
+  st.d.BL(0);
+  st.d.BL(0);
   uint64_t bits = 0;
   return frame(kClassesStart, kClassesEnd, st.join(bits));
 }

@@ -271,6 +271,23 @@ for (const drawing of DRAWINGS) {
         "true colour kept",
       );
     if (drawing.units !== undefined) assert.equal(db.header.INSUNITS, drawing.units);
+    // The model and one paper layout, each tied both ways to its block record, and the
+    // viewport record programs open the model with.
+    const layouts = db.objects.LAYOUT.map((l) => [l.layoutName, l.tabOrder, l.ownerHandle]);
+    assert.deepEqual(layouts, [
+      ["Model", 0, "E"],
+      ["Presentación1", 1, "E"],
+    ]);
+    const records = db.tables.BLOCK_RECORD.entries.map((r) => [r.name, r.layout]);
+    const layoutOf = Object.fromEntries(db.objects.LAYOUT.map((l) => [l.layoutName, l.handle]));
+    assert.deepEqual(records.slice(0, 2), [
+      ["*Model_Space", layoutOf.Model],
+      ["*Paper_Space", layoutOf["Presentación1"]],
+    ]);
+    assert.deepEqual(
+      db.tables.VPORT.entries.map((v) => [v.name, v.viewHeight, v.aspectRatio]),
+      [["*Active", 10, 1.5]],
+    );
 
     // libdxfrw-web does not hand over hatches read from DWG files; every other kind it must
     const other = libdxfrw(bytes);
