@@ -49,6 +49,7 @@ enum : uint16_t {
   kAppidControl = 66,
   kAppid = 67,
   kDimstyleControl = 68,
+  kDimstyle = 69,
   kVport = 65,
   kLwPolyline = 77,
   kHatch = 78,
@@ -84,6 +85,7 @@ enum : uint64_t {
   hModelBlock = 0x20,
   hModelEnd = 0x21,
   hModelLayout = 0x22,
+  hStandardDim = 0x27,
   hActiveVport = 0x29,
   hPaperSpace = 0x58,
   hPaperBlock = 0x59,
@@ -233,6 +235,7 @@ class FileWriter {
                   bool paper, const std::vector<uint64_t>& owned, uint64_t layout);
   void layout(uint64_t handle, const std::string& name, int tab, uint64_t block);
   void active_vport();
+  void standard_dimstyle();
 
   const WDrawing& d_;
   uint64_t next_handle_ = hFirstFree;
@@ -820,6 +823,49 @@ void FileWriter::active_vport() {
   add(o);
 }
 
+// The "Standard" dimension style, with the usual imperial defaults.
+void FileWriter::standard_dimstyle() {
+  Obj o(kDimstyle, hStandardDim);
+  o.object_common(hDimstyleControl);
+  entry_flags(o, "Standard");
+  o.text("");  // DIMPOST
+  o.text("");  // DIMAPOST
+  // DIMSCALE DIMASZ DIMEXO DIMDLI DIMEXE DIMRND DIMDLE DIMTP DIMTM DIMFXL DIMJOGANG
+  for (double v : {1.0, 0.18, 0.0625, 0.38, 0.18, 0.0, 0.0, 0.0, 0.0, 1.0, M_PI / 4}) o.d.BD(v);
+  o.d.BS(0);                                                         // DIMTFILL
+  o.d.CMC(0);                                                        // DIMTFILLCLR
+  for (bool b : {false, false, true, true, false, false}) o.d.B(b);  // DIMTOL .. DIMSE2
+  for (int v : {0, 0, 0, 0}) o.d.BS(uint16_t(v));  // DIMTAD DIMZIN DIMAZIN DIMARCSYM
+  // DIMTXT DIMCEN DIMTSZ DIMALTF DIMLFAC DIMTVP DIMTFAC DIMGAP DIMALTRND
+  for (double v : {0.18, 0.09, 0.0, 25.4, 1.0, 0.0, 1.0, 0.09, 0.0}) o.d.BD(v);
+  o.d.B(false);                              // DIMALT
+  o.d.BS(2);                                 // DIMALTD
+  for (int i = 0; i < 4; ++i) o.d.B(false);  // DIMTOFL DIMSAH DIMTIX DIMSOXD
+  o.d.CMC(0);
+  o.d.CMC(0);
+  o.d.CMC(0);  // DIMCLRD DIMCLRE DIMCLRT
+  // DIMADEC DIMDEC DIMTDEC DIMALTU DIMALTTD DIMAUNIT DIMFRAC DIMLUNIT DIMDSEP DIMTMOVE DIMJUST
+  for (int v : {0, 4, 4, 2, 2, 0, 0, 2, 46, 0, 0}) o.d.BS(uint16_t(v));
+  o.d.B(false);                                    // DIMSD1
+  o.d.B(false);                                    // DIMSD2
+  for (int v : {1, 0, 0, 0}) o.d.BS(uint16_t(v));  // DIMTOLJ DIMTZIN DIMALTZ DIMALTTZ
+  o.d.B(false);                                    // DIMUPT
+  o.d.BS(3);                                       // DIMATFIT
+  o.d.B(false);                                    // DIMFXLON
+  o.d.B(false);                                    // DIMTXTDIRECTION
+  o.d.BD(100);                                     // DIMALTMZF
+  o.text("");
+  o.d.BD(100);  // DIMMZF
+  o.text("");
+  o.d.BS(uint16_t(-2));
+  o.d.BS(uint16_t(-2));  // DIMLWD DIMLWE
+  o.d.B(false);
+  o.ref(kHardPtr, 0);                              // external reference
+  o.ref(kHardPtr, hStandard);                      // DIMTXSTY
+  for (int i = 0; i < 7; ++i) o.ref(kHardPtr, 0);  // arrow blocks and dimension line types
+  add(o);
+}
+
 void FileWriter::tables() {
   // Line types: ByBlock, ByLayer, Continuous, then those of the drawing.
   ltype_handles_["BYBLOCK"] = hByBlock;
@@ -954,6 +1000,7 @@ std::vector<uint8_t> FileWriter::run(size_t* written) {
   layout(hModelLayout, "Model", 0, hModelSpace);
   layout(hPaperLayout, "Presentación1", 1, hPaperSpace);
   active_vport();
+  standard_dimstyle();
 
   control(kBlockControl, hBlockControl, {}, {hModelSpace, hPaperSpace});
   control(kLayerControl, hLayerControl, layers_);
@@ -963,7 +1010,7 @@ std::vector<uint8_t> FileWriter::run(size_t* written) {
   control(kUcsControl, hUcsControl, {});
   control(kVportControl, hVportControl, {hActiveVport});
   control(kAppidControl, hAppidControl, {hAppAcad});
-  control(kDimstyleControl, hDimstyleControl, {});
+  control(kDimstyleControl, hDimstyleControl, {hStandardDim});
   dictionary(
       hNamedObjects, 0,
       {{"ACAD_GROUP", hGroupDict}, {"ACAD_LAYOUT", hLayoutDict}, {"ACAD_MLINESTYLE", hMlineDict}});
@@ -1145,15 +1192,15 @@ std::vector<uint8_t> FileWriter::header_section() {
     d.BD(v);
   // TDCREATE, TDUPDATE (Julian day and milliseconds), three unknowns, TDINDWG, TDUSRTIMER
   for (uint32_t v : {2459709u, 0u, 2459709u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u}) d.BL(v);
-  d.CMC(256);              // CECOLOR by layer
-  d.H(0, next_handle_);    // HANDSEED
-  H(kHardPtr, hLayer0);    // CLAYER
-  H(kHardPtr, hStandard);  // TEXTSTYLE
-  H(kHardPtr, hByLayer);   // CELTYPE
-  H(kHardPtr, 0);          // CMATERIAL
-  H(kHardPtr, 0);          // DIMSTYLE
-  H(kHardPtr, 0);          // CMLSTYLE
-  d.BD(0);                 // PSVPSCALE
+  d.CMC(256);                 // CECOLOR by layer
+  d.H(0, next_handle_);       // HANDSEED
+  H(kHardPtr, hLayer0);       // CLAYER
+  H(kHardPtr, hStandard);     // TEXTSTYLE
+  H(kHardPtr, hByLayer);      // CELTYPE
+  H(kHardPtr, 0);             // CMATERIAL
+  H(kHardPtr, hStandardDim);  // DIMSTYLE
+  H(kHardPtr, 0);             // CMLSTYLE
+  d.BD(0);                    // PSVPSCALE
   for (int space = 0; space < 2; ++space) {
     P3(0, 0, 0);  // INSBASE
     P3(1e20, 1e20, 1e20);

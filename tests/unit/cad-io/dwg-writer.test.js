@@ -288,6 +288,12 @@ for (const drawing of DRAWINGS) {
       db.tables.VPORT.entries.map((v) => [v.name, v.viewHeight, v.aspectRatio]),
       [["*Active", 10, 1.5]],
     );
+    const dims = db.tables.DIMSTYLE.entries;
+    assert.deepEqual(
+      dims.map((d) => [d.name, d.DIMTXSTY, d.DIMATFIT, d.DIMMZF]),
+      [["Standard", 0x11, 3, 100]],
+      "the Standard dimension style and its text style",
+    );
 
     // libdxfrw-web does not hand over hatches read from DWG files; every other kind it must
     const other = libdxfrw(bytes);
