@@ -210,6 +210,11 @@ class Codes {
 
 constexpr double kDeg = M_PI / 180.0;
 
+std::vector<uint8_t> summary_info_section();
+std::vector<uint8_t> preview_section();
+std::vector<uint8_t> app_info_section();
+std::vector<uint8_t> template_section(int insunits);
+
 class FileWriter {
  public:
   explicit FileWriter(const WDrawing& d) : d_(d) {}
@@ -226,6 +231,8 @@ class FileWriter {
   void tables();
   std::vector<uint8_t> header_section();
   std::vector<uint8_t> classes_section();
+  std::vector<uint8_t> aux_header_section();
+  std::vector<uint8_t> free_space_section();
   std::vector<uint8_t> handles_section(std::vector<uint8_t>& objects_out);
   void control(uint16_t type, uint64_t handle, const std::vector<uint64_t>& entries,
                const std::vector<uint64_t>& extra = {});
@@ -1028,6 +1035,15 @@ std::vector<uint8_t> FileWriter::run(size_t* written) {
     std::vector<uint8_t> data;
   };
   std::vector<Section> sections;
+  // The small sections first, as programs of the format lay them out, then the drawing.
+  sections.push_back({"AcDb:SummaryInfo", summary_info_section()});
+  sections.push_back({"AcDb:Preview", preview_section()});
+  sections.push_back({"AcDb:AppInfo", app_info_section()});
+  sections.push_back({"AcDb:FileDepList", std::vector<uint8_t>(8, 0)});  // no features or files
+  sections.push_back({"AcDb:RevHistory", std::vector<uint8_t>(12, 0)});  // no revisions
+  sections.push_back({"AcDb:ObjFreeSpace", free_space_section()});
+  sections.push_back({"AcDb:Template", template_section(d_.insunits)});
+  sections.push_back({"AcDb:AuxHeader", aux_header_section()});
   sections.push_back({"AcDb:Header", header_section()});
   sections.push_back({"AcDb:Classes", classes_section()});
   sections.push_back({"AcDb:Handles", std::move(handles)});
@@ -1132,6 +1148,114 @@ std::vector<uint8_t> frame(const uint8_t* start, const uint8_t* end,
   return out;
 }
 
+void put16(std::vector<uint8_t>& v, uint16_t x) {
+  v.push_back(uint8_t(x));
+  v.push_back(uint8_t(x >> 8));
+}
+
+// Text of the small sections: its length in UTF-16 units, then the units.
+void put_text16(std::vector<uint8_t>& v, const std::string& s) {
+  const std::u16string u = utf8_to_utf16(s);
+  put16(v, uint16_t(u.size()));
+  for (char16_t c : u) put16(v, uint16_t(c));
+}
+
+// Creation and update date of written files (Julian day, milliseconds), as in the header.
+constexpr uint32_t kJulianDay = 2459709;
+
+// Document properties, all empty: title, subject, author, keywords, comments, last saved by,
+// revision and hyperlink base, then the editing time, the dates and no custom properties.
+std::vector<uint8_t> summary_info_section() {
+  std::vector<uint8_t> v;
+  for (int i = 0; i < 8; ++i) put_text16(v, "");
+  for (uint32_t x : {0u, 0u, kJulianDay, 0u, kJulianDay, 0u}) put32(v, x);
+  put16(v, 0);
+  put32(v, 0);
+  put32(v, 0);
+  return v;
+}
+
+// No thumbnail: the sentinels around an empty image list.
+std::vector<uint8_t> preview_section() {
+  static const uint8_t start[16] = {0x1F, 0x25, 0x6D, 0x07, 0xD4, 0x36, 0x28, 0x28,
+                                    0x9D, 0x57, 0xCA, 0x3F, 0x9D, 0x44, 0x10, 0x2B};
+  static const uint8_t end[16] = {0xE0, 0xDA, 0x92, 0xF8, 0x2B, 0xC9, 0xD7, 0xD7,
+                                  0x62, 0xA8, 0x35, 0xC0, 0x62, 0xBB, 0xEF, 0xD4};
+  std::vector<uint8_t> v(start, start + 16);
+  put32(v, 1);  // size of what follows: the image count
+  v.push_back(0);
+  v.insert(v.end(), end, end + 16);
+  return v;
+}
+
+// The program that wrote the file: name, version, comment and product description, each after
+// a 16-byte checksum left at zero.
+std::vector<uint8_t> app_info_section() {
+  std::vector<uint8_t> v;
+  put32(v, 2);
+  put_text16(v, "AppInfoDataList");
+  put32(v, 3);
+  v.resize(v.size() + 16, 0);
+  put_text16(v, "1.0");
+  v.resize(v.size() + 16, 0);
+  put_text16(v, "");
+  v.resize(v.size() + 16, 0);
+  put_text16(v,
+             "<ProductInformation name =\"KORVADELO\" build_version=\"1.0\" "
+             "registry_version=\"1.0\" install_id_string=\"KORVADELO\" "
+             "registry_localeID=\"3082\"/>");
+  return v;
+}
+
+// The template description (none) and the measurement system: metric for metric units.
+std::vector<uint8_t> template_section(int insunits) {
+  std::vector<uint8_t> v;
+  put16(v, 0);
+  const bool metric = insunits >= 4 && insunits <= 7;
+  put16(v, metric ? 1 : 0);
+  return v;
+}
+
+std::vector<uint8_t> FileWriter::free_space_section() {
+  std::vector<uint8_t> v;
+  put32(v, 0);
+  put32(v, uint32_t(objects_.size()));
+  put32(v, kJulianDay);  // TDUPDATE
+  put32(v, 0);
+  put32(v, 0);  // offset of the objects in their section
+  v.push_back(4);
+  for (uint32_t x : {0x32u, 0u, 0x64u, 0u, 0x200u, 0u, 0xFFFFFFFFu, 0u}) put32(v, x);
+  return v;
+}
+
+// The auxiliary header: release codes, save counts, dates and the handle seed.
+std::vector<uint8_t> FileWriter::aux_header_section() {
+  constexpr uint16_t kRelease = 33;  // AC1032
+  std::vector<uint8_t> v = {0xFF, 0x77, 0x01};
+  put16(v, kRelease);
+  put16(v, 0);  // maintenance release
+  put32(v, 1);  // saves
+  put32(v, 0xFFFFFFFFu);
+  put16(v, 1);
+  put16(v, 0);
+  put32(v, 0);
+  put16(v, kRelease);
+  put16(v, 0);
+  put16(v, kRelease);
+  put16(v, 0);
+  for (uint16_t x : {0x0005, 0x0893, 0x0005, 0x0893, 0x0000, 0x0001}) put16(v, x);
+  for (int i = 0; i < 5; ++i) put32(v, 0);
+  for (uint32_t x : {kJulianDay, 0u, kJulianDay, 0u}) put32(v, x);  // TDCREATE TDUPDATE
+  put32(v, next_handle_ < 0x7FFFFFFF ? uint32_t(next_handle_) : 0xFFFFFFFFu);
+  put32(v, 0);  // plot stamp
+  put16(v, 0);
+  put16(v, 1);  // saves
+  for (int i = 0; i < 3; ++i) put32(v, 0);
+  put32(v, 1);  // saves
+  for (int i = 0; i < 6; ++i) put32(v, 0);
+  return v;
+}
+
 std::vector<uint8_t> FileWriter::classes_section() {
   Streams st;
   st.d.BS(kLayoutClass);  // highest class number
@@ -1190,6 +1314,7 @@ std::vector<uint8_t> FileWriter::header_section() {
   for (double v : {1.0, 0.2, 0.05, 0.1, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0,
                    0.0, 0.0, 0.0,  0.0, 0.0, 0.0, 0.0, 0.5, 1.0, 1.0})
     d.BD(v);
+  T(".");  // MENU
   // TDCREATE, TDUPDATE (Julian day and milliseconds), three unknowns, TDINDWG, TDUSRTIMER
   for (uint32_t v : {2459709u, 0u, 2459709u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u}) d.BL(v);
   d.CMC(256);                 // CECOLOR by layer
@@ -1378,6 +1503,8 @@ std::vector<uint8_t> write_container(
     uint32_t size;
   };
   std::vector<PageEntry> pages;
+  // Where the data of the sections the file header points at begins.
+  std::map<std::string, uint32_t> data_at;
   struct Part {
     uint32_t page, size;
     uint64_t offset;
@@ -1399,6 +1526,7 @@ std::vector<uint8_t> write_container(
       std::vector<uint8_t> chunk(data.begin() + ptrdiff_t(at), data.begin() + ptrdiff_t(at + n));
       const std::vector<uint8_t> packed = compress(chunk);
       const uint64_t address = file.size();
+      if (at == 0) data_at[name] = uint32_t(address + 32);
       const uint32_t page_size = align32(uint32_t(32 + packed.size()));
       uint8_t head[32] = {};
       set32(head, kDataPageType);
@@ -1466,9 +1594,12 @@ std::vector<uint8_t> write_container(
   std::memcpy(file.data(), "AC1032", 6);
   file[0x0B] = 0;  // maintenance release
   file[0x0C] = 3;
+  set32(&file[0x0D], data_at["AcDb:Preview"]);
   file[0x11] = 0x21;  // writing application's release
   file[0x13] = 30;    // code page: ANSI 1252
+  set32(&file[0x20], data_at["AcDb:SummaryInfo"]);
   set32(&file[0x28], 0x80);
+  set32(&file[0x2C], data_at["AcDb:AppInfo"]);
 
   // The encrypted header.
   uint8_t h[0x6c] = {};

@@ -78,6 +78,7 @@ function libdxfrw(bytes) {
   handler.database = database;
   const reader = new dxfrw.DRW_DwgR(bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.length));
   reader.read(handler, false);
+  const error = reader.getError().value;
   reader.delete();
   const entities = [];
   const list = database.mBlock.entities;
@@ -89,7 +90,7 @@ function libdxfrw(bytes) {
   for (let i = 0; i < database.layers.size(); i++) layers.push(database.layers.get(i).name);
   handler.delete();
   database.delete();
-  return { entities, layers };
+  return { error, entities, layers };
 }
 
 const P = (x, y) => ({ x, y });
@@ -288,6 +289,8 @@ for (const drawing of DRAWINGS) {
       db.tables.VPORT.entries.map((v) => [v.name, v.viewHeight, v.aspectRatio]),
       [["*Active", 10, 1.5]],
     );
+    // Header strings in their order: a missing one shifts every later one
+    assert.deepEqual([db.header.MENU, db.header.PROJECTNAME, db.header.FINGERPRINTGUID], [".", "", ""]);
     const dims = db.tables.DIMSTYLE.entries;
     assert.deepEqual(
       dims.map((d) => [d.name, d.DIMTXSTY, d.DIMATFIT, d.DIMMZF]),
@@ -297,6 +300,8 @@ for (const drawing of DRAWINGS) {
 
     // libdxfrw-web does not hand over hatches read from DWG files; every other kind it must
     const other = libdxfrw(bytes);
+    // libdxfrw stops at the same place in our files as in a file saved by AutoCAD 2018
+    assert.equal(other.error, libdxfrw(readFileSync(join(root, "tests/fixtures/dwg/empty.dwg"))).error);
     const wantNoHatch = { ...want };
     delete wantNoHatch.HATCH;
     const theirs = countBy(
