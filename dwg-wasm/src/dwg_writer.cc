@@ -1153,11 +1153,13 @@ void put16(std::vector<uint8_t>& v, uint16_t x) {
   v.push_back(uint8_t(x >> 8));
 }
 
-// Text of the small sections: its length in UTF-16 units, then the units.
+// Text of the small sections: its length in UTF-16 units counting the closing NUL, then the
+// units and the NUL.
 void put_text16(std::vector<uint8_t>& v, const std::string& s) {
   const std::u16string u = utf8_to_utf16(s);
-  put16(v, uint16_t(u.size()));
+  put16(v, uint16_t(u.size() + 1));
   for (char16_t c : u) put16(v, uint16_t(c));
+  put16(v, 0);
 }
 
 // Creation and update date of written files (Julian day, milliseconds), as in the header.
@@ -1192,9 +1194,9 @@ std::vector<uint8_t> preview_section() {
 // a 16-byte checksum left at zero.
 std::vector<uint8_t> app_info_section() {
   std::vector<uint8_t> v;
-  put32(v, 2);
-  put_text16(v, "AppInfoDataList");
   put32(v, 3);
+  put_text16(v, "AppInfoDataList");
+  put32(v, 2);
   v.resize(v.size() + 16, 0);
   put_text16(v, "1.0");
   v.resize(v.size() + 16, 0);
@@ -1210,7 +1212,7 @@ std::vector<uint8_t> app_info_section() {
 // The template description (none) and the measurement system: metric for metric units.
 std::vector<uint8_t> template_section(int insunits) {
   std::vector<uint8_t> v;
-  put16(v, 0);
+  put_text16(v, "");
   const bool metric = insunits >= 4 && insunits <= 7;
   put16(v, metric ? 1 : 0);
   return v;
@@ -1219,12 +1221,16 @@ std::vector<uint8_t> template_section(int insunits) {
 std::vector<uint8_t> FileWriter::free_space_section() {
   std::vector<uint8_t> v;
   put32(v, 0);
-  put32(v, uint32_t(objects_.size()));
+  put32(v, 0);
+  put32(v, uint32_t(objects_.size()));  // about how many objects there are
+  put32(v, 0);
   put32(v, kJulianDay);  // TDUPDATE
   put32(v, 0);
-  put32(v, 0);  // offset of the objects in their section
-  v.push_back(4);
-  for (uint32_t x : {0x32u, 0u, 0x64u, 0u, 0x200u, 0u, 0xFFFFFFFFu, 0u}) put32(v, x);
+  v.push_back(4);  // pairs of 64-bit values that follow
+  for (uint32_t x : {0x32u, 0u, 0x64u, 0u, 0x200u, 0u, 0xFFFFFFFFu, 0u}) {
+    put32(v, x);
+    put32(v, 0);
+  }
   return v;
 }
 
@@ -1233,26 +1239,26 @@ std::vector<uint8_t> FileWriter::aux_header_section() {
   constexpr uint16_t kRelease = 33;  // AC1032
   std::vector<uint8_t> v = {0xFF, 0x77, 0x01};
   put16(v, kRelease);
-  put16(v, 0);  // maintenance release
+  put32(v, 0);  // maintenance release
   put32(v, 1);  // saves
   put32(v, 0xFFFFFFFFu);
-  put16(v, 1);
+  put16(v, 1);  // saves, in two parts
   put16(v, 0);
   put32(v, 0);
-  put16(v, kRelease);
-  put16(v, 0);
-  put16(v, kRelease);
-  put16(v, 0);
-  for (uint16_t x : {0x0005, 0x0893, 0x0005, 0x0893, 0x0000, 0x0001}) put16(v, x);
+  for (int i = 0; i < 2; ++i) {  // release of the file and of the writing program
+    put16(v, kRelease);
+    put32(v, 0);
+  }
+  for (uint16_t x : {0x0004, 0x0565, 0x0000, 0x0000, 0x0000, 0x0001}) put16(v, x);
   for (int i = 0; i < 5; ++i) put32(v, 0);
-  for (uint32_t x : {kJulianDay, 0u, kJulianDay, 0u}) put32(v, x);  // TDCREATE TDUPDATE
-  put32(v, next_handle_ < 0x7FFFFFFF ? uint32_t(next_handle_) : 0xFFFFFFFFu);
-  put32(v, 0);  // plot stamp
+  for (uint32_t x : {kJulianDay, 0u, kJulianDay, 0u}) put32(v, x);             // TDCREATE TDUPDATE
+  put32(v, next_handle_ < 0x7FFFFFFF ? uint32_t(next_handle_) : 0xFFFFFFFFu);  // HANDSEED
+  put32(v, 0);                                                                 // plot stamp
   put16(v, 0);
   put16(v, 1);  // saves
   for (int i = 0; i < 3; ++i) put32(v, 0);
   put32(v, 1);  // saves
-  for (int i = 0; i < 6; ++i) put32(v, 0);
+  for (int i = 0; i < 4; ++i) put32(v, 0);
   return v;
 }
 
@@ -1520,11 +1526,23 @@ std::vector<uint8_t> write_container(
   for (size_t s = 0; s < sections.size(); ++s) {
     const auto& [name, data] = sections[s];
     const uint32_t id = uint32_t(s + 1);
+    // Document properties, thumbnail and application are stored plain in one page each, whose
+    // size is the data's rounded up to 0x80 bytes.
+    const bool plain =
+        name == "AcDb:SummaryInfo" || name == "AcDb:Preview" || name == "AcDb:AppInfo";
+    const uint32_t max_page =
+        plain ? std::max<uint32_t>(0x80, (uint32_t(data.size()) + 0x7f) & ~0x7fu) : kPageBytes;
     std::vector<Part> parts;
-    for (size_t at = 0; at < data.size() || (at == 0 && data.empty()); at += kPageBytes) {
-      const size_t n = std::min<size_t>(kPageBytes, data.size() - at);
+    for (size_t at = 0; at < data.size() || (at == 0 && data.empty()); at += max_page) {
+      const size_t n = std::min<size_t>(max_page, data.size() - at);
       std::vector<uint8_t> chunk(data.begin() + ptrdiff_t(at), data.begin() + ptrdiff_t(at + n));
-      const std::vector<uint8_t> packed = compress(chunk);
+      std::vector<uint8_t> packed;
+      if (plain) {
+        packed = chunk;
+        packed.resize(max_page, 0);
+      } else {
+        packed = compress(chunk);
+      }
       const uint64_t address = file.size();
       if (at == 0) data_at[name] = uint32_t(address + 32);
       const uint32_t page_size = align32(uint32_t(32 + packed.size()));
@@ -1553,9 +1571,9 @@ std::vector<uint8_t> write_container(
     uint8_t desc[96] = {};
     set64(desc, data.size());
     set32(desc + 8, uint32_t(parts.size()));
-    set32(desc + 12, kPageBytes);
+    set32(desc + 12, max_page);
     set32(desc + 16, 1);
-    set32(desc + 20, 2);  // compressed
+    set32(desc + 20, plain ? 1 : 2);  // stored plain or compressed
     set32(desc + 24, id);
     set32(desc + 28, 0);  // not encrypted
     std::memcpy(desc + 32, name.data(), std::min<size_t>(name.size(), 63));
