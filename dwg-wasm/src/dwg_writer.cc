@@ -258,13 +258,15 @@ void FileWriter::entity_common(Obj& o, const WEntity& e) {
   d.BL(0);                // reactors
   d.B(true);              // no extension dictionary
   d.B(false);             // no data store data
-  // Colour: index, with the true colour after it when present.
-  // Transparency is not written: readers disagree on where its word sits beside the colour.
+  // Colour: index and flags, then the transparency (the DXF 440 word) and the true colour
+  // when their flags say they follow, in that order.
   unsigned flags = 0;
   if (e.rgb >= 0) flags |= 0x80;
+  if (e.transparency >= 0) flags |= 0x20;
   int index = e.color;
   if (index < 0 || index > 256) index = 256;
   d.BS(uint16_t((flags << 8) | unsigned(index)));
+  if (e.transparency >= 0) d.BL(uint32_t(e.transparency));
   if (e.rgb >= 0) d.BL(0xC2000000u | uint32_t(e.rgb));
   d.BD(1.0);  // line type scale
   const std::string lt = upper(e.ltype);

@@ -192,6 +192,15 @@ DRAWINGS.push(
     ),
     layerColors: { Rojo: 1, Azul: 5 },
     trueColor: 0x12ab34,
+    transparency: 33554560,
+  },
+  {
+    name: "hatch at 50 % opacity",
+    doc: {
+      units: "m",
+      objects: [{ type: "polygon", pts: square, solidFill: true, hatchPattern: "SOLID", hatchOpacity: 0.5 }],
+    },
+    transparency: 0x02000000 + 128,
   },
 );
 
@@ -272,6 +281,16 @@ for (const drawing of DRAWINGS) {
         "true colour kept",
       );
     if (drawing.units !== undefined) assert.equal(db.header.INSUNITS, drawing.units);
+    if (drawing.transparency !== undefined) {
+      // The transparency word follows the true colour in the entity's colour
+      assert.ok(
+        // libredwg-web hands the kind (2: by value) and the alpha apart
+        db.entities.some((e) => e.transparencyType * 0x1000000 + e.transparency === drawing.transparency),
+        "libredwg-web: transparency",
+      );
+      const read = new TextDecoder().decode(dwg.dwg_to_dxf(bytes));
+      assert.match(read, new RegExp(`\\r?\\n\\s*440\\r?\\n${drawing.transparency}\\r?\\n`), "our reader: 440");
+    }
     // The model and one paper layout, each tied both ways to its block record, and the
     // viewport record programs open the model with.
     const layouts = db.objects.LAYOUT.map((l) => [l.layoutName, l.tabOrder, l.ownerHandle]);
