@@ -204,6 +204,17 @@ DRAWINGS.push(
   },
 );
 
+/** Bulge, start and end width of each vertex of a source LWPOLYLINE (0 when not given). */
+function sourceVertexShape(e) {
+  const out = [];
+  for (const [code, value] of e.codes) {
+    if (code === 10) out.push([0, 0, 0]);
+    const at = { 42: 0, 40: 1, 41: 2 }[code];
+    if (at !== undefined && out.length) out.at(-1)[at] = Number(value);
+  }
+  return out;
+}
+
 /** The coordinates of an entity as the independent reader names them, in DXF group order. */
 function coordinates(e) {
   switch (e.type) {
@@ -270,6 +281,16 @@ for (const drawing of DRAWINGS) {
       if (!ours) return;
       assert.equal(theirs.length, ours.length, `${e.type} ${i}`);
       theirs.forEach((v, k) => assert.ok(close(v, ours[k]), `${e.type} ${i}: ${v} ≠ ${ours[k]}`));
+    });
+    // Lightweight polylines keep each vertex's bulge and widths, and whether they are closed
+    source.forEach((e, i) => {
+      if (e.type !== "LWPOLYLINE") return;
+      const theirs = db.entities[i];
+      // widths are left out when no vertex has any
+      const shape = theirs.vertices.map((v) => [v.bulge ?? 0, v.startWidth ?? 0, v.endWidth ?? 0]);
+      assert.deepEqual(shape, sourceVertexShape(e), `LWPOLYLINE ${i}: bulges and widths`);
+      const closed = (Number(e.codes.find(([c]) => c === 70)?.[1]) || 0) & 1;
+      assert.equal(Boolean(theirs.flag & 512), Boolean(closed), `LWPOLYLINE ${i}: closed`);
     });
     const layerNames = new Set(db.tables.LAYER.entries.map((l) => l.name));
     for (const e of source) assert.ok(layerNames.has(e.codes.find(([c]) => c === 8)[1]), "layer kept");
