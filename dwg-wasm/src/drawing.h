@@ -14,12 +14,13 @@ namespace dwg {
 struct DxfEntity {
   std::string type;  // DXF entity name
   uint64_t handle = 0;
-  uint64_t owner = 0;  // block record handle, 0 when the entity sits in model space
-  bool paper = false;  // in paper space
-  uint64_t layer = 0;  // layer handle
-  int color = 256;     // ACI, 256 by layer
-  int32_t rgb = -1;    // true colour 0xRRGGBB, or -1
-  std::string body;    // group codes after the common ones, "code\nvalue\n" each
+  uint64_t owner = 0;         // block record handle, 0 when the entity sits in model space
+  bool paper = false;         // in paper space
+  uint64_t layer = 0;         // layer handle
+  int color = 256;            // ACI, 256 by layer
+  int32_t rgb = -1;           // true colour 0xRRGGBB, or -1
+  int64_t transparency = -1;  // DXF 440 word, or -1 (by layer)
+  std::string body;           // group codes after the common ones, "code\nvalue\n" each
   // Vertices of an old-style polyline, gathered from the VERTEX objects it owns.
   std::vector<double> vertices;  // x, y, bulge triples
 };

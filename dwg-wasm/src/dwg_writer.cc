@@ -49,8 +49,12 @@ enum : uint16_t {
   kAppidControl = 66,
   kAppid = 67,
   kDimstyleControl = 68,
+  kDimstyle = 69,
+  kVport = 65,
   kLwPolyline = 77,
   kHatch = 78,
+  // Types above 500 are named by the classes section; LAYOUT is the first and only one.
+  kLayoutClass = 500,
 };
 
 // Handle codes of references.
@@ -80,9 +84,13 @@ enum : uint64_t {
   hModelSpace = 0x1F,
   hModelBlock = 0x20,
   hModelEnd = 0x21,
+  hModelLayout = 0x22,
+  hStandardDim = 0x27,
+  hActiveVport = 0x29,
   hPaperSpace = 0x58,
   hPaperBlock = 0x59,
   hPaperEnd = 0x5A,
+  hPaperLayout = 0x5B,
   hFirstFree = 0x100,
 };
 
@@ -202,6 +210,11 @@ class Codes {
 
 constexpr double kDeg = M_PI / 180.0;
 
+std::vector<uint8_t> summary_info_section();
+std::vector<uint8_t> preview_section();
+std::vector<uint8_t> app_info_section();
+std::vector<uint8_t> template_section(int insunits);
+
 class FileWriter {
  public:
   explicit FileWriter(const WDrawing& d) : d_(d) {}
@@ -218,13 +231,18 @@ class FileWriter {
   void tables();
   std::vector<uint8_t> header_section();
   std::vector<uint8_t> classes_section();
+  std::vector<uint8_t> aux_header_section();
+  std::vector<uint8_t> free_space_section();
   std::vector<uint8_t> handles_section(std::vector<uint8_t>& objects_out);
   void control(uint16_t type, uint64_t handle, const std::vector<uint64_t>& entries,
                const std::vector<uint64_t>& extra = {});
   void dictionary(uint64_t handle, uint64_t owner,
                   const std::vector<std::pair<std::string, uint64_t>>& items);
   void block_pair(uint64_t record, uint64_t begin, uint64_t end, const std::string& name,
-                  bool paper, const std::vector<uint64_t>& owned);
+                  bool paper, const std::vector<uint64_t>& owned, uint64_t layout);
+  void layout(uint64_t handle, const std::string& name, int tab, uint64_t block);
+  void active_vport();
+  void standard_dimstyle();
 
   const WDrawing& d_;
   uint64_t next_handle_ = hFirstFree;
@@ -240,13 +258,15 @@ void FileWriter::entity_common(Obj& o, const WEntity& e) {
   d.BL(0);                // reactors
   d.B(true);              // no extension dictionary
   d.B(false);             // no data store data
-  // Colour: index, with the true colour after it when present.
-  // Transparency is not written: readers disagree on where its word sits beside the colour.
+  // Colour: index and flags, then the transparency (the DXF 440 word) and the true colour
+  // when their flags say they follow, in that order.
   unsigned flags = 0;
   if (e.rgb >= 0) flags |= 0x80;
+  if (e.transparency >= 0) flags |= 0x20;
   int index = e.color;
   if (index < 0 || index > 256) index = 256;
   d.BS(uint16_t((flags << 8) | unsigned(index)));
+  if (e.transparency >= 0) d.BL(uint32_t(e.transparency));
   if (e.rgb >= 0) d.BL(0xC2000000u | uint32_t(e.rgb));
   d.BD(1.0);  // line type scale
   const std::string lt = upper(e.ltype);
@@ -663,7 +683,7 @@ void entry_flags(Obj& o, const std::string& name) {
 }
 
 void FileWriter::block_pair(uint64_t record, uint64_t begin, uint64_t end, const std::string& name,
-                            bool paper, const std::vector<uint64_t>& owned) {
+                            bool paper, const std::vector<uint64_t>& owned, uint64_t layout) {
   Obj r(kBlockHeader, record);
   r.object_common(hBlockControl);
   entry_flags(r, name);
@@ -685,7 +705,7 @@ void FileWriter::block_pair(uint64_t record, uint64_t begin, uint64_t end, const
   r.ref(kHardOwner, begin);
   for (uint64_t h : owned) r.ref(kHardOwner, h);
   r.ref(kHardOwner, end);
-  r.ref(kHardPtr, 0);  // layout
+  r.ref(kHardPtr, layout);
   add(r);
   for (int k = 0; k < 2; ++k) {
     Obj e(k == 0 ? kBlock : kEndblk, k == 0 ? begin : end);
@@ -695,6 +715,164 @@ void FileWriter::block_pair(uint64_t record, uint64_t begin, uint64_t end, const
     if (k == 0) e.text(name);
     add(e);
   }
+}
+
+// A layout: its plot settings (none chosen: the printer's defaults on an A4-sized sheet), then
+// the layout's own limits, base point and UCS, and the block record it shows.
+void FileWriter::layout(uint64_t handle, const std::string& name, int tab, uint64_t block) {
+  Obj o(kLayoutClass, handle);
+  o.object_common(hLayoutDict, {hLayoutDict});
+  o.text("");                             // page setup name
+  o.text("none_device");                  // printer
+  o.d.BS(tab == 0 ? 1712 : 688);          // plot flags
+  for (int i = 0; i < 4; ++i) o.d.BD(0);  // margins
+  o.d.BD(210);                            // paper width
+  o.d.BD(297);                            // paper height
+  o.text("ISO_A4_(210.00_x_297.00_MM)");
+  o.d.BD(0);  // plot origin
+  o.d.BD(0);
+  o.d.BS(1);                 // millimetres
+  o.d.BS(0);                 // rotation
+  o.d.BS(tab == 0 ? 1 : 5);  // extents, or the layout
+  o.d.BD(0);                 // window
+  o.d.BD(0);
+  o.d.BD(0);
+  o.d.BD(0);
+  o.d.BD(1);   // real world units
+  o.d.BD(1);   // drawing units
+  o.text("");  // style sheet
+  o.d.BS(0);   // scale type
+  o.d.BD(1);   // scale factor
+  o.d.BD(0);   // paper image origin
+  o.d.BD(0);
+  o.d.BS(0);  // shade plot: as displayed
+  o.d.BS(2);  // resolution level
+  o.d.BS(300);
+  o.text(name);
+  o.d.BL(uint32_t(tab));
+  o.d.BS(1);  // line type scale of paper space
+  o.d.BD3({0, 0, 0});
+  o.d.RD(0);  // limits
+  o.d.RD(0);
+  o.d.RD(tab == 0 ? 12 : 297);
+  o.d.RD(tab == 0 ? 9 : 210);
+  o.d.BD3({0, 0, 0});  // base point
+  o.d.BD3({1, 0, 0});
+  o.d.BD3({0, 1, 0});
+  o.d.BD(0);           // elevation
+  o.d.BS(0);           // not orthographic
+  o.d.BD3({0, 0, 0});  // extents
+  o.d.BD3({0, 0, 0});
+  o.d.RL(0);           // no viewports
+  o.ref(kHardPtr, 0);  // plot view
+  o.ref(kSoftPtr, 0);  // visual style
+  o.ref(kSoftPtr, block);
+  o.ref(kSoftPtr, tab == 0 ? hActiveVport : 0);  // last active viewport
+  o.ref(kHardPtr, 0);                            // base UCS
+  o.ref(kHardPtr, 0);                            // named UCS
+  add(o);
+}
+
+// The "*Active" viewport record: the model view a program opens with.
+void FileWriter::active_vport() {
+  Obj o(kVport, hActiveVport);
+  o.object_common(hVportControl);
+  entry_flags(o, "*Active");
+  o.d.BD(10);   // view height
+  o.d.BD(15);   // view width
+  o.d.RD(7.5);  // view centre
+  o.d.RD(5);
+  o.d.BD3({0, 0, 0});  // target
+  o.d.BD3({0, 0, 1});  // direction
+  o.d.BD(0);           // twist
+  o.d.BD(50);          // lens length
+  o.d.BD(0);           // front and back clip
+  o.d.BD(0);
+  o.d.bits(0, 4);  // view mode
+  o.d.RC(0);       // render mode
+  o.d.B(true);     // default lights
+  o.d.RC(1);
+  o.d.BD(0);     // brightness
+  o.d.BD(0);     // contrast
+  o.d.CMC(250);  // ambient colour
+  o.d.RD(0);     // lower left
+  o.d.RD(0);
+  o.d.RD(1);  // upper right
+  o.d.RD(1);
+  o.d.B(false);    // UCS follow
+  o.d.BS(1000);    // circle zoom
+  o.d.B(true);     // fast zoom
+  o.d.bits(3, 2);  // UCS icon
+  o.d.B(false);    // grid
+  o.d.RD(0.5);
+  o.d.RD(0.5);
+  o.d.B(false);  // snap
+  o.d.B(false);
+  o.d.BS(0);
+  o.d.BD(0);
+  o.d.RD(0);
+  o.d.RD(0);
+  o.d.RD(0.5);
+  o.d.RD(0.5);
+  o.d.B(false);
+  o.d.B(true);  // UCS per viewport
+  o.d.BD3({0, 0, 0});
+  o.d.BD3({1, 0, 0});
+  o.d.BD3({0, 1, 0});
+  o.d.BD(0);
+  o.d.BS(0);
+  o.d.BS(7);             // grid flags
+  o.d.BS(5);             // major grid lines
+  o.ref(kHardPtr, 0);    // external reference
+  o.ref(kSoftPtr, 0);    // background
+  o.ref(kHardPtr, 0);    // visual style
+  o.ref(kHardOwner, 0);  // sun
+  o.ref(kHardPtr, 0);    // named UCS
+  o.ref(kHardPtr, 0);    // base UCS
+  add(o);
+}
+
+// The "Standard" dimension style, with the usual imperial defaults.
+void FileWriter::standard_dimstyle() {
+  Obj o(kDimstyle, hStandardDim);
+  o.object_common(hDimstyleControl);
+  entry_flags(o, "Standard");
+  o.text("");  // DIMPOST
+  o.text("");  // DIMAPOST
+  // DIMSCALE DIMASZ DIMEXO DIMDLI DIMEXE DIMRND DIMDLE DIMTP DIMTM DIMFXL DIMJOGANG
+  for (double v : {1.0, 0.18, 0.0625, 0.38, 0.18, 0.0, 0.0, 0.0, 0.0, 1.0, M_PI / 4}) o.d.BD(v);
+  o.d.BS(0);                                                         // DIMTFILL
+  o.d.CMC(0);                                                        // DIMTFILLCLR
+  for (bool b : {false, false, true, true, false, false}) o.d.B(b);  // DIMTOL .. DIMSE2
+  for (int v : {0, 0, 0, 0}) o.d.BS(uint16_t(v));  // DIMTAD DIMZIN DIMAZIN DIMARCSYM
+  // DIMTXT DIMCEN DIMTSZ DIMALTF DIMLFAC DIMTVP DIMTFAC DIMGAP DIMALTRND
+  for (double v : {0.18, 0.09, 0.0, 25.4, 1.0, 0.0, 1.0, 0.09, 0.0}) o.d.BD(v);
+  o.d.B(false);                              // DIMALT
+  o.d.BS(2);                                 // DIMALTD
+  for (int i = 0; i < 4; ++i) o.d.B(false);  // DIMTOFL DIMSAH DIMTIX DIMSOXD
+  o.d.CMC(0);
+  o.d.CMC(0);
+  o.d.CMC(0);  // DIMCLRD DIMCLRE DIMCLRT
+  // DIMADEC DIMDEC DIMTDEC DIMALTU DIMALTTD DIMAUNIT DIMFRAC DIMLUNIT DIMDSEP DIMTMOVE DIMJUST
+  for (int v : {0, 4, 4, 2, 2, 0, 0, 2, 46, 0, 0}) o.d.BS(uint16_t(v));
+  o.d.B(false);                                    // DIMSD1
+  o.d.B(false);                                    // DIMSD2
+  for (int v : {1, 0, 0, 0}) o.d.BS(uint16_t(v));  // DIMTOLJ DIMTZIN DIMALTZ DIMALTTZ
+  o.d.B(false);                                    // DIMUPT
+  o.d.BS(3);                                       // DIMATFIT
+  o.d.B(false);                                    // DIMFXLON
+  o.d.B(false);                                    // DIMTXTDIRECTION
+  o.d.BD(100);                                     // DIMALTMZF
+  o.text("");
+  o.d.BD(100);  // DIMMZF
+  o.text("");
+  o.d.BS(uint16_t(-2));
+  o.d.BS(uint16_t(-2));  // DIMLWD DIMLWE
+  o.d.B(false);
+  o.ref(kHardPtr, 0);                              // external reference
+  o.ref(kHardPtr, hStandard);                      // DIMTXSTY
+  for (int i = 0; i < 7; ++i) o.ref(kHardPtr, 0);  // arrow blocks and dimension line types
+  add(o);
 }
 
 void FileWriter::tables() {
@@ -826,8 +1004,12 @@ std::vector<uint8_t> FileWriter::run(size_t* written) {
     }
   }
   if (written) *written = count;
-  block_pair(hModelSpace, hModelBlock, hModelEnd, "*Model_Space", false, model);
-  block_pair(hPaperSpace, hPaperBlock, hPaperEnd, "*Paper_Space", true, paper);
+  block_pair(hModelSpace, hModelBlock, hModelEnd, "*Model_Space", false, model, hModelLayout);
+  block_pair(hPaperSpace, hPaperBlock, hPaperEnd, "*Paper_Space", true, paper, hPaperLayout);
+  layout(hModelLayout, "Model", 0, hModelSpace);
+  layout(hPaperLayout, "Presentación1", 1, hPaperSpace);
+  active_vport();
+  standard_dimstyle();
 
   control(kBlockControl, hBlockControl, {}, {hModelSpace, hPaperSpace});
   control(kLayerControl, hLayerControl, layers_);
@@ -835,14 +1017,15 @@ std::vector<uint8_t> FileWriter::run(size_t* written) {
   control(kLtypeControl, hLtypeControl, ltypes_, {hByBlock, hByLayer});
   control(kViewControl, hViewControl, {});
   control(kUcsControl, hUcsControl, {});
-  control(kVportControl, hVportControl, {});
+  control(kVportControl, hVportControl, {hActiveVport});
   control(kAppidControl, hAppidControl, {hAppAcad});
-  control(kDimstyleControl, hDimstyleControl, {});
+  control(kDimstyleControl, hDimstyleControl, {hStandardDim});
   dictionary(
       hNamedObjects, 0,
       {{"ACAD_GROUP", hGroupDict}, {"ACAD_LAYOUT", hLayoutDict}, {"ACAD_MLINESTYLE", hMlineDict}});
   dictionary(hGroupDict, hNamedObjects, {});
-  dictionary(hLayoutDict, hNamedObjects, {});
+  dictionary(hLayoutDict, hNamedObjects,
+             {{"Model", hModelLayout}, {"Presentación1", hPaperLayout}});
   dictionary(hMlineDict, hNamedObjects, {});
 
   std::sort(objects_.begin(), objects_.end(), [](auto& a, auto& b) { return a.first < b.first; });
@@ -854,6 +1037,15 @@ std::vector<uint8_t> FileWriter::run(size_t* written) {
     std::vector<uint8_t> data;
   };
   std::vector<Section> sections;
+  // The small sections first, as programs of the format lay them out, then the drawing.
+  sections.push_back({"AcDb:SummaryInfo", summary_info_section()});
+  sections.push_back({"AcDb:Preview", preview_section()});
+  sections.push_back({"AcDb:AppInfo", app_info_section()});
+  sections.push_back({"AcDb:FileDepList", std::vector<uint8_t>(8, 0)});  // no features or files
+  sections.push_back({"AcDb:RevHistory", std::vector<uint8_t>(12, 0)});  // no revisions
+  sections.push_back({"AcDb:ObjFreeSpace", free_space_section()});
+  sections.push_back({"AcDb:Template", template_section(d_.insunits)});
+  sections.push_back({"AcDb:AuxHeader", aux_header_section()});
   sections.push_back({"AcDb:Header", header_section()});
   sections.push_back({"AcDb:Classes", classes_section()});
   sections.push_back({"AcDb:Handles", std::move(handles)});
@@ -958,12 +1150,138 @@ std::vector<uint8_t> frame(const uint8_t* start, const uint8_t* end,
   return out;
 }
 
+void put16(std::vector<uint8_t>& v, uint16_t x) {
+  v.push_back(uint8_t(x));
+  v.push_back(uint8_t(x >> 8));
+}
+
+// Text of the small sections: its length in UTF-16 units counting the closing NUL, then the
+// units and the NUL.
+void put_text16(std::vector<uint8_t>& v, const std::string& s) {
+  const std::u16string u = utf8_to_utf16(s);
+  put16(v, uint16_t(u.size() + 1));
+  for (char16_t c : u) put16(v, uint16_t(c));
+  put16(v, 0);
+}
+
+// Creation and update date of written files (Julian day, milliseconds), as in the header.
+constexpr uint32_t kJulianDay = 2459709;
+
+// Document properties, all empty: title, subject, author, keywords, comments, last saved by,
+// revision and hyperlink base, then the editing time, the dates and no custom properties.
+std::vector<uint8_t> summary_info_section() {
+  std::vector<uint8_t> v;
+  for (int i = 0; i < 8; ++i) put_text16(v, "");
+  for (uint32_t x : {0u, 0u, kJulianDay, 0u, kJulianDay, 0u}) put32(v, x);
+  put16(v, 0);
+  put32(v, 0);
+  put32(v, 0);
+  return v;
+}
+
+// No thumbnail: the sentinels around an empty image list.
+std::vector<uint8_t> preview_section() {
+  static const uint8_t start[16] = {0x1F, 0x25, 0x6D, 0x07, 0xD4, 0x36, 0x28, 0x28,
+                                    0x9D, 0x57, 0xCA, 0x3F, 0x9D, 0x44, 0x10, 0x2B};
+  static const uint8_t end[16] = {0xE0, 0xDA, 0x92, 0xF8, 0x2B, 0xC9, 0xD7, 0xD7,
+                                  0x62, 0xA8, 0x35, 0xC0, 0x62, 0xBB, 0xEF, 0xD4};
+  std::vector<uint8_t> v(start, start + 16);
+  put32(v, 1);  // size of what follows: the image count
+  v.push_back(0);
+  v.insert(v.end(), end, end + 16);
+  return v;
+}
+
+// The program that wrote the file: name, version, comment and product description, each after
+// a 16-byte checksum left at zero.
+std::vector<uint8_t> app_info_section() {
+  std::vector<uint8_t> v;
+  put32(v, 3);
+  put_text16(v, "AppInfoDataList");
+  put32(v, 2);
+  v.resize(v.size() + 16, 0);
+  put_text16(v, "1.0");
+  v.resize(v.size() + 16, 0);
+  put_text16(v, "");
+  v.resize(v.size() + 16, 0);
+  put_text16(v,
+             "<ProductInformation name =\"KORVADELO\" build_version=\"1.0\" "
+             "registry_version=\"1.0\" install_id_string=\"KORVADELO\" "
+             "registry_localeID=\"3082\"/>");
+  return v;
+}
+
+// The template description (none) and the measurement system: metric for metric units.
+std::vector<uint8_t> template_section(int insunits) {
+  std::vector<uint8_t> v;
+  put_text16(v, "");
+  const bool metric = insunits >= 4 && insunits <= 7;
+  put16(v, metric ? 1 : 0);
+  return v;
+}
+
+std::vector<uint8_t> FileWriter::free_space_section() {
+  std::vector<uint8_t> v;
+  put32(v, 0);
+  put32(v, 0);
+  put32(v, uint32_t(objects_.size()));  // about how many objects there are
+  put32(v, 0);
+  put32(v, kJulianDay);  // TDUPDATE
+  put32(v, 0);
+  v.push_back(4);  // pairs of 64-bit values that follow
+  for (uint32_t x : {0x32u, 0u, 0x64u, 0u, 0x200u, 0u, 0xFFFFFFFFu, 0u}) {
+    put32(v, x);
+    put32(v, 0);
+  }
+  return v;
+}
+
+// The auxiliary header: release codes, save counts, dates and the handle seed.
+std::vector<uint8_t> FileWriter::aux_header_section() {
+  constexpr uint16_t kRelease = 33;  // AC1032
+  std::vector<uint8_t> v = {0xFF, 0x77, 0x01};
+  put16(v, kRelease);
+  put32(v, 0);  // maintenance release
+  put32(v, 1);  // saves
+  put32(v, 0xFFFFFFFFu);
+  put16(v, 1);  // saves, in two parts
+  put16(v, 0);
+  put32(v, 0);
+  for (int i = 0; i < 2; ++i) {  // release of the file and of the writing program
+    put16(v, kRelease);
+    put32(v, 0);
+  }
+  for (uint16_t x : {0x0004, 0x0565, 0x0000, 0x0000, 0x0000, 0x0001}) put16(v, x);
+  for (int i = 0; i < 5; ++i) put32(v, 0);
+  for (uint32_t x : {kJulianDay, 0u, kJulianDay, 0u}) put32(v, x);             // TDCREATE TDUPDATE
+  put32(v, next_handle_ < 0x7FFFFFFF ? uint32_t(next_handle_) : 0xFFFFFFFFu);  // HANDSEED
+  put32(v, 0);                                                                 // plot stamp
+  put16(v, 0);
+  put16(v, 1);  // saves
+  for (int i = 0; i < 3; ++i) put32(v, 0);
+  put32(v, 1);  // saves
+  for (int i = 0; i < 4; ++i) put32(v, 0);
+  return v;
+}
+
 std::vector<uint8_t> FileWriter::classes_section() {
   Streams st;
-  st.d.BS(499);  // highest class number: none defined
+  st.d.BS(kLayoutClass);  // highest class number
   st.d.RC(0);
   st.d.RC(0);
   st.d.B(true);
+  st.d.BS(kLayoutClass);
+  st.d.BS(0);  // proxy flags
+  st.s.TU("ObjectDBX Classes");
+  st.s.TU("AcDbLayout");
+  st.s.TU("LAYOUT");
+  st.d.B(false);   // not a zombie
+  st.d.BS(0x1F3);  // an object, not an entity
+  st.d.BL(2);      // instances
+  st.d.BL(0);      // release and maintenance release
+  st.d.BL(0);
+  st.d.BL(0);
+  st.d.BL(0);
   uint64_t bits = 0;
   return frame(kClassesStart, kClassesEnd, st.join(bits));
 }
@@ -1004,17 +1322,18 @@ std::vector<uint8_t> FileWriter::header_section() {
   for (double v : {1.0, 0.2, 0.05, 0.1, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0,
                    0.0, 0.0, 0.0,  0.0, 0.0, 0.0, 0.0, 0.5, 1.0, 1.0})
     d.BD(v);
+  T(".");  // MENU
   // TDCREATE, TDUPDATE (Julian day and milliseconds), three unknowns, TDINDWG, TDUSRTIMER
   for (uint32_t v : {2459709u, 0u, 2459709u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u}) d.BL(v);
-  d.CMC(256);              // CECOLOR by layer
-  d.H(0, next_handle_);    // HANDSEED
-  H(kHardPtr, hLayer0);    // CLAYER
-  H(kHardPtr, hStandard);  // TEXTSTYLE
-  H(kHardPtr, hByLayer);   // CELTYPE
-  H(kHardPtr, 0);          // CMATERIAL
-  H(kHardPtr, 0);          // DIMSTYLE
-  H(kHardPtr, 0);          // CMLSTYLE
-  d.BD(0);                 // PSVPSCALE
+  d.CMC(256);                 // CECOLOR by layer
+  d.H(0, next_handle_);       // HANDSEED
+  H(kHardPtr, hLayer0);       // CLAYER
+  H(kHardPtr, hStandard);     // TEXTSTYLE
+  H(kHardPtr, hByLayer);      // CELTYPE
+  H(kHardPtr, 0);             // CMATERIAL
+  H(kHardPtr, hStandardDim);  // DIMSTYLE
+  H(kHardPtr, 0);             // CMLSTYLE
+  d.BD(0);                    // PSVPSCALE
   for (int space = 0; space < 2; ++space) {
     P3(0, 0, 0);  // INSBASE
     P3(1e20, 1e20, 1e20);
@@ -1192,6 +1511,8 @@ std::vector<uint8_t> write_container(
     uint32_t size;
   };
   std::vector<PageEntry> pages;
+  // Where the data of the sections the file header points at begins.
+  std::map<std::string, uint32_t> data_at;
   struct Part {
     uint32_t page, size;
     uint64_t offset;
@@ -1207,12 +1528,25 @@ std::vector<uint8_t> write_container(
   for (size_t s = 0; s < sections.size(); ++s) {
     const auto& [name, data] = sections[s];
     const uint32_t id = uint32_t(s + 1);
+    // Document properties, thumbnail and application are stored plain in one page each, whose
+    // size is the data's rounded up to 0x80 bytes.
+    const bool plain =
+        name == "AcDb:SummaryInfo" || name == "AcDb:Preview" || name == "AcDb:AppInfo";
+    const uint32_t max_page =
+        plain ? std::max<uint32_t>(0x80, (uint32_t(data.size()) + 0x7f) & ~0x7fu) : kPageBytes;
     std::vector<Part> parts;
-    for (size_t at = 0; at < data.size() || (at == 0 && data.empty()); at += kPageBytes) {
-      const size_t n = std::min<size_t>(kPageBytes, data.size() - at);
+    for (size_t at = 0; at < data.size() || (at == 0 && data.empty()); at += max_page) {
+      const size_t n = std::min<size_t>(max_page, data.size() - at);
       std::vector<uint8_t> chunk(data.begin() + ptrdiff_t(at), data.begin() + ptrdiff_t(at + n));
-      const std::vector<uint8_t> packed = compress(chunk);
+      std::vector<uint8_t> packed;
+      if (plain) {
+        packed = chunk;
+        packed.resize(max_page, 0);
+      } else {
+        packed = compress(chunk);
+      }
       const uint64_t address = file.size();
+      if (at == 0) data_at[name] = uint32_t(address + 32);
       const uint32_t page_size = align32(uint32_t(32 + packed.size()));
       uint8_t head[32] = {};
       set32(head, kDataPageType);
@@ -1239,9 +1573,9 @@ std::vector<uint8_t> write_container(
     uint8_t desc[96] = {};
     set64(desc, data.size());
     set32(desc + 8, uint32_t(parts.size()));
-    set32(desc + 12, kPageBytes);
+    set32(desc + 12, max_page);
     set32(desc + 16, 1);
-    set32(desc + 20, 2);  // compressed
+    set32(desc + 20, plain ? 1 : 2);  // stored plain or compressed
     set32(desc + 24, id);
     set32(desc + 28, 0);  // not encrypted
     std::memcpy(desc + 32, name.data(), std::min<size_t>(name.size(), 63));
@@ -1280,9 +1614,12 @@ std::vector<uint8_t> write_container(
   std::memcpy(file.data(), "AC1032", 6);
   file[0x0B] = 0;  // maintenance release
   file[0x0C] = 3;
+  set32(&file[0x0D], data_at["AcDb:Preview"]);
   file[0x11] = 0x21;  // writing application's release
   file[0x13] = 30;    // code page: ANSI 1252
+  set32(&file[0x20], data_at["AcDb:SummaryInfo"]);
   set32(&file[0x28], 0x80);
+  set32(&file[0x2C], data_at["AcDb:AppInfo"]);
 
   // The encrypted header.
   uint8_t h[0x6c] = {};

@@ -1,6 +1,7 @@
 // Writing DWG release AC1032 (the 2018 format) from a small drawing model read from DXF text:
 // the file header with its encrypted block, the page map and section map, compressed data
-// pages, and the sections AcDb:Header, AcDb:Classes, AcDb:Handles and AcDb:AcDbObjects.
+// pages, and the sections AcDb:Header, AcDb:Classes, AcDb:Handles and AcDb:AcDbObjects, with the
+// model and one paper layout and the "*Active" viewport.
 #pragma once
 
 #include <cstdint>

@@ -139,6 +139,8 @@ class Writer {
     pair(8, layer_name(e.layer));
     if (e.color != 256 && e.color >= 0) pair(62, std::to_string(e.color));
     if (e.rgb >= 0) pair(420, std::to_string(e.rgb));
+    if (e.transparency > 0 && (e.transparency >> 24) != 0)
+      pair(440, std::to_string(e.transparency));
     // Block names are resolved now that every block record is known.
     size_t at = 0;
     const std::string& body = e.body;

@@ -252,6 +252,7 @@ class ObjectReader {
     uint64_t layer = 0;
     int color = 256;
     int32_t rgb = -1;
+    int64_t transparency = -1;
   };
 
   EntityCommon entity_common() {
@@ -274,12 +275,13 @@ class ObjectReader {
       if (v) {
         const unsigned flags = v >> 8;
         c.color = v & 0x1ff;
+        // The transparency word comes before the true colour.
+        if (flags & 0x20) c.transparency = d_.BL();
         if ((flags & 0x80) && !(flags & 0x40)) {
           const uint32_t word = d_.BL();
           if ((word >> 24) == 0xC2) c.rgb = int32_t(word & 0xffffff);
         }
         if (flags & 0x40) color_book = true;
-        if (flags & 0x20) d_.BL();
       } else {
         c.color = 0;
       }
@@ -398,6 +400,7 @@ struct Reader {
     e.layer = c.layer;
     e.color = c.color;
     e.rgb = c.rgb;
+    e.transparency = c.transparency;
     e.body = std::move(codes.text);
     out.entities.push_back(std::move(e));
   }

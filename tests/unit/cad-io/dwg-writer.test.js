@@ -78,6 +78,7 @@ function libdxfrw(bytes) {
   handler.database = database;
   const reader = new dxfrw.DRW_DwgR(bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.length));
   reader.read(handler, false);
+  const error = reader.getError().value;
   reader.delete();
   const entities = [];
   const list = database.mBlock.entities;
@@ -89,7 +90,7 @@ function libdxfrw(bytes) {
   for (let i = 0; i < database.layers.size(); i++) layers.push(database.layers.get(i).name);
   handler.delete();
   database.delete();
-  return { entities, layers };
+  return { error, entities, layers };
 }
 
 const P = (x, y) => ({ x, y });
@@ -191,8 +192,28 @@ DRAWINGS.push(
     ),
     layerColors: { Rojo: 1, Azul: 5 },
     trueColor: 0x12ab34,
+    transparency: 33554560,
+  },
+  {
+    name: "hatch at 50 % opacity",
+    doc: {
+      units: "m",
+      objects: [{ type: "polygon", pts: square, solidFill: true, hatchPattern: "SOLID", hatchOpacity: 0.5 }],
+    },
+    transparency: 0x02000000 + 128,
   },
 );
+
+/** Bulge, start and end width of each vertex of a source LWPOLYLINE (0 when not given). */
+function sourceVertexShape(e) {
+  const out = [];
+  for (const [code, value] of e.codes) {
+    if (code === 10) out.push([0, 0, 0]);
+    const at = { 42: 0, 40: 1, 41: 2 }[code];
+    if (at !== undefined && out.length) out.at(-1)[at] = Number(value);
+  }
+  return out;
+}
 
 /** The coordinates of an entity as the independent reader names them, in DXF group order. */
 function coordinates(e) {
@@ -261,6 +282,16 @@ for (const drawing of DRAWINGS) {
       assert.equal(theirs.length, ours.length, `${e.type} ${i}`);
       theirs.forEach((v, k) => assert.ok(close(v, ours[k]), `${e.type} ${i}: ${v} ≠ ${ours[k]}`));
     });
+    // Lightweight polylines keep each vertex's bulge and widths, and whether they are closed
+    source.forEach((e, i) => {
+      if (e.type !== "LWPOLYLINE") return;
+      const theirs = db.entities[i];
+      // widths are left out when no vertex has any
+      const shape = theirs.vertices.map((v) => [v.bulge ?? 0, v.startWidth ?? 0, v.endWidth ?? 0]);
+      assert.deepEqual(shape, sourceVertexShape(e), `LWPOLYLINE ${i}: bulges and widths`);
+      const closed = (Number(e.codes.find(([c]) => c === 70)?.[1]) || 0) & 1;
+      assert.equal(Boolean(theirs.flag & 512), Boolean(closed), `LWPOLYLINE ${i}: closed`);
+    });
     const layerNames = new Set(db.tables.LAYER.entries.map((l) => l.name));
     for (const e of source) assert.ok(layerNames.has(e.codes.find(([c]) => c === 8)[1]), "layer kept");
     for (const [name, index] of Object.entries(drawing.layerColors || {}))
@@ -271,9 +302,46 @@ for (const drawing of DRAWINGS) {
         "true colour kept",
       );
     if (drawing.units !== undefined) assert.equal(db.header.INSUNITS, drawing.units);
+    if (drawing.transparency !== undefined) {
+      // The transparency word follows the true colour in the entity's colour
+      assert.ok(
+        // libredwg-web hands the kind (2: by value) and the alpha apart
+        db.entities.some((e) => e.transparencyType * 0x1000000 + e.transparency === drawing.transparency),
+        "libredwg-web: transparency",
+      );
+      const read = new TextDecoder().decode(dwg.dwg_to_dxf(bytes));
+      assert.match(read, new RegExp(`\\r?\\n\\s*440\\r?\\n${drawing.transparency}\\r?\\n`), "our reader: 440");
+    }
+    // The model and one paper layout, each tied both ways to its block record, and the
+    // viewport record programs open the model with.
+    const layouts = db.objects.LAYOUT.map((l) => [l.layoutName, l.tabOrder, l.ownerHandle]);
+    assert.deepEqual(layouts, [
+      ["Model", 0, "E"],
+      ["Presentación1", 1, "E"],
+    ]);
+    const records = db.tables.BLOCK_RECORD.entries.map((r) => [r.name, r.layout]);
+    const layoutOf = Object.fromEntries(db.objects.LAYOUT.map((l) => [l.layoutName, l.handle]));
+    assert.deepEqual(records.slice(0, 2), [
+      ["*Model_Space", layoutOf.Model],
+      ["*Paper_Space", layoutOf["Presentación1"]],
+    ]);
+    assert.deepEqual(
+      db.tables.VPORT.entries.map((v) => [v.name, v.viewHeight, v.aspectRatio]),
+      [["*Active", 10, 1.5]],
+    );
+    // Header strings in their order: a missing one shifts every later one
+    assert.deepEqual([db.header.MENU, db.header.PROJECTNAME, db.header.FINGERPRINTGUID], [".", "", ""]);
+    const dims = db.tables.DIMSTYLE.entries;
+    assert.deepEqual(
+      dims.map((d) => [d.name, d.DIMTXSTY, d.DIMATFIT, d.DIMMZF]),
+      [["Standard", 0x11, 3, 100]],
+      "the Standard dimension style and its text style",
+    );
 
     // libdxfrw-web does not hand over hatches read from DWG files; every other kind it must
     const other = libdxfrw(bytes);
+    // libdxfrw stops at the same place in our files as in a file saved by AutoCAD 2018
+    assert.equal(other.error, libdxfrw(readFileSync(join(root, "tests/fixtures/dwg/empty.dwg"))).error);
     const wantNoHatch = { ...want };
     delete wantNoHatch.HATCH;
     const theirs = countBy(
