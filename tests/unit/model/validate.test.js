@@ -59,8 +59,16 @@ const BAD_DOCUMENTS = [
   ["pos of two numbers", () => withParams("box", {}, { pos: [0, 0] }), "Transformación inválida."],
   ["rot beyond 1e6", () => withParams("box", {}, { rot: [0, 0, 1e6 + 1] }), "Transformación inválida."],
   ["zero scale", () => withParams("box", {}, { scale: [1, 0, 1] }), "La escala no puede ser cero."],
+  ["zero first scale", () => withParams("box", {}, { scale: [0, 1, 1] }), "La escala no puede ser cero."],
+  ["negative zero last scale", () => withParams("box", {}, { scale: [1, 1, -0] }), "La escala no puede ser cero."],
   ["plan line too wide", () => withParams("box", {}, { planStyle: { width: 3 } }), "Estilo de plano inválido."],
   ["long BIM code", () => withParams("box", {}, { bim: { code: "x".repeat(81) } }), "Datos BIM inválidos."],
+  ["BIM data as a list", () => withParams("box", {}, { bim: [] }), "Datos BIM inválidos."],
+  [
+    "BIM facade as a number",
+    () => withParams("box", {}, { bim: { category: "Muro", facade: 3 } }),
+    "Datos BIM inválidos.",
+  ],
   [
     "level link on a box",
     () =>
@@ -72,7 +80,9 @@ const BAD_DOCUMENTS = [
     "Vínculo BIM inválido.",
   ],
   ["BIM generator on a box", () => withParams("box", { generator23: {} }), "Generador BIM inválido."],
+  ["parametric study on a box", () => withParams("box", { generator18: {} }), "Estudio paramétrico inválido."],
   ["terrain without road", () => withParams("group", { earthwork21: {} }), "Terreno sin vía."],
+  ["terrain on a box without road", () => withParams("box", { earthwork21: {} }), "Terreno sin vía."],
   ["road on a box", () => withParams("box", { road20: {} }), "Vía inválida."],
   ["component on a box", () => withParams("box", {}, { component20: { id: "c" } }), "Componente inválido."],
   ["dimension font size 9", () => withParams("dimension", { fontSize: 9 }), "Estilo de cota inválido."],
@@ -305,6 +315,32 @@ test("records owned by other subsystems pass unchanged until their validator reg
     unregisterValidator("road20");
     unregisterValidator("earthwork21");
   }
+});
+
+test("a record's validator sees its own object and depth, nested or beside another", () => {
+  const roadGroup = (id, children = []) => obj("group", id, { road20: { width: 5 }, children });
+  const doc = docWith([
+    obj("group", "top", { children: [roadGroup("a"), obj("box", "b"), roadGroup("c", [roadGroup("d")])] }),
+    roadGroup("e"),
+  ]);
+  const seen = [];
+  registerValidator("road20", (record, context) => {
+    assert.equal(context.params, context.object.params);
+    assert.equal(context.document.objects.length, 2);
+    seen.push([context.object.id, context.depth]);
+    return record;
+  });
+  try {
+    validate(doc);
+  } finally {
+    unregisterValidator("road20");
+  }
+  assert.deepEqual(seen, [
+    ["a", 2],
+    ["c", 2],
+    ["d", 3],
+    ["e", 1],
+  ]);
 });
 
 test("price rows go through the registered price check", () => {

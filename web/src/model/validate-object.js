@@ -37,8 +37,9 @@ function checkPlanStyle(style) {
 function checkBim(object) {
   const bim = object.bim;
   if (bim === undefined) return;
-  if (!isRecord(bim) || BIM_TEXTS.some((key) => bim[key] !== undefined && !isText(bim[key], 80))) {
-    fail("Datos BIM inválidos.");
+  if (!isRecord(bim)) fail("Datos BIM inválidos.");
+  for (const key of BIM_TEXTS) {
+    if (bim[key] !== undefined && !isText(bim[key], 80)) fail("Datos BIM inválidos.");
   }
   if (bim.link31 === undefined) return;
   const link = bim.link31;
@@ -56,6 +57,14 @@ function checkBim(object) {
 
 function checkGeneratorRecords(object, context) {
   const params = object.params;
+  if (
+    params.generator23 === undefined &&
+    params.generator18 === undefined &&
+    params.road20 === undefined &&
+    params.earthwork21 === undefined
+  ) {
+    return; // nearly every object: no validator context to build
+  }
   const isGroup = object.type === "group";
   const ctx = { ...context, object, params };
   if (params.generator23 !== undefined) {
@@ -246,10 +255,15 @@ export function validateObject(object, context) {
   if (typeof object.id !== "string" || !object.id || ids.has(object.id))
     fail("Identificadores duplicados o inválidos.");
   ids.set(object.id, "object");
-  if (![object.pos, object.rot, object.scale].every((v) => isVector3(v, MAX_COORDINATE))) {
+  if (!(
+    isVector3(object.pos, MAX_COORDINATE) &&
+    isVector3(object.rot, MAX_COORDINATE) &&
+    isVector3(object.scale, MAX_COORDINATE)
+  )) {
     fail("Transformación inválida.");
   }
-  if (object.scale.some((n) => n === 0)) fail("La escala no puede ser cero.");
+  const scale = object.scale;
+  if (scale[0] === 0 || scale[1] === 0 || scale[2] === 0) fail("La escala no puede ser cero.");
   checkPlanStyle(object.planStyle);
   checkBim(object);
   checkGeneratorRecords(object, context);
@@ -275,6 +289,8 @@ export function validateObject(object, context) {
   if (object.type === "dimension") checkDimensionGeometry(object);
   if (object.type === "group") {
     if (!Array.isArray(object.params.children)) fail("Grupo inválido.");
-    for (const child of object.params.children) validateObject(child, { ...context, depth: depth + 1 });
+    // One context for all the children: nothing below changes it (validators get their own).
+    const childContext = { ...context, depth: depth + 1 };
+    for (const child of object.params.children) validateObject(child, childContext);
   }
 }

@@ -3,6 +3,7 @@
 // handed in (`api`: web-ifc's module), so that the page loads it only when an IFC is opened and
 // node tests use web-ifc's own node build.
 import { newDocument, objectShell, validateAdopting, validateLevels } from "../../model/index.js";
+import { stepNames } from "./ifc-names.js";
 import { IMPORT_CATEGORIES, NO_LEVEL } from "./ifc-tables.js";
 
 export const MAX_IFC_BYTES = 40 * 1024 * 1024;
@@ -223,18 +224,44 @@ function categoriesByTypeCode(ifc) {
   return map;
 }
 
-function productGroup(ifc, model, id, raw, meshes, levelOf, categories) {
+/** A product's name and import category as the engine reads them from its line. */
+function engineProduct(ifc, model, id, raw, categories) {
   // A product's Name is its third attribute (after GlobalId and OwnerHistory, as for every
   // rooted entity); an unreadable one keeps the generic name.
-  const name = text(raw?.arguments?.[ROOT_NAME], 150) || "Elemento IFC";
+  const name = text(raw?.arguments?.[ROOT_NAME], 150);
   let type;
   try {
     type = raw?.type ?? ifc.GetLineType(model, id);
   } catch {
     type = undefined;
   }
-  const bim = { category: categories.get(type) || "Otro", level: levelOf(id), code: "IFC-" + id };
-  return importedGroup(name, bim, meshes);
+  return { name, category: categories.get(type) || "Otro" };
+}
+
+/**
+ * Name and import category of each product: read from the file's text where it is plain, and
+ * from the engine, in one batch, for the rest.
+ */
+function productNames(ifc, model, bytes, ids) {
+  const named = stepNames(bytes, ids);
+  const out = ids.map((id) => {
+    const step = named.get(id);
+    if (!step) return null;
+    const category = Object.hasOwn(IMPORT_CATEGORIES, step.keyword) ? IMPORT_CATEGORIES[step.keyword] : "Otro";
+    return { name: step.name.slice(0, 150), category };
+  });
+  const missing = [];
+  for (let i = 0; i < ids.length; i++) if (!out[i]) missing.push(i);
+  if (missing.length > 0) {
+    const raws = rawProducts(
+      ifc,
+      model,
+      missing.map((i) => ids[i]),
+    );
+    const categories = categoriesByTypeCode(ifc);
+    missing.forEach((i, k) => (out[i] = engineProduct(ifc, model, ids[i], raws[k], categories)));
+  }
+  return out;
 }
 
 /**
@@ -270,14 +297,18 @@ export async function readIfc(bytes, engine) {
     });
     if (failure) throw failure;
     if (products.length === 0) throw new Error(IFC_MESSAGES.empty);
-    const raws = rawProducts(
+    const names = productNames(
       ifc,
       model,
+      bytes,
       products.map(([id]) => id),
     );
-    const categories = categoriesByTypeCode(ifc);
     const groups = products.map(([id, meshes], i) =>
-      productGroup(ifc, model, id, raws[i], meshes, levelOf, categories),
+      importedGroup(
+        names[i].name || "Elemento IFC",
+        { category: names[i].category, level: levelOf(id), code: "IFC-" + id },
+        meshes,
+      ),
     );
     const doc = newDocument();
     doc.objects = groups;
