@@ -763,7 +763,7 @@ void FileWriter::layout(uint64_t handle, const std::string& name, int tab, uint6
   o.d.BS(0);           // not orthographic
   o.d.BD3({0, 0, 0});  // extents
   o.d.BD3({0, 0, 0});
-  o.d.RL(0);           // no viewports
+  o.d.BL(0);           // no viewports
   o.ref(kHardPtr, 0);  // plot view
   o.ref(kSoftPtr, 0);  // visual style
   o.ref(kSoftPtr, block);

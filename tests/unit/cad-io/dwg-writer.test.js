@@ -7,7 +7,7 @@ import { createRequire } from "node:module";
 import { join } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 import { before, test } from "node:test";
-import { Dwg_File_Type, LibreDwg } from "@mlightcad/libredwg-web";
+import { LibreDwg } from "@mlightcad/libredwg-web";
 import { parseDxfEntities } from "../../../web/ulmacad/editor/src/io/dxf-reader.js";
 import { writeDxf } from "../../../web/ulmacad/editor/src/io/dxf-writer.js";
 
@@ -50,12 +50,17 @@ const countBy = (list, kindOf) => {
   return out;
 };
 
+/** LibreDWG's reading of a file: the drawing and the error code (0: nothing questioned). */
 async function libredwg(bytes) {
   const lib = await LibreDwg.create(join(root, "node_modules/@mlightcad/libredwg-web/wasm/"));
-  const data = lib.dwg_read_data(bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.length), Dwg_File_Type.DWG); // prettier-ignore
+  // Read through the file call itself, which hands back the code that dwg_read_data only logs
+  const file = "written.dwg";
+  lib.FS.writeFile(file, bytes);
+  const { error, data } = lib.dwg_read_file(file);
+  lib.FS.unlink(file);
   const db = lib.convert(data);
   lib.dwg_free(data);
-  return db;
+  return { error, db };
 }
 
 const DXFRW_KIND = {
@@ -269,7 +274,8 @@ for (const drawing of DRAWINGS) {
     const source = sourceEntities(dxf);
     const want = countBy(source, (e) => e.type);
 
-    const db = await libredwg(bytes);
+    const { error, db } = await libredwg(bytes);
+    assert.equal(error, 0, "libredwg-web: error code");
     assert.deepEqual(
       countBy(db.entities, (e) => e.type),
       want,
