@@ -221,8 +221,8 @@ TEST(Writer, ADrawingReadsBackWithTheSameEntities) {
 
 TEST(Writer, TextTooLongForItsCountIsRefused) {
   BitWriter w;
-  EXPECT_NO_THROW(w.TU(std::string(0xfffe, 'a')));
-  EXPECT_ANY_THROW(w.TU(std::string(0xffff, 'a')));
+  EXPECT_NO_THROW(w.TU(std::string(0xffff, 'a')));
+  EXPECT_ANY_THROW(w.TU(std::string(0x10000, 'a')));
 }
 
 TEST(Writer, BadDxfIsRefused) {
