@@ -207,6 +207,22 @@ DRAWINGS.push(
     },
     transparency: 0x02000000 + 128,
   },
+  {
+    // The object map takes several parts, and one text's strings need the long size form
+    name: "thousands of lines and a very long paragraph",
+    doc: {
+      units: "m",
+      objects: [
+        ...Array.from({ length: 2500 }, (_, i) => ({ type: "line", a: P(i, 0), b: P(i + 0.5, 2) })),
+        {
+          type: "text",
+          a: P(0, -5),
+          text: `${"Muro de carga ".repeat(200)}\n${"ñ".repeat(2100)}`,
+          textHeightWorld: 0.2,
+        },
+      ],
+    },
+  },
 );
 
 /** Bulge, start and end width of each vertex of a source LWPOLYLINE (0 when not given). */
@@ -287,6 +303,12 @@ for (const drawing of DRAWINGS) {
       if (!ours) return;
       assert.equal(theirs.length, ours.length, `${e.type} ${i}`);
       theirs.forEach((v, k) => assert.ok(close(v, ours[k]), `${e.type} ${i}: ${v} ≠ ${ours[k]}`));
+    });
+    // Texts keep every character, long paragraphs included (their chunks 3, then 1)
+    source.forEach((e, i) => {
+      if (e.type !== "TEXT" && e.type !== "MTEXT") return;
+      const text = e.codes.filter(([c]) => c === 3 || c === 1).map(([, v]) => v);
+      assert.equal(db.entities[i].text, text.join(""), `${e.type} ${i}: text`);
     });
     // Lightweight polylines keep each vertex's bulge and widths, and whether they are closed
     source.forEach((e, i) => {
