@@ -226,13 +226,11 @@ std::u16string utf8_to_utf16(const std::string& s) {
 
 void BitWriter::TU(const std::string& utf8) {
   const std::u16string units = utf8_to_utf16(utf8);
-  if (units.empty()) return BS(0);
-  // The length is a 16-bit count that includes the closing NUL.
-  if (units.size() > 0xfffe) throw DwgError("un texto supera los 65.534 caracteres");
-  // The length counts the closing NUL.
-  BS(uint16_t(units.size() + 1));
+  // A 16-bit count of UTF-16 units, then the units, with no closing NUL (as AutoCAD writes
+  // them).
+  if (units.size() > 0xffff) throw DwgError("un texto supera los 65.535 caracteres");
+  BS(uint16_t(units.size()));
   for (char16_t u : units) RS(uint16_t(u));
-  RS(0);
 }
 
 void BitWriter::TV(const std::string& utf8) {

@@ -53,7 +53,9 @@ enum : uint16_t {
   kVport = 65,
   kLwPolyline = 77,
   kHatch = 78,
-  // Types above 500 are named by the classes section; LAYOUT is the first and only one.
+  // LAYOUT objects carry their fixed type, as AutoCAD writes them, yet the classes section
+  // still declares the LAYOUT class, as the first and only one.
+  kLayout = 82,
   kLayoutClass = 500,
 };
 
@@ -720,7 +722,7 @@ void FileWriter::block_pair(uint64_t record, uint64_t begin, uint64_t end, const
 // A layout: its plot settings (none chosen: the printer's defaults on an A4-sized sheet), then
 // the layout's own limits, base point and UCS, and the block record it shows.
 void FileWriter::layout(uint64_t handle, const std::string& name, int tab, uint64_t block) {
-  Obj o(kLayoutClass, handle);
+  Obj o(kLayout, handle);
   o.object_common(hLayoutDict, {hLayoutDict});
   o.text("");                             // page setup name
   o.text("none_device");                  // printer
@@ -763,7 +765,7 @@ void FileWriter::layout(uint64_t handle, const std::string& name, int tab, uint6
   o.d.BS(0);           // not orthographic
   o.d.BD3({0, 0, 0});  // extents
   o.d.BD3({0, 0, 0});
-  o.d.RL(0);           // no viewports
+  o.d.BL(0);           // no viewports
   o.ref(kHardPtr, 0);  // plot view
   o.ref(kSoftPtr, 0);  // visual style
   o.ref(kSoftPtr, block);

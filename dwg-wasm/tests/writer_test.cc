@@ -219,10 +219,24 @@ TEST(Writer, ADrawingReadsBackWithTheSameEntities) {
   EXPECT_NE(back.entities[5].body.find("1\nUno\\PDos\n"), std::string::npos);
 }
 
+// The count is of UTF-16 units (a character outside the basic plane takes two) and no closing
+// NUL follows them: a reader taking the count at its word must land on the next field.
+TEST(BitWriter, TextCountsItsUnitsAndNothingMore) {
+  BitWriter w;
+  w.TU("a\xF0\x9F\x8F\xA0");  // "a" and U+1F3E0
+  w.BS(77);
+  BitReader r(w.bytes().data(), w.bytes().size());
+  EXPECT_EQ(r.BS(), 3);
+  EXPECT_EQ(r.RS(), 'a');
+  EXPECT_EQ(r.RS(), 0xD83C);
+  EXPECT_EQ(r.RS(), 0xDFE0);
+  EXPECT_EQ(r.BS(), 77);
+}
+
 TEST(Writer, TextTooLongForItsCountIsRefused) {
   BitWriter w;
-  EXPECT_NO_THROW(w.TU(std::string(0xfffe, 'a')));
-  EXPECT_ANY_THROW(w.TU(std::string(0xffff, 'a')));
+  EXPECT_NO_THROW(w.TU(std::string(0xffff, 'a')));
+  EXPECT_ANY_THROW(w.TU(std::string(0x10000, 'a')));
 }
 
 TEST(Writer, BadDxfIsRefused) {

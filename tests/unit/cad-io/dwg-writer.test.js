@@ -7,7 +7,7 @@ import { createRequire } from "node:module";
 import { join } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 import { before, test } from "node:test";
-import { Dwg_File_Type, LibreDwg } from "@mlightcad/libredwg-web";
+import { LibreDwg } from "@mlightcad/libredwg-web";
 import { parseDxfEntities } from "../../../web/ulmacad/editor/src/io/dxf-reader.js";
 import { writeDxf } from "../../../web/ulmacad/editor/src/io/dxf-writer.js";
 
@@ -50,12 +50,17 @@ const countBy = (list, kindOf) => {
   return out;
 };
 
+/** LibreDWG's reading of a file: the drawing and the error code (0: nothing questioned). */
 async function libredwg(bytes) {
   const lib = await LibreDwg.create(join(root, "node_modules/@mlightcad/libredwg-web/wasm/"));
-  const data = lib.dwg_read_data(bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.length), Dwg_File_Type.DWG); // prettier-ignore
+  // Read through the file call itself, which hands back the code that dwg_read_data only logs
+  const file = "written.dwg";
+  lib.FS.writeFile(file, bytes);
+  const { error, data } = lib.dwg_read_file(file);
+  lib.FS.unlink(file);
   const db = lib.convert(data);
   lib.dwg_free(data);
-  return db;
+  return { error, db };
 }
 
 const DXFRW_KIND = {
@@ -202,6 +207,22 @@ DRAWINGS.push(
     },
     transparency: 0x02000000 + 128,
   },
+  {
+    // The object map takes several parts, and one text's strings need the long size form
+    name: "thousands of lines and a very long paragraph",
+    doc: {
+      units: "m",
+      objects: [
+        ...Array.from({ length: 2500 }, (_, i) => ({ type: "line", a: P(i, 0), b: P(i + 0.5, 2) })),
+        {
+          type: "text",
+          a: P(0, -5),
+          text: `${"Muro de carga ".repeat(200)}\n${"ñ".repeat(2100)}`,
+          textHeightWorld: 0.2,
+        },
+      ],
+    },
+  },
 );
 
 /** Bulge, start and end width of each vertex of a source LWPOLYLINE (0 when not given). */
@@ -269,7 +290,8 @@ for (const drawing of DRAWINGS) {
     const source = sourceEntities(dxf);
     const want = countBy(source, (e) => e.type);
 
-    const db = await libredwg(bytes);
+    const { error, db } = await libredwg(bytes);
+    assert.equal(error, 0, "libredwg-web: error code");
     assert.deepEqual(
       countBy(db.entities, (e) => e.type),
       want,
@@ -281,6 +303,12 @@ for (const drawing of DRAWINGS) {
       if (!ours) return;
       assert.equal(theirs.length, ours.length, `${e.type} ${i}`);
       theirs.forEach((v, k) => assert.ok(close(v, ours[k]), `${e.type} ${i}: ${v} ≠ ${ours[k]}`));
+    });
+    // Texts keep every character, long paragraphs included (their chunks 3, then 1)
+    source.forEach((e, i) => {
+      if (e.type !== "TEXT" && e.type !== "MTEXT") return;
+      const text = e.codes.filter(([c]) => c === 3 || c === 1).map(([, v]) => v);
+      assert.equal(db.entities[i].text, text.join(""), `${e.type} ${i}: text`);
     });
     // Lightweight polylines keep each vertex's bulge and widths, and whether they are closed
     source.forEach((e, i) => {
