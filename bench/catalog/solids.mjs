@@ -4,26 +4,11 @@
 // Prints figures only; it never fails on time. The machine may be shared: the median is printed,
 // with the processor time of this process beside the wall-clock time.
 import { performance } from "node:perf_hooks";
-import * as THREE from "three";
-import { mergeVertices } from "three/addons/utils/BufferGeometryUtils.js";
-import { makeObject } from "../../web/src/model/index.js";
 import { solidOperation } from "../../web/src/geometry/csg/solid-operation.js";
 import { openEdges } from "../../web/src/geometry/csg/stitch.js";
+import { sphere } from "../../tests/unit/catalog/sphere-mesh.js";
 
 const runs = Number(process.argv[2]) || 5;
-
-function sphere(radius, centre) {
-  let g = new THREE.SphereGeometry(radius, 72, 36);
-  g.deleteAttribute("uv");
-  g.deleteAttribute("normal");
-  g = mergeVertices(g);
-  g.translate(...centre);
-  return makeObject("mesh", {
-    positions: Array.from(g.attributes.position.array),
-    indices: Array.from(g.index.array),
-    colors: [],
-  });
-}
 
 const a = sphere(1, [0, 0, 0]);
 const b = sphere(0.8, [0.9, 0.2, 0.1]);

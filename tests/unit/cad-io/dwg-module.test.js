@@ -8,6 +8,7 @@ import { fileURLToPath, pathToFileURL } from "node:url";
 import { before, test } from "node:test";
 import { Dwg_File_Type, LibreDwg } from "@mlightcad/libredwg-web";
 import { parseDxfEntities } from "../../../web/ulmacad/editor/src/io/dxf-reader.js";
+import { dxfEntities } from "./dxf-entities.js";
 
 const root = fileURLToPath(new URL("../../../", import.meta.url));
 const build = process.env.KORVADELO_BUILD || join(root, "build");
@@ -38,23 +39,6 @@ before(async () => {
   // node cannot fetch a file: URL; the module takes its bytes directly
   await dwg.default({ wasmBinary: readFileSync(join(vendor, "ulmacad_dwg_bg.wasm")) });
 });
-
-/** Group-code pairs of the ENTITIES section, one record per entity. */
-function dxfEntities(text) {
-  const lines = text.split("\n");
-  const out = [];
-  let inEntities = false;
-  for (let i = 0; i + 1 < lines.length; i += 2) {
-    const code = lines[i].trim();
-    const value = lines[i + 1];
-    if (code === "2" && lines[i - 1] === "SECTION") inEntities = value === "ENTITIES";
-    else if (code === "0") {
-      if (value === "ENDSEC") inEntities = false;
-      else if (inEntities) out.push({ type: value, codes: [] });
-    } else if (inEntities && out.length) out.at(-1).codes.push([Number(code), value]);
-  }
-  return out;
-}
 
 // A fresh instance per file: one instance reading several files in a row fails on the header
 // values of a later one.

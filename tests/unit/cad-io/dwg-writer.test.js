@@ -10,6 +10,7 @@ import { before, test } from "node:test";
 import { LibreDwg } from "@mlightcad/libredwg-web";
 import { parseDxfEntities } from "../../../web/ulmacad/editor/src/io/dxf-reader.js";
 import { writeDxf } from "../../../web/ulmacad/editor/src/io/dxf-writer.js";
+import { dxfEntities } from "./dxf-entities.js";
 
 const root = fileURLToPath(new URL("../../../", import.meta.url));
 const build = process.env.KORVADELO_BUILD || join(root, "build");
@@ -26,23 +27,6 @@ before(async () => {
 });
 
 const close = (a, b) => Math.abs(a - b) <= 1e-9 * Math.max(1, Math.abs(a), Math.abs(b));
-
-/** Entities of the ENTITIES section of a DXF text: type and group codes. */
-function sourceEntities(text) {
-  const lines = text.split(/\r?\n/);
-  const out = [];
-  let inEntities = false;
-  for (let i = 0; i + 1 < lines.length; i += 2) {
-    const code = lines[i].trim();
-    const value = lines[i + 1];
-    if (code === "2" && lines[i - 1] === "SECTION") inEntities = value === "ENTITIES";
-    else if (code === "0") {
-      if (value === "ENDSEC") inEntities = false;
-      else if (inEntities) out.push({ type: value, codes: [] });
-    } else if (inEntities && out.length) out.at(-1).codes.push([Number(code), value]);
-  }
-  return out;
-}
 
 const countBy = (list, kindOf) => {
   const out = {};
@@ -287,7 +271,7 @@ for (const drawing of DRAWINGS) {
     const dxf = drawing.dxf || writeDxf(drawing.doc);
     const bytes = dwg.dxf_to_dwg(new TextEncoder().encode(dxf));
     assert.equal(new TextDecoder().decode(bytes.slice(0, 6)), "AC1032");
-    const source = sourceEntities(dxf);
+    const source = dxfEntities(dxf);
     const want = countBy(source, (e) => e.type);
 
     const { error, db } = await libredwg(bytes);

@@ -2,11 +2,10 @@
 // ways), volumes of the exact cases, the refusals of operands, and an empty intersection.
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import * as THREE from "three";
-import { mergeVertices } from "three/addons/utils/BufferGeometryUtils.js";
 import { makeObject, newDocument, validate } from "../../../web/src/model/index.js";
 import { solidOperation, EMPTY_RESULT } from "../../../web/src/geometry/csg/solid-operation.js";
 import { openEdges, weldAndStitch } from "../../../web/src/geometry/csg/stitch.js";
+import { sphere } from "./sphere-mesh.js";
 
 function triangles(mesh) {
   const ix = mesh.params.indices;
@@ -68,20 +67,6 @@ test("caja menos, más y por un cilindro que la atraviesa: resultados cerrados c
     assert.doesNotThrow(() => validate(doc), kind);
   }
 });
-
-/** A closed UV sphere as a `mesh` record (72 × 36 segments: 5,040 triangles). */
-function sphere(radius, centre) {
-  let g = new THREE.SphereGeometry(radius, 72, 36);
-  g.deleteAttribute("uv");
-  g.deleteAttribute("normal");
-  g = mergeVertices(g);
-  g.translate(...centre);
-  return makeObject("mesh", {
-    positions: Array.from(g.attributes.position.array),
-    indices: Array.from(g.index.array),
-    colors: [],
-  });
-}
 
 test("operandos curvos: cada resultado es cerrado y los volúmenes cuadran entre sí", () => {
   // Each pair: A, B and their volumes as meshes. For any closed pair the three results must agree:
