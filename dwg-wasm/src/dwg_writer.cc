@@ -769,9 +769,9 @@ void FileWriter::layout(uint64_t handle, const std::string& name, int tab, uint6
   o.ref(kHardPtr, 0);  // plot view
   o.ref(kSoftPtr, 0);  // visual style
   o.ref(kSoftPtr, block);
-  o.ref(kSoftPtr, tab == 0 ? hActiveVport : 0);  // last active viewport
-  o.ref(kHardPtr, 0);                            // base UCS
-  o.ref(kHardPtr, 0);                            // named UCS
+  o.ref(kSoftPtr, tab == 0 ? uint64_t{hActiveVport} : uint64_t{0});  // last active viewport
+  o.ref(kHardPtr, 0);                                                // base UCS
+  o.ref(kHardPtr, 0);                                                // named UCS
   add(o);
 }
 
