@@ -4,35 +4,11 @@
 //
 //   KORVADELO_BUILD=build node bench/shell/change-profile.bench.js [changes=60]
 import os from "node:os";
-import { makeObject, newDocument } from "../../web/src/model/index.js";
 import { startApp } from "../../tests/e2e/harness.js";
 import { openEditor } from "../../tests/e2e/shell-helpers.js";
+import { largeProject } from "./large-project.js";
 
 const CHANGES = Number(process.argv[2] || 60);
-
-function project() {
-  const doc = newDocument();
-  const side = 64;
-  let n = 0;
-  const place = () => {
-    const i = n++;
-    return [(i % side) * 6, Math.floor(i / side) * 6, 0];
-  };
-  for (let i = 0; i < 2000; i++) {
-    const openings = [
-      { id: `w${i}d`, kind: "door", offset: 0.5, width: 0.9, height: 2.1, sill: 0 },
-      { id: `w${i}v`, kind: "window", offset: 2, width: 1.2, height: 1.1, sill: 0.9 },
-    ];
-    doc.objects.push(makeObject("wall", { length: 4, thickness: 0.2, h: 2.8, openings }, { pos: place() }));
-  }
-  const kinds = ["box", "slab", "cylinder", "roof", "stair"];
-  for (let i = 0; i < 2000; i++) {
-    const object = makeObject(kinds[i % kinds.length]);
-    object.pos = place();
-    doc.objects.push(object);
-  }
-  return doc;
-}
 
 const app = await startApp();
 try {
@@ -41,7 +17,7 @@ try {
   await page.evaluate((json) => {
     window.korvadelo.documents.openDocument(JSON.parse(json));
     window.korvadelo.viewport.drawNow();
-  }, JSON.stringify(project()));
+  }, JSON.stringify(largeProject()));
   await cdp.send("Profiler.enable");
   await cdp.send("Profiler.setSamplingInterval", { interval: 100 });
   await cdp.send("Profiler.start");

@@ -8,35 +8,12 @@
 //   node bench/shell/open-scene.bench.js [rounds=5]
 import os from "node:os";
 import * as THREE from "three";
-import { makeObject, newDocument, ProjectModel, validate } from "../../web/src/model/index.js";
+import { ProjectModel, validate } from "../../web/src/model/index.js";
 import { createModelScene } from "../../web/src/shell/model-scene.js";
+import { largeProject } from "./large-project.js";
 
 const ROUNDS = Number(process.argv[2] || 5);
 const CHANGES = 30;
-
-function project() {
-  const doc = newDocument();
-  const side = Math.ceil(Math.sqrt(4000));
-  let n = 0;
-  const place = () => {
-    const i = n++;
-    return [(i % side) * 6, Math.floor(i / side) * 6, 0];
-  };
-  for (let i = 0; i < 2000; i++) {
-    const openings = [
-      { id: `w${i}d`, kind: "door", offset: 0.5, width: 0.9, height: 2.1, sill: 0 },
-      { id: `w${i}v`, kind: "window", offset: 2, width: 1.2, height: 1.1, sill: 0.9 },
-    ];
-    doc.objects.push(makeObject("wall", { length: 4, thickness: 0.2, h: 2.8, openings }, { pos: place() }));
-  }
-  const kinds = ["box", "slab", "cylinder", "roof", "stair"];
-  for (let i = 0; i < 2000; i++) {
-    const object = i % 6 === 5 ? makeObject("furniture", { kind: "table" }) : makeObject(kinds[i % 6]);
-    object.pos = place();
-    doc.objects.push(object);
-  }
-  return doc;
-}
 
 /** Processor and wall-clock milliseconds of `fn`. */
 function measure(fn) {
@@ -49,7 +26,7 @@ function measure(fn) {
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
-const text = JSON.stringify(project());
+const text = JSON.stringify(largeProject());
 const view = { isVisible: (object) => object.visible !== false };
 const open = [];
 const change = [];

@@ -5,46 +5,14 @@
 //
 //   KORVADELO_BUILD=build/shell node bench/shell/rebuild.bench.js [walls=2000] [others=2000]
 import os from "node:os";
-import { makeObject, newDocument } from "../../web/src/model/index.js";
 import { startApp } from "../../tests/e2e/harness.js";
 import { openEditor } from "../../tests/e2e/shell-helpers.js";
+import { largeProject } from "./large-project.js";
 
 const WALLS = Number(process.argv[2] || 2000);
 const OTHERS = Number(process.argv[3] || 2000);
 const CHANGES = 15;
 const ORBIT_SECONDS = 6;
-
-function project() {
-  const doc = newDocument();
-  doc.name = "Banco de pruebas";
-  const side = Math.ceil(Math.sqrt(WALLS + OTHERS));
-  let n = 0;
-  const place = () => {
-    const i = n++;
-    return [(i % side) * 6, Math.floor(i / side) * 6, 0];
-  };
-  for (let i = 0; i < WALLS; i++) {
-    const openings = [
-      { id: `w${i}d`, kind: "door", offset: 0.5, width: 0.9, height: 2.1, sill: 0 },
-      { id: `w${i}v`, kind: "window", offset: 2, width: 1.2, height: 1.1, sill: 0.9 },
-    ];
-    doc.objects.push(makeObject("wall", { length: 4, thickness: 0.2, h: 2.8, openings }, { pos: place() }));
-  }
-  const kinds = [
-    () => makeObject("box"),
-    () => makeObject("slab"),
-    () => makeObject("cylinder"),
-    () => makeObject("roof"),
-    () => makeObject("stair"),
-    () => makeObject("furniture", { kind: "table" }),
-  ];
-  for (let i = 0; i < OTHERS; i++) {
-    const object = kinds[i % kinds.length]();
-    object.pos = place();
-    doc.objects.push(object);
-  }
-  return doc;
-}
 
 const median = (values) => {
   const s = [...values].sort((a, b) => a - b);
@@ -61,7 +29,7 @@ try {
     const { metrics } = await cdp.send("Performance.getMetrics");
     return metrics.find((m) => m.name === "TaskDuration").value * 1000;
   };
-  const doc = project();
+  const doc = largeProject(WALLS, OTHERS);
   const text = JSON.stringify(doc);
   const busyBeforeOpen = await busy();
   const opened = await page.evaluate(async (json) => {
